@@ -1,0 +1,302 @@
+#include "plugin/ProcessorImpl.h"
+
+#include <cmath>
+
+using Impl = VeltraneProcessor::Impl;
+
+namespace
+{
+constexpr int delaySize = 8192;
+
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+float dbToGain (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+float readDelayed (const Impl::DelayLine& line, int delay) noexcept
+{
+    return line.data[(size_t) ((line.writePos - delay) & line.mask)];
+}
+
+void writeDelay (Impl::DelayLine& line, float sample) noexcept
+{
+    line.writePos = (line.writePos + 1) & line.mask;
+    line.data[(size_t) line.writePos] = sample;
+}
+
+void resetDelay (Impl::DelayLine& line)
+{
+    line.data.assign (delaySize, 0.0f);
+    line.mask = delaySize - 1;
+    line.writePos = 0;
+}
+} // namespace
+
+Impl::Impl (VeltraneProcessor& owner) : processor (owner), parameters (owner.apvts)
+{
+    const auto& ids = veltrane::params::allIds();
+    for (int i = 0; i < ids.size(); ++i)
+        rawValues[(size_t) i] = parameters.getRawParameterValue (ids[i]);
+    parameters.addParameterListener ("quality", this);
+}
+
+Impl::~Impl()
+{
+    parameters.removeParameterListener ("quality", this);
+    cancelPendingUpdate();
+}
+
+void Impl::prepare (double sampleRate, int maximumBlockSize)
+{
+    if (! (sampleRate > 0.0))
+        sampleRate = 48000.0;
+    processor.sampleRate.store (sampleRate);
+    currentSampleRate = sampleRate;
+    maxBlockSize = std::max (maximumBlockSize, 32);
+
+    for (auto* scratch : { &dryL, &dryR, &monoScratch, &analysisScratch })
+        scratch->assign ((size_t) maxBlockSize, 0.0f);
+    resetDelay (dryDelayL);
+    resetDelay (dryDelayR);
+
+    updateEngineParams();
+    engine.prepare (currentSampleRate, maxBlockSize);
+    engine.setParams (engineParams);
+    engine.reset();
+
+    // One-pole gain smoothers with a 10 ms time constant; no ramp after prepare.
+    const auto coefficient = (float) std::exp (-1.0 / (sampleRate * 10.0 * 0.001));
+    inputSmoother.coefficient = outputSmoother.coefficient = coefficient;
+    computeGainTargets();
+    inputSmoother.current = inputSmoother.target;
+    outputSmoother.current = outputSmoother.target;
+
+    latencySamples.store (engine.getLatencySamples());
+    dryDelay = previousDryDelay = std::clamp (latencySamples.load(), 0, maxDryDelay);
+    delayFade = 1.0f;
+    delayFadeStep = (float) (1.0 / (sampleRate * 20.0 * 0.001));
+
+    engine.reset();
+    resetDelay (dryDelayL);
+    resetDelay (dryDelayR);
+    processor.setLatencySamples (latencySamples.load());
+}
+
+void Impl::release()
+{
+    engine.reset();
+    std::fill (dryDelayL.data.begin(), dryDelayL.data.end(), 0.0f);
+    std::fill (dryDelayR.data.begin(), dryDelayR.data.end(), 0.0f);
+}
+
+void Impl::computeGainTargets() noexcept
+{
+    const auto in = std::clamp (finiteOr (raw (inputGain), 0.0f), -24.0f, 24.0f);
+    const auto out = std::clamp (finiteOr (raw (outputGain), 0.0f), -24.0f, 24.0f);
+    inputSmoother.target = dbToGain (in);
+    // Linked, the output compensates the input so that loudness stays put.
+    outputSmoother.target = dbToGain (raw (link) >= 0.5f ? out - in : out);
+}
+
+void Impl::routeInputs (juce::AudioBuffer<float>& buffer) const
+{
+    const int inputs = processor.getTotalNumInputChannels();
+    const int n = buffer.getNumSamples();
+    if (inputs == 0)
+    {
+        buffer.clear();
+        return;
+    }
+    if (inputs == 1 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    for (int ch = 2; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, n);
+}
+
+void Impl::processBlock (juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int total = buffer.getNumSamples();
+    if (total <= 0 || buffer.getNumChannels() <= 0)
+        return;
+    if (! isPrepared())
+    {
+        buffer.clear();
+        return;
+    }
+
+    routeInputs (buffer);
+    computeGainTargets();
+    updateEngineParams();
+    engine.setParams (engineParams);
+
+    float peaks[4] = {};
+    const bool stereo = buffer.getNumChannels() >= 2 && buffer.getWritePointer (1) != nullptr;
+    float* left = buffer.getWritePointer (0);
+    float* right = stereo ? buffer.getWritePointer (1) : nullptr;
+
+    for (int start = 0; start < total; start += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, total - start);
+        if (stereo)
+        {
+            processChunk (left + start, right + start, n, peaks);
+        }
+        else
+        {
+            std::copy (left + start, left + start + n, monoScratch.begin());
+            processChunk (left + start, monoScratch.data(), n, peaks);
+        }
+        pushAnalysis (analysisScratch.data(), n);
+    }
+
+    noteLatency (engine.getLatencySamples());
+    publishMeters (processor.meters, peaks, total, true);
+}
+
+void Impl::processChunk (float* left, float* right, int n, float* peaks) noexcept
+{
+    applyInputGain (left, right, n, peaks);
+    engine.process (left, right, n);
+    applyOutputStage (left, right, n, peaks);
+}
+
+void Impl::applyInputGain (float* left, float* right, int n, float* peaks) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = inputSmoother.step();
+        left[i] *= gain;
+        right[i] *= gain;
+        dryL[(size_t) i] = left[i];
+        dryR[(size_t) i] = right[i];
+        peaks[0] = std::max (peaks[0], std::abs (left[i]));
+        peaks[1] = std::max (peaks[1], std::abs (right[i]));
+    }
+}
+
+void Impl::applyOutputStage (float* left, float* right, int n, float* peaks) noexcept
+{
+    const int d = std::clamp (engine.getLatencySamples(), 0, maxDryDelay);
+    if (d != dryDelay)
+    {
+        previousDryDelay = dryDelay;
+        dryDelay = d;
+        delayFade = 0.0f;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        writeDelay (dryDelayL, dryL[(size_t) i]);
+        writeDelay (dryDelayR, dryR[(size_t) i]);
+        float dl = readDelayed (dryDelayL, dryDelay);
+        float dr = readDelayed (dryDelayR, dryDelay);
+        if (delayFade < 1.0f)
+        {
+            const float oldL = readDelayed (dryDelayL, previousDryDelay);
+            const float oldR = readDelayed (dryDelayR, previousDryDelay);
+            dl = oldL + (dl - oldL) * delayFade;
+            dr = oldR + (dr - oldR) * delayFade;
+            delayFade = std::min (1.0f, delayFade + delayFadeStep);
+        }
+
+        const float gain = outputSmoother.step();
+        // A non-finite engine sample falls back to the latency-matched dry sample.
+        float outL = (std::isfinite (left[i]) ? left[i] : dl) * gain;
+        float outR = (std::isfinite (right[i]) ? right[i] : dr) * gain;
+        if (std::abs (outL) < 1.0e-20f)
+            outL = 0.0f;
+        if (std::abs (outR) < 1.0e-20f)
+            outR = 0.0f;
+
+        left[i] = outL;
+        right[i] = outR;
+        analysisScratch[(size_t) i] = (outL + outR) * 0.5f;
+        peaks[2] = std::max (peaks[2], std::abs (outL));
+        peaks[3] = std::max (peaks[3], std::abs (outR));
+    }
+}
+
+void Impl::pushAnalysis (const float* samples, int n) noexcept
+{
+    auto& ring = processor.analysisBuffer;
+    int w = processor.analysisWritePos.load (std::memory_order_relaxed);
+    const int r = processor.analysisReadPos.load (std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+    {
+        const int next = (w + 1) % VeltraneProcessor::analysisSize;
+        if (next == r)
+            break; // full: the editor is not reading, drop the rest
+        ring[(size_t) w] = samples[i];
+        w = next;
+    }
+    processor.analysisWritePos.store (w, std::memory_order_release);
+}
+
+void Impl::noteLatency (int latency) noexcept
+{
+    if (latency != latencySamples.load (std::memory_order_relaxed))
+    {
+        latencySamples.store (latency);
+        triggerAsyncUpdate();
+    }
+}
+
+void Impl::processBlockBypassed (juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int total = buffer.getNumSamples();
+    if (total <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    routeInputs (buffer);
+    if (! isPrepared())
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    if (buffer.getNumChannels() >= 2)
+    {
+        processBypass (left, buffer.getWritePointer (1), total);
+    }
+    else
+    {
+        for (int start = 0; start < total; start += maxBlockSize)
+        {
+            const int n = std::min (maxBlockSize, total - start);
+            std::copy (left + start, left + start + n, monoScratch.begin());
+            processBypass (left + start, monoScratch.data(), n);
+        }
+    }
+
+    const float zeroPeaks[4] = {};
+    publishMeters (processor.meters, zeroPeaks, total, false);
+}
+
+void Impl::processBypass (float* left, float* right, int n) noexcept
+{
+    const float q = raw (quality);
+    const int qualityIndex = std::isfinite (q) ? (int) std::lround (std::clamp (q, -1000.0f, 1000.0f)) : 0;
+    const int latency = veltrane::dsp::HarmonicEq::latencyForQuality (qualityIndex);
+    const int d = std::clamp (latency, 0, maxDryDelay);
+
+    // Same delay as the engine would report, so the host's compensation holds.
+    for (int i = 0; i < n; ++i)
+    {
+        writeDelay (dryDelayL, left[i]);
+        writeDelay (dryDelayR, right[i]);
+        left[i] = readDelayed (dryDelayL, d);
+        right[i] = readDelayed (dryDelayR, d);
+    }
+    noteLatency (latency);
+}
+
+void Impl::parameterChanged (const juce::String&, float newValue)
+{
+    const int q = std::isfinite (newValue) ? (int) std::lround (std::clamp (newValue, 0.0f, 2.0f)) : 0;
+    noteLatency (veltrane::dsp::HarmonicEq::latencyForQuality (q));
+}

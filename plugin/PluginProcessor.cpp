@@ -1,0 +1,62 @@
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/Params.h"
+#include "plugin/PresetManager.h"
+#include "plugin/ProcessorImpl.h"
+
+VeltraneProcessor::VeltraneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", veltrane::params::createLayout())
+{
+    impl = std::make_unique<Impl> (*this);
+    presetManager = std::make_unique<veltrane::PresetManager> (apvts);
+}
+
+VeltraneProcessor::~VeltraneProcessor()
+{
+    slots[0] = {};
+    slots[1] = {};
+    presetManager.reset();
+    impl.reset();
+}
+
+void VeltraneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    impl->prepare (newSampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void VeltraneProcessor::releaseResources()
+{
+    impl->release();
+}
+
+void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    impl->processBlock (buffer);
+}
+
+void VeltraneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    impl->processBlockBypassed (buffer);
+}
+
+juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
+{
+    // The generic editor stands in until the product's own editor lands.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VeltraneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input == juce::AudioChannelSet::stereo() || input == juce::AudioChannelSet::mono();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VeltraneProcessor();
+}
