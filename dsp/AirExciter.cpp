@@ -1,0 +1,306 @@
+#include "dsp/AirExciter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veltrane::dsp
+{
+
+namespace
+{
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTiny = 1e-20f;
+
+// Damping of the filter sections: Q 0.71, and the Q 0.54 / 1.31 pair of a
+// fourth-order Butterworth-like cascade.
+constexpr float kDampQ071 = 1.4084507f;
+constexpr float kDampQ054 = 1.8518518f;
+constexpr float kDampQ131 = 0.76335883f;
+
+constexpr float kShelfCutoffs[3] = { 3000.0f, 10000.0f, 18000.0f };
+constexpr float kShelfDamping[3] = { 1.8181818f, 1.8181818f, 1.6666666f };
+constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the high air
+
+constexpr float kVoiceDrive = 0.7f;
+
+inline float flush(float v) noexcept
+{
+    return std::fabs(v) < kTiny ? 0.0f : v;
+}
+
+// exp(-1 / (ms in samples))
+float timeCoef(float ms, float s)
+{
+    return std::exp(-1.0f / (ms * s * 0.001f));
+}
+
+float onePolePole(float cutoffHz, float s)
+{
+    return std::exp(-2.0f * kPi * std::min(cutoffHz, 0.49f * s) / s);
+}
+
+inline float follow(float env, float a, float attack, float release) noexcept
+{
+    return flush(a + (env - a) * (env < a ? attack : release));
+}
+
+inline float onePole(float& state, float x, float pole) noexcept
+{
+    state = flush((1.0f - pole) * x + pole * state);
+    return state;
+}
+
+} // namespace
+
+void AirExciter::FilterSection::tune(float cutoffHz, float damping, float s)
+{
+    float fc = std::min(cutoffHz, 0.42f * s);
+    if (fc < 5.0f)
+        fc = 5.0f;
+    k = damping;
+    g = std::tan(kPi * fc / s);
+    a1 = 1.0f / ((g + k) * g + 1.0f);
+    a2 = a1 * g;
+    a3 = a2 * g;
+}
+
+float AirExciter::FilterSection::lowpass(float x) noexcept
+{
+    const float e0 = x - s2;
+    const float bp = a1 * s1 + a2 * e0;
+    const float lp = s2 + a2 * s1 + a3 * e0;
+    s1 = flush(2.0f * bp - s1);
+    s2 = flush(2.0f * lp - s2);
+    return lp;
+}
+
+float AirExciter::FilterSection::highpass(float x) noexcept
+{
+    const float e0 = x - s2;
+    const float bp = a1 * s1 + a2 * e0;
+    const float lp = s2 + a2 * s1 + a3 * e0;
+    s1 = flush(2.0f * bp - s1);
+    s2 = flush(2.0f * lp - s2);
+    return x - k * bp - lp;
+}
+
+void AirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
+{
+    const float s = static_cast<float>(sampleRate);
+    sections[0].tune(tuning.highpassHz, kDampQ071, s);
+    sections[1].tune(tuning.lowpassHz, kDampQ054, s);
+    sections[2].tune(tuning.lowpassHz, kDampQ131, s);
+    sections[3].tune(tuning.lowpassHz, kDampQ054, s);
+    sections[4].tune(tuning.lowpassHz, kDampQ131, s);
+    sections[5].tune(tuning.postHighpassHz, kDampQ054, s);
+    sections[6].tune(tuning.postHighpassHz, kDampQ131, s);
+    sections[7].tune(tuning.postLowpassHz, kDampQ071, s);
+    cubicShare = tuning.cubicShare;
+}
+
+void AirExciter::Sheen::clear() noexcept
+{
+    for (auto& section : sections)
+        section.clear();
+    envelope = 0.0f;
+}
+
+float AirExciter::Sheen::process(float x, float drive, float floor, float attack, float release) noexcept
+{
+    float y = sections[0].highpass(x);
+    for (int i = 1; i <= 4; ++i)
+        y = sections[i].lowpass(y);
+
+    envelope = follow(envelope, std::fabs(y), attack, release);
+
+    // Normalised by the band's own level, so the polynomials see a steady range.
+    const float u = std::clamp(drive * y / (floor + envelope + 1e-6f), -1.0f, 1.0f);
+    const float chebyshev3 = 4.0f * u * u * u - 3.0f * u;
+    const float chebyshev2 = 2.0f * u * u - 1.0f;
+    float z = (cubicShare * chebyshev3 + (1.0f - cubicShare) * chebyshev2) * envelope;
+
+    z = sections[5].highpass(z);
+    z = sections[6].highpass(z);
+    return sections[7].lowpass(z);
+}
+
+AirExciter::AirExciter() = default;
+
+void AirExciter::prepare(double rate)
+{
+    sampleRate = rate;
+    const float s = static_cast<float>(rate);
+    for (auto& ch : channels)
+    {
+        ch.midVoice.set(rate, kMidTuning);
+        ch.highVoice.set(rate, kHighTuning);
+    }
+    pole4500 = onePolePole(4500.0f, s);
+    pole2500 = onePolePole(2500.0f, s);
+    pole7000 = onePolePole(7000.0f, s);
+    fastAttack = timeCoef(0.3f, s);
+    fastRelease = timeCoef(25.0f, s);
+    slowAttack = timeCoef(40.0f, s);
+    slowRelease = timeCoef(250.0f, s);
+    voiceAttack = timeCoef(0.5f, s);
+    voiceRelease = timeCoef(40.0f, s);
+    airPowerCoef = timeCoef(100.0f, s);
+    smoothCoef = timeCoef(30.0f, s);
+    reset();
+}
+
+void AirExciter::reset()
+{
+    for (auto& ch : channels)
+    {
+        for (auto& st : ch.shelves)
+            st = {};
+        ch.midVoice.clear();
+        ch.highVoice.clear();
+        ch.lp4500 = ch.lp2500 = ch.lp7000 = 0.0f;
+    }
+    bandFast = bandSlow = detector = {};
+    midShelfDb = highShelfDb = 0.0f;
+    airPower = 0.0f;
+    shelfCountdown = 0;
+    midAmount = midTarget;
+    highAmount = highTarget;
+    midFactor = highFactor = 1.0f;
+    updateShelves(0.0f, 0.0f);
+    resetDone = true;
+}
+
+void AirExciter::setAmounts(float mid, float high) noexcept
+{
+    auto curve = [](float a) {
+        a = a > 0.0f ? std::min(a, 1.0f) : 0.0f; // NaN counts as 0
+        const float rest = 1.0f - a;
+        return 1.0f - rest * rest;
+    };
+    midTarget = curve(mid);
+    highTarget = curve(high);
+}
+
+void AirExciter::computeShelf(ShelfCoefs& c, float cutoffHz, float k, float gainDb) const noexcept
+{
+    const float s = static_cast<float>(sampleRate);
+    const float A = std::pow(10.0f, gainDb / 40.0f);
+    const float g = std::sqrt(A) * std::tan(kPi * std::min(cutoffHz, 0.45f * s) / s);
+    c.a1 = 1.0f / ((g + k) * g + 1.0f);
+    c.a2 = c.a1 * g;
+    c.a3 = c.a2 * g;
+    c.m0 = A * A;
+    c.m1 = k * (1.0f - A) * A;
+    c.m2 = 1.0f - A * A;
+}
+
+void AirExciter::updateShelves(float midDb, float highDb) noexcept
+{
+    const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
+    for (int i = 0; i < 3; ++i)
+        computeShelf(shelfCoefs[i], kShelfCutoffs[i], kShelfDamping[i], gains[i]);
+}
+
+float AirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
+{
+    const float e0 = x - st.s2;
+    const float bp = c.a1 * st.s1 + c.a2 * e0;
+    const float lp = st.s2 + c.a2 * st.s1 + c.a3 * e0;
+    st.s1 = flush(2.0f * bp - st.s1);
+    st.s2 = flush(2.0f * lp - st.s2);
+    return c.m0 * x + c.m1 * bp + c.m2 * lp;
+}
+
+void AirExciter::process(float* left, float* right, int numSamples) noexcept
+{
+    if (midTarget == 0.0f && highTarget == 0.0f && midAmount == 0.0f && highAmount == 0.0f)
+    {
+        if (!resetDone)
+            reset();
+        airPower = 0.0f;
+        airLevel = 0.0f;
+        return;
+    }
+    resetDone = false;
+
+    float* io[2] = { left, right };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float in[2] = { left[i], right[i] };
+
+        auto smooth = [this](float current, float target) {
+            const float next = target + (current - target) * smoothCoef;
+            return std::fabs(next - target) < 1e-7f ? target : next;
+        };
+        midAmount = smooth(midAmount, midTarget);
+        highAmount = smooth(highAmount, highTarget);
+
+        // Detectors: content above 4.5 kHz against the full band, and the
+        // two upper bands each exciter listens to.
+        float dHi = 0.0f, dAll = 0.0f, b1 = 0.0f, b2 = 0.0f;
+        for (int c = 0; c < 2; ++c)
+        {
+            Channel& ch = channels[c];
+            const float x = in[c];
+            dHi = std::max(dHi, std::fabs(x - onePole(ch.lp4500, x, pole4500)));
+            dAll = std::max(dAll, std::fabs(x));
+            b1 = std::max(b1, std::fabs(x - onePole(ch.lp2500, x, pole2500)));
+            b2 = std::max(b2, std::fabs(x - onePole(ch.lp7000, x, pole7000)));
+        }
+        detector.first = follow(detector.first, dHi, fastAttack, fastRelease);
+        detector.second = follow(detector.second, dAll, fastAttack, fastRelease);
+        bandFast.first = follow(bandFast.first, b1, fastAttack, fastRelease);
+        bandFast.second = follow(bandFast.second, b2, fastAttack, fastRelease);
+        bandSlow.first = follow(bandSlow.first, b1, slowAttack, slowRelease);
+        bandSlow.second = follow(bandSlow.second, b2, slowAttack, slowRelease);
+
+        // Already bright material needs less air.
+        const float brightness = detector.first / (detector.second + 1e-5f);
+        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
+
+        // Transients (fast above slow) and loud upper bands lower the factor.
+        auto adaptive = [guard](float fast, float slow) {
+            const float r = std::min(1.0f, (slow + 1e-5f) / (fast + 1e-5f));
+            return guard * (1.0f - 0.6f * (1.0f - r * r)) / (1.0f + 3.0f * std::max(fast, slow));
+        };
+        midFactor = adaptive(bandFast.first, bandSlow.first);
+        highFactor = adaptive(bandFast.second, bandSlow.second);
+
+        // Shelf gains fall at once and recover over 30 ms.
+        auto glide = [this](float current, float target) {
+            return current > target ? target : target + (current - target) * smoothCoef;
+        };
+        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
+        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
+
+        if (--shelfCountdown < 0)
+        {
+            updateShelves(midShelfDb, highShelfDb);
+            shelfCountdown = 3;
+        }
+
+        const float voiceFloor = 0.1f * detector.second;
+        const float midMix = 0.5f * midAmount * midFactor;
+        const float highMix = 0.6f * highAmount * highFactor;
+        float added = 0.0f;
+        for (int c = 0; c < 2; ++c)
+        {
+            Channel& ch = channels[c];
+            const float x = in[c];
+            float o = shelf(shelfCoefs[0], ch.shelves[0], x);
+            o = shelf(shelfCoefs[1], ch.shelves[1], o);
+            o = shelf(shelfCoefs[2], ch.shelves[2], o);
+            o += midMix * ch.midVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
+            o += highMix * ch.highVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
+            const float diff = o - x;
+            added += diff * diff;
+            io[c][i] = o;
+        }
+        airPower = flush(airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
+    }
+    airLevel = std::sqrt(airPower);
+}
+
+} // namespace veltrane::dsp

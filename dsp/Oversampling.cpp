@@ -1,0 +1,185 @@
+#include "dsp/Oversampling.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace veltrane::dsp
+{
+
+namespace
+{
+
+constexpr int kMaxSeriesTerms = 64;
+constexpr double kSeriesEnd = 1e-100;
+
+// Count and transition width of each stage; later stages run at higher rates
+// and can afford wider transitions.
+constexpr int kStageCounts[kMaxOversamplingStages] = { 8, 4, 3, 3 };
+constexpr double kStageTransitions[kMaxOversamplingStages] = { 0.04, 0.145, 0.2, 0.225 };
+
+constexpr int kLatencyImpulseLength = 4096;
+
+} // namespace
+
+void HalfBandCoefs::design(int n, double transition)
+{
+    std::fill(std::begin(coefs), std::end(coefs), 0.0f);
+    count = std::clamp(n, 0, kMaxCoefs);
+    if (count <= 0)
+        return;
+
+    const double pi = std::numbers::pi;
+    const double t = std::tan((1.0 - 2.0 * transition) * pi / 4.0);
+    const double k = t * t;
+    const double s = std::pow(1.0 - k * k, 0.25);
+    const double e = 0.5 * (1.0 - s) / (1.0 + s);
+    const double e4 = e * e * e * e;
+    const double q = e * (1.0 + e4 * (2.0 + e4 * (15.0 + 150.0 * e4)));
+    const double order = 2.0 * count + 1.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double c = i + 1.0;
+
+        // Theta-function series of the elliptic design, summed until a term
+        // falls below kSeriesEnd (that term still counts).
+        double num = 0.0;
+        for (int j = 0; j < kMaxSeriesTerms; ++j)
+        {
+            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow(q, double(j) * (j + 1))
+                              * std::sin((2.0 * j + 1.0) * c * pi / order);
+            num += term;
+            if (std::fabs(term) < kSeriesEnd)
+                break;
+        }
+        double den = 0.0;
+        for (int j = 1; j < kMaxSeriesTerms; ++j)
+        {
+            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow(q, double(j) * j)
+                              * std::cos(2.0 * j * c * pi / order);
+            den += term;
+            if (std::fabs(term) < kSeriesEnd)
+                break;
+        }
+
+        const double w = num * std::pow(q, 0.25) / (den + 0.5);
+        const double w2 = w * w;
+        const double x = std::sqrt((1.0 - w2 / k) * (1.0 - w2 * k)) / (1.0 + w2);
+        coefs[i] = static_cast<float>((1.0 - x) / (1.0 + x));
+    }
+}
+
+void AllpassPath::clear() noexcept
+{
+    std::fill(std::begin(x1), std::end(x1), 0.0f);
+    std::fill(std::begin(y1), std::end(y1), 0.0f);
+}
+
+void HalfBandStage::load(const HalfBandCoefs& set) noexcept
+{
+    pathA = {};
+    pathB = {};
+    for (int i = 0; i < set.count; ++i)
+    {
+        AllpassPath& path = (i & 1) ? pathB : pathA;
+        path.coefs[path.count++] = set.coefs[i];
+    }
+}
+
+void HalfBandStage::clear() noexcept
+{
+    pathA.clear();
+    pathB.clear();
+}
+
+void OversamplingChain::setStages(int n) noexcept
+{
+    stages = std::clamp(n, 0, kMaxOversamplingStages);
+    const auto& sets = stageCoefs();
+    for (int i = 0; i < stages; ++i)
+    {
+        up[i].load(sets[i]);
+        down[i].load(sets[i]);
+    }
+}
+
+void OversamplingChain::reset() noexcept
+{
+    for (int i = 0; i < stages; ++i)
+    {
+        up[i].clear();
+        down[i].clear();
+    }
+}
+
+int OversamplingChain::upsample(float x, float* out) noexcept
+{
+    out[0] = x;
+    int length = 1;
+    for (int i = 0; i < stages; ++i)
+    {
+        // The paths must see the samples in time order, so work from a copy.
+        float copy[kMaxOversampledLength / 2];
+        std::copy(out, out + length, copy);
+        HalfBandStage& stage = up[i];
+        for (int j = 0; j < length; ++j)
+        {
+            out[2 * j] = stage.pathA.process(copy[j]);
+            out[2 * j + 1] = stage.pathB.process(copy[j]);
+        }
+        length *= 2;
+    }
+    return length;
+}
+
+float OversamplingChain::downsample(float* buffer) noexcept
+{
+    for (int j = stages - 1; j >= 0; --j)
+    {
+        HalfBandStage& stage = down[j];
+        const int length = 1 << j;
+        for (int k = 0; k < length; ++k)
+            buffer[k] = 0.5f * (stage.pathA.process(buffer[2 * k + 1]) + stage.pathB.process(buffer[2 * k]));
+    }
+    return buffer[0];
+}
+
+double OversamplingChain::measureLatency(int n)
+{
+    OversamplingChain chain;
+    chain.setStages(n);
+    double sum = 0.0, moment = 0.0;
+    float buffer[kMaxOversampledLength];
+    for (int i = 0; i < kLatencyImpulseLength; ++i)
+    {
+        chain.upsample(i == 0 ? 1.0f : 0.0f, buffer);
+        const double h = chain.downsample(buffer);
+        sum += h;
+        moment += i * h;
+    }
+    return sum == 0.0 ? 0.0 : moment / sum;
+}
+
+const std::array<HalfBandCoefs, kMaxOversamplingStages>& OversamplingChain::stageCoefs()
+{
+    static const std::array<HalfBandCoefs, kMaxOversamplingStages> sets = [] {
+        std::array<HalfBandCoefs, kMaxOversamplingStages> s {};
+        for (int i = 0; i < kMaxOversamplingStages; ++i)
+            s[i].design(kStageCounts[i], kStageTransitions[i]);
+        return s;
+    }();
+    return sets;
+}
+
+const std::array<std::int32_t, 3>& OversamplingChain::qualityLatencies()
+{
+    static const std::array<std::int32_t, 3> latencies = [] {
+        std::array<std::int32_t, 3> l {};
+        for (int q = 0; q < 3; ++q)
+            l[q] = static_cast<std::int32_t>(std::lround(measureLatency(kQualityStages[q])));
+        return l;
+    }();
+    return latencies;
+}
+
+} // namespace veltrane::dsp
