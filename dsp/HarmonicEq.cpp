@@ -1,47 +1,235 @@
 #include "dsp/HarmonicEq.h"
 
-#include <algorithm>
+#include "dsp/HarmonicEqImpl.h"
+#include "dsp/TypeRules.h"
 
-// Placeholder engine: passes audio through unchanged until the real engine lands.
+#include <algorithm>
+#include <cmath>
+
 namespace veltrane::dsp
 {
 
-struct HarmonicEq::Impl
+namespace
 {
-    HarmonicEqParams params;
-    double sampleRate = 48000.0;
-    bool prepared = false;
-};
+constexpr float kModeDrives[3] = { 2.3713737f, 3.9810717f, 6.6834393f };    // +7.5, +12, +16.5 dB
+constexpr float kFixedModeDrives[3] = { 1.0f, 2.8183830f, 7.9432821f };     // 0, +9, +18 dB
+
+inline float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+constexpr auto relaxed = std::memory_order_relaxed;
+} // namespace
+
+HarmonicEq::Impl::Impl()
+{
+    OversamplingChain::qualityLatencies();  // build the shared latency table before any audio runs
+    prepare(48000.0);
+    prepared = false;
+}
+
+void HarmonicEq::Impl::prepare(double sampleRate)
+{
+    rc = RateConstants::forRate(sampleRate);
+    for (int b = 0; b < numBands; ++b)
+    {
+        Band& band = bands[b];
+        band.shape = shapeOfBand(b);
+        for (FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q })
+            s->coefficient = rc.frame20ms;
+        for (FrameSmoother* s : { &band.log2ModeDrive, &band.log2FixedDrive })
+            s->coefficient = rc.frame30ms;
+        for (FrameSmoother* s : { &band.toneCoef, &band.bumpCoef, &band.bumpMix, &band.crusherCoef })
+            s->coefficient = rc.frame10ms;
+        for (auto& ch : band.channels)
+            for (int q = 0; q < 3; ++q)
+                ch.chains[q].setStages(kQualityStages[q]);
+    }
+    air.prepare(sampleRate);
+    prepared = true;
+    applyParams();
+    reset();
+}
+
+void HarmonicEq::Impl::applyParams()
+{
+    const float fmax = std::max(10.0f, 0.49f * rc.sampleRate);
+    driveMode = std::clamp(params.driveMode, 0, 2);
+    const float modeDrive = std::log2(kModeDrives[driveMode]);
+    const float fixedDrive = std::log2(kFixedModeDrives[driveMode]);
+
+    anySolo = anyListen = false;
+    for (int b = 0; b < numBands; ++b)
+    {
+        const BandParams& p = params.bands[b];
+        Band& band = bands[b];
+        band.log2Frequency.target = std::log2(std::clamp(finiteOr(p.frequency, 1000.0f), 10.0f, fmax));
+        band.gainDb.target = p.enabled ? std::clamp(finiteOr(p.gain, 0.0f), -30.0f, 30.0f) : 0.0f;
+        band.log2Q.target = std::log2(std::clamp(finiteOr(p.q, 0.71f), 0.05f, 20.0f));
+        band.log2ModeDrive.target = modeDrive;
+        band.log2FixedDrive.target = fixedDrive;
+        band.targetType = std::clamp(p.type, 0, 10);
+        band.targetChannel = std::clamp(p.channel, 0, 4);
+        band.solo = p.enabled && p.solo;
+        band.listen = p.enabled && p.listen;
+        anySolo = anySolo || band.solo;
+        anyListen = anyListen || band.listen;
+    }
+
+    deEmphasisTarget = params.deEmphasis ? 1.0f : 0.0f;
+    const float m = finiteOr(params.mix, 50.0f);
+    mixTarget = m < 0.0f ? 0.0f : (m > 100.0f ? 3.4f : 0.034f * m);
+    targetQuality = std::clamp(params.quality, 0, 2);
+    air.setAmounts(finiteOr(params.airMid, 0.0f), finiteOr(params.airHigh, 0.0f));
+}
+
+void HarmonicEq::Impl::reset()
+{
+    for (auto& band : bands)
+    {
+        band.previousType = band.type = band.targetType;
+        band.typePosition = 1.0f;
+        band.channel = band.targetChannel;
+        band.channelFade = 1.0f;
+        const TypeTone tone = toneForType(band.type);
+        band.toneCoef.target = rc.onePole(tone.toneHz);
+        band.bumpCoef.target = rc.onePole(tone.bumpHz);
+        band.bumpMix.target = tone.bumpMix;
+        band.crusherCoef.target = band.type == kBit
+            ? rc.onePole(std::clamp(8.0f * std::exp2(band.log2Frequency.target), 1500.0f, 12000.0f))
+            : 1.0f;
+        for (FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
+                                  &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
+                                  &band.crusherCoef })
+            s->jump();
+        band.saturating = band.boosting = false;
+        band.idle = true;
+        band.coefsValid = false;
+        band.meter.clear();
+        band.soloFade = band.solo ? 1.0f : 0.0f;
+        band.listenFade = band.listen ? 1.0f : 0.0f;
+        band.resetChannels();
+    }
+    clearPublished();
+    outputPower = outputHarmonicPower = 0.0f;
+    soloFade = anySolo ? 1.0f : 0.0f;
+    listenFade = anyListen ? 1.0f : 0.0f;
+    deEmphasis = deEmphasisTarget;
+    mix = mixTarget;
+    quality = previousQuality = targetQuality;
+    qualityPosition = 1.0f;
+    frameRemaining = 0;
+    air.reset();
+}
+
+void HarmonicEq::Impl::process(float* left, float* right, int numSamples)
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        if (frameRemaining < 1)
+        {
+            updateFrame();
+            frameRemaining = kFrameLength;
+        }
+        const int n = std::min(frameRemaining, numSamples - done);
+        processSegment(left + done, right + done, n);
+        frameRemaining -= n;
+        done += n;
+    }
+    publish();
+}
+
+void HarmonicEq::Impl::clearPublished()
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        published.level[b].store(0.0f);
+        published.distortion[b].store(0.0f);
+        for (auto& h : published.harmonic[b])
+            h.store(0.0f);
+        published.evenRatio[b].store(0.5f);  // "nothing measured" reads as balanced
+        published.thd[b].store(0.0f);
+    }
+    published.outputThd.store(0.0f);
+    published.airLevel.store(0.0f);
+}
+
+void HarmonicEq::Impl::publish()
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        const BandReadings r = bands[b].meter.readings();
+        published.level[b].store(r.level, relaxed);
+        published.distortion[b].store(r.distortion, relaxed);
+        for (int k = 0; k < 4; ++k)
+            published.harmonic[b][k].store(r.harmonics[k], relaxed);
+        published.evenRatio[b].store(r.evenRatio, relaxed);
+        published.thd[b].store(r.thd, relaxed);
+    }
+    published.outputThd.store(thdPercent(outputHarmonicPower, outputPower), relaxed);
+    published.airLevel.store(air.getAirLevel(), relaxed);
+}
 
 HarmonicEq::HarmonicEq() : impl(std::make_unique<Impl>()) {}
 HarmonicEq::~HarmonicEq() = default;
 
 void HarmonicEq::prepare(double sampleRate, int)
 {
-    impl->sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    impl->prepared = true;
+    impl->prepare(sampleRate > 0.0 ? sampleRate : 48000.0);
 }
 
-void HarmonicEq::reset() {}
-void HarmonicEq::setParams(const HarmonicEqParams& params) { impl->params = params; }
-void HarmonicEq::process(float*, float*, int) {}
+void HarmonicEq::reset() { impl->reset(); }
+
+void HarmonicEq::setParams(const HarmonicEqParams& params)
+{
+    impl->params = params;
+    impl->applyParams();
+}
+
+void HarmonicEq::process(float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0 || left == nullptr || right == nullptr || !impl->prepared)
+        return;
+    impl->process(left, right, numSamples);
+}
 
 int HarmonicEq::getLatencySamples() const { return 0; }
 int HarmonicEq::latencyForQuality(int) { return 0; }
 int HarmonicEq::shapeOfBand(int band) { return band == 0 ? 0 : (band == 4 ? 2 : 1); }
+float HarmonicEq::driveForMode(int mode) { return kModeDrives[std::clamp(mode, 0, 2)]; }
 
-float HarmonicEq::driveForMode(int mode)
+namespace
 {
-    static constexpr float drives[] = { 2.3713737f, 3.9810717f, 6.6834393f };
-    return drives[std::clamp(mode, 0, 2)];
+inline bool validBand(int band) { return band >= 0 && band < HarmonicEq::numBands; }
+} // namespace
+
+float HarmonicEq::getBandLevel(int band) const
+{
+    return validBand(band) ? impl->published.level[band].load(relaxed) : 0.0f;
 }
 
-float HarmonicEq::getBandLevel(int) const { return 0.0f; }
-float HarmonicEq::getBandDistortion(int) const { return 0.0f; }
-float HarmonicEq::getBandHarmonic(int, int) const { return 0.0f; }
-float HarmonicEq::getBandEvenRatio(int) const { return 0.5f; }
-float HarmonicEq::getBandThd(int) const { return 0.0f; }
-float HarmonicEq::getOutputThd() const { return 0.0f; }
-float HarmonicEq::getAirLevel() const { return 0.0f; }
+float HarmonicEq::getBandDistortion(int band) const
+{
+    return validBand(band) ? impl->published.distortion[band].load(relaxed) : 0.0f;
+}
+
+float HarmonicEq::getBandHarmonic(int band, int harmonicIndex) const
+{
+    if (!validBand(band) || harmonicIndex < 0 || harmonicIndex > 3)
+        return 0.0f;
+    return impl->published.harmonic[band][harmonicIndex].load(relaxed);
+}
+
+float HarmonicEq::getBandEvenRatio(int band) const
+{
+    return validBand(band) ? impl->published.evenRatio[band].load(relaxed) : 0.5f;
+}
+
+float HarmonicEq::getBandThd(int band) const
+{
+    return validBand(band) ? impl->published.thd[band].load(relaxed) : 0.0f;
+}
+
+float HarmonicEq::getOutputThd() const { return impl->published.outputThd.load(relaxed); }
+float HarmonicEq::getAirLevel() const { return impl->published.airLevel.load(relaxed); }
 
 } // namespace veltrane::dsp

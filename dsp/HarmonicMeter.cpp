@@ -1,0 +1,112 @@
+#include "dsp/HarmonicMeter.h"
+
+#include "dsp/BandFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrane::dsp
+{
+
+void HarmonicDetector::tune(float frequencyHz, float sampleRate)
+{
+    enabled = frequencyHz < 0.45f * sampleRate;
+    if (!enabled)
+    {
+        s1 = s2 = 0.0f;
+        return;
+    }
+    const float g = std::tan(3.14159265f * frequencyHz / sampleRate);
+    c1 = 1.0f / ((0.1f + g) * g + 1.0f);
+    c2 = c1 * g;
+    c3 = c2 * g;
+}
+
+void HarmonicDetector::step(float in, float decay)
+{
+    if (!enabled)
+    {
+        energy *= decay;
+        return;
+    }
+    const SvfOut o = svfStep(in, c1, c2, c3, s1, s2);
+    const float out = 0.1f * o.band;  // unity gain at the centre
+    energy = decay * energy + (1.0f - decay) * out * out;
+}
+
+void BandMeter::clear()
+{
+    *this = BandMeter {};
+}
+
+void BandMeter::clearDetectorStates()
+{
+    for (auto& d : detectors)
+        d.s1 = d.s2 = 0.0f;
+}
+
+void BandMeter::trackDetectors(bool saturating, float referenceSum, float harmonicSum, float decay)
+{
+    if (!saturating)
+    {
+        for (auto& d : detectors)
+            d.energy *= decay;
+        return;
+    }
+    detectors[0].step(referenceSum, decay);
+    for (int n = 1; n < 5; ++n)
+        detectors[n].step(harmonicSum, decay);
+}
+
+void BandMeter::endSegment(const RateConstants& rc)
+{
+    outputPower = flushTiny(outputPower);
+    harmonicPower = flushTiny(harmonicPower);
+    referencePower = flushTiny(referencePower);
+    harmonicEnvelope = flushTiny(harmonicEnvelope);
+    for (auto& d : detectors)
+        d.energy = flushTiny(d.energy);
+    listenGain = std::clamp(rc.listenTarget / std::sqrt(harmonicEnvelope + 1e-20f), 1.0f, rc.listenMaxGain);
+}
+
+void BandMeter::decayIdle(int numSamples, const RateConstants& rc)
+{
+    const float k = rc.decayPowers[std::clamp(numSamples, 0, 16)];
+    outputPower = flushTiny(outputPower * k);
+    harmonicPower = flushTiny(harmonicPower * k);
+    referencePower = flushTiny(referencePower * k);
+    harmonicEnvelope = flushTiny(harmonicEnvelope * k);
+    for (auto& d : detectors)
+        d.energy = flushTiny(d.energy * k);
+}
+
+BandReadings BandMeter::readings() const
+{
+    BandReadings r;
+    r.level = std::sqrt(outputPower);
+    r.distortion = std::sqrt(harmonicPower);
+    const float e1 = detectors[0].energy;
+    float harmonicSum = 0.0f;
+    if (e1 > 1e-12f)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const float ek = detectors[k + 1].energy;
+            r.harmonics[k] = std::min(1.0f, std::sqrt(ek / e1));
+            harmonicSum += ek;
+        }
+        if (harmonicSum > 1e-8f * e1)
+            r.evenRatio = (detectors[1].energy + detectors[3].energy) / harmonicSum;
+    }
+    r.thd = thdPercent(harmonicPower, referencePower);
+    return r;
+}
+
+float thdPercent(float harmonicPower, float referencePower)
+{
+    if (!(referencePower > 1e-12f))
+        return 0.0f;
+    return std::min(1000.0f, 100.0f * std::sqrt(harmonicPower / referencePower));
+}
+
+} // namespace veltrane::dsp

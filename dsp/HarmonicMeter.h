@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/RateConstants.h"
+
+namespace veltrane::dsp
+{
+
+// A narrow (Q 10) band-pass at one multiple of the band frequency, with the
+// averaged energy of its output.
+struct HarmonicDetector
+{
+    float c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f;
+    float energy = 0.0f;
+    bool enabled = false;
+
+    // Tunes to a frequency; a detector at or above 0.45 x rate is switched off.
+    void tune(float frequencyHz, float sampleRate);
+    void step(float in, float decay);
+};
+
+// The published view of one band's measurement.
+struct BandReadings
+{
+    float level = 0.0f;
+    float distortion = 0.0f;
+    float harmonics[4] {};  // H2..H5 relative to the fundamental
+    float evenRatio = 0.5f;
+    float thd = 0.0f;       // percent
+};
+
+// Everything a band measures while it processes: power trackers, the harmonic
+// envelope that sets the listen gain, and the fundamental and H2..H5 detectors.
+struct BandMeter
+{
+    float outputPower = 0.0f;
+    float harmonicPower = 0.0f;
+    float referencePower = 0.0f;
+    float harmonicEnvelope = 0.0f;
+    float listenGain = 1.0f;
+    HarmonicDetector detectors[5];  // fundamental, 2f, 3f, 4f, 5f
+
+    void clear();
+    void clearDetectorStates();
+
+    // One sample: squares summed over the channels used, times the channel weight.
+    void trackPowers(float outputSquares, float harmonicSquares, float referenceSquares, const RateConstants& rc)
+    {
+        const float g = rc.measurementDecay;
+        outputPower = g * outputPower + (1.0f - g) * outputSquares;
+        harmonicPower = g * harmonicPower + (1.0f - g) * harmonicSquares;
+        referencePower = g * referencePower + (1.0f - g) * referenceSquares;
+        const float c = harmonicEnvelope < harmonicSquares ? rc.envelopeAttack : rc.envelopeRelease;
+        harmonicEnvelope = c * harmonicEnvelope + (1.0f - c) * harmonicSquares;
+    }
+
+    // Detectors listen only while the band saturates; otherwise they just decay.
+    void trackDetectors(bool saturating, float referenceSum, float harmonicSum, float decay);
+
+    void endSegment(const RateConstants& rc);
+    void decayIdle(int numSamples, const RateConstants& rc);
+    BandReadings readings() const;
+};
+
+// THD in percent of a harmonic power against a reference power, capped at 1000.
+float thdPercent(float harmonicPower, float referencePower);
+
+} // namespace veltrane::dsp
