@@ -1,0 +1,269 @@
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace veltrane;
+using namespace veltrane::test;
+
+namespace
+{
+juce::MemoryBlock blockFromXml (const juce::String& xmlText)
+{
+    auto xml = juce::parseXML (xmlText);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+void restore (VeltraneProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::String paramsXml (const juce::String& children)
+{
+    return "<VeltraneState version=\"1\" preset=\"Test\"><PARAMS>" + children + "</PARAMS></VeltraneState>";
+}
+
+juce::MemoryBlock saved (VeltraneProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST (SavedState, ByteLayoutAndRoundTrip)
+{
+    VeltraneProcessor a;
+    setParam (a, "b2_gain", 4.5f);
+    setParam (a, "quality", 2.0f);
+    setParam (a, "b3_type", 7.0f);
+    a.uiScale = 1.25f;
+    const auto block = saved (a);
+
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains ("<VeltraneState version=\"1\" uiScale11=\"1.25\" preset=\"Init\">")) << text;
+
+    VeltraneProcessor b;
+    restore (b, block);
+    EXPECT_EQ (paramValue (b, "b2_gain"), 4.5f);
+    EXPECT_EQ (paramValue (b, "quality"), 2.0f);
+    EXPECT_EQ (b.uiScale.load(), 1.25f);
+    EXPECT_EQ (b.apvts.state["preset_name"].toString(), "Init");
+    // The restore names the tree "Init"; from then on a save and a restore
+    // reproduce the block byte for byte.
+    const auto second = saved (b);
+    VeltraneProcessor c;
+    restore (c, second);
+    EXPECT_EQ (saved (c), second);
+}
+
+TEST (SavedState, SanitisingTable)
+{
+    VeltraneProcessor p;
+    setParam (p, "b4_solo", 1.0f);
+    restore (p, blockFromXml (paramsXml (
+        "<PARAM id=\"b2_gain\" value=\"3\"/><PARAM id=\"b2_gain\" value=\"9\"/>"
+        "<PARAM id=\"b1_freq\" value=\"abc\"/><PARAM id=\"b2_freq\" value=\" 1e3 \"/>"
+        "<PARAM id=\"b1_gain\" value=\"40\"/><PARAM id=\"mix\" value=\"33.33\"/>"
+        "<PARAM id=\"quality\" value=\"1.6\"/><PARAM id=\"b4_solo\" value=\"1\"/>"
+        "<PARAM id=\"b5_gain\" value=\"inf\"/><PARAM id=\"b4_gain\" value=\"nan\"/>"
+        "<PARAM id=\"b3_gain\"/><PARAM id=\"nonsense\" value=\"5\"/><PARAM value=\"5\"/>"
+        "<PARAM id=\"input_gain\" value=\"-1e400\"/><PARAM id=\"b5_q\" value=\"0x10\"/>"
+        "<PARAM id=\"air_mid\" value=\"--\"/><PARAM id=\"b4_freq\" value=\"-3\"/>"
+        "<Extra note=\"kept\"/>")));
+
+    struct Case { const char* id; float expected; };
+    const Case cases[] = {
+        { "b2_gain", 3.0f },      // the first occurrence wins
+        { "b1_freq", 42.0f },     // not a number: default
+        { "b2_freq", 1000.0f },   // trimmed, exponent accepted
+        { "b1_gain", 18.0f },     // clamped
+        { "mix", 33.3f },         // snapped to its 0.1 interval
+        { "quality", 2.0f },      // snapped to a choice
+        { "b4_solo", 0.0f },      // monitoring is turned off by a restore
+        { "b5_gain", 0.0f },      // text "inf" is not plain number text: default
+        { "b4_gain", 0.0f },
+        { "b3_gain", 0.0f },      // missing value
+        { "b3_q", 0.71f },        // missing parameter: default
+        { "input_gain", 0.0f },   // reads as -infinity: default
+        { "b5_q", 0.71f },        // hex is not accepted
+        { "air_mid", 0.0f },      // no digit
+        { "b4_freq", 20.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (paramValue (p, c.id), c.expected, 1e-4f * std::max (1.0f, c.expected)) << c.id;
+
+    const auto state = p.apvts.copyState();
+    int paramChildren = 0;
+    for (const auto& child : state)
+        paramChildren += child.hasType ("PARAM") ? 1 : 0;
+    EXPECT_EQ (paramChildren, 49); // complete, without duplicates or strangers
+    EXPECT_EQ (state.getChildWithName ("Extra")["note"].toString(), "kept");
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) saved (p).getData() + 8).contains ("<Extra note=\"kept\"/>"));
+    EXPECT_EQ (state["preset_name"].toString(), "Test");
+}
+
+TEST (SavedState, PresetNameAndScaleAttributes)
+{
+    VeltraneProcessor p;
+    const auto block = saved (p);
+    const auto text = juce::String::fromUTF8 ((const char*) block.getData() + 8);
+    EXPECT_FALSE (text.contains ("uiScale11")); // the editor never opened
+    EXPECT_TRUE (text.contains ("preset=\"Init\""));
+
+    p.uiScale = 0.8f;
+    for (const char* bad : { "-1", "0", "inf", "abc" })
+    {
+        restore (p, blockFromXml ("<VeltraneState uiScale11=\"" + juce::String (bad) + "\"><PARAMS/></VeltraneState>"));
+        EXPECT_EQ (p.uiScale.load(), 0.8f) << bad;
+    }
+    restore (p, blockFromXml ("<veltranestate uiScale11=\"1.5\"><PARAMS/></veltranestate>"));
+    EXPECT_EQ (p.uiScale.load(), 1.5f);
+}
+
+TEST (SavedState, BareParameterTreeIsAccepted)
+{
+    VeltraneProcessor p;
+    restore (p, blockFromXml ("<PARAMS preset_name=\"Bare\"><PARAM id=\"b1_gain\" value=\"5\"/></PARAMS>"));
+    EXPECT_EQ (paramValue (p, "b1_gain"), 5.0f);
+    EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Bare");
+}
+
+TEST (SavedState, UnusableBlocksChangeNothing)
+{
+    VeltraneProcessor p;
+    setParam (p, "b1_gain", 2.0f);
+    const auto good = blockFromXml (paramsXml ("<PARAM id=\"b1_gain\" value=\"7\"/>"));
+    const auto* goodBytes = static_cast<const char*> (good.getData());
+
+    std::vector<juce::MemoryBlock> blocks;
+    blocks.emplace_back (goodBytes, 8);                                   // header only
+    blocks.emplace_back (goodBytes, 4);
+    auto wrongMagic = good; static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    blocks.push_back (wrongMagic);
+    auto zeroLength = good; static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    blocks.push_back (zeroLength);
+    auto negativeLength = good; static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    blocks.push_back (negativeLength);
+    blocks.emplace_back (goodBytes, good.getSize() / 2);                  // truncated XML
+    blocks.push_back (blockFromXml ("<Other><PARAMS><PARAM id=\"b1_gain\" value=\"7\"/></PARAMS></Other>"));
+    blocks.push_back (blockFromXml ("<VeltraneState preset=\"X\"><Nothing/></VeltraneState>"));
+    juce::MemoryBlock malformed;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("x"), malformed);
+    const char junk[] = "<VeltraneState><PARAMS><PARAM id=";
+    std::memcpy (static_cast<char*> (malformed.getData()) + 8, junk, std::min (sizeof (junk), malformed.getSize() - 8));
+    blocks.push_back (malformed);
+
+    std::mt19937 random (7);
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock noise ((size_t) (random() % 300));
+        for (size_t j = 0; j < noise.getSize(); ++j)
+            static_cast<unsigned char*> (noise.getData())[j] = (unsigned char) random();
+        if (i % 2 == 0 && noise.getSize() > 8)
+            std::memcpy (noise.getData(), "VC2!", 4); // right magic, junk after it
+        blocks.push_back (noise);
+    }
+
+    for (const auto& block : blocks)
+    {
+        restore (p, block);
+        ASSERT_EQ (paramValue (p, "b1_gain"), 2.0f);
+    }
+    p.setStateInformation (nullptr, 100);
+    EXPECT_EQ (paramValue (p, "b1_gain"), 2.0f);
+}
+
+TEST (SavedState, RestoreOffTheMessageThreadIsHeardAtOnceAndAppliedLater)
+{
+    VeltraneProcessor p;
+    const auto block = blockFromXml (paramsXml ("<PARAM id=\"b3_gain\" value=\"-6\"/>"));
+    std::thread worker ([&] { restore (p, block); });
+    worker.join();
+
+    EXPECT_EQ (paramValue (p, "b3_gain"), -6.0f); // the audio thread hears it now
+    EXPECT_FALSE (p.apvts.state.hasProperty ("preset_name"));
+    // Saved before the message thread caught up: the restored name is kept.
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) saved (p).getData() + 8).contains ("preset=\"Test\""));
+
+    p.impl->handleAsyncUpdate();
+    EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Test");
+    EXPECT_FALSE (p.impl->pendingState.isValid());
+}
+
+TEST (SavedState, MessageThreadRestoreDiscardsAnOlderPendingTree)
+{
+    VeltraneProcessor p;
+    const auto older = blockFromXml (paramsXml ("<PARAM id=\"b3_gain\" value=\"-6\"/>"));
+    std::thread worker ([&] { restore (p, older); });
+    worker.join();
+    restore (p, blockFromXml (paramsXml ("<PARAM id=\"b3_gain\" value=\"4\"/>")));
+    p.impl->handleAsyncUpdate();
+    EXPECT_EQ (paramValue (p, "b3_gain"), 4.0f);
+}
+
+TEST (Slots, FirstSwitchChangesNothingThenSlotsDiverge)
+{
+    VeltraneProcessor p;
+    setParam (p, "b2_gain", 5.0f);
+    setParam (p, "b4_solo", 1.0f);
+    p.switchSlot();
+    EXPECT_EQ (p.activeSlot, 1);
+    EXPECT_EQ (paramValue (p, "b2_gain"), 5.0f);
+
+    setParam (p, "b2_gain", -3.0f);
+    p.switchSlot();
+    EXPECT_EQ (p.activeSlot, 0);
+    EXPECT_EQ (paramValue (p, "b2_gain"), 5.0f);
+    EXPECT_EQ (paramValue (p, "b4_solo"), 1.0f); // monitoring stays as it is
+    p.switchSlot();
+    EXPECT_EQ (paramValue (p, "b2_gain"), -3.0f);
+}
+
+TEST (Slots, CopyToOtherSlotThenSwitchGivesTheSameSettings)
+{
+    VeltraneProcessor p;
+    p.switchSlot();
+    p.switchSlot(); // A active, B exists
+    setParam (p, "mix", 80.0f);
+    setParam (p, "b5_type", 9.0f);
+    p.apvts.state.setProperty ("preset_name", "Mine", nullptr);
+    p.copyToOtherSlot();
+    EXPECT_EQ (p.activeSlot, 0);
+    p.switchSlot();
+    EXPECT_EQ (p.activeSlot, 1);
+    EXPECT_EQ (paramValue (p, "mix"), 80.0f);
+    EXPECT_EQ (paramValue (p, "b5_type"), 9.0f);
+    EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Mine");
+}
+
+TEST (SavedState, HasParamChildLooksOnlyAtTheFirstChildren)
+{
+    juce::ValueTree tree ("PARAMS");
+    for (auto* id : { "a", "b" })
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+    using Impl = VeltraneProcessor::Impl;
+    EXPECT_FALSE (Impl::hasParamChild (tree, "a", 0));
+    EXPECT_FALSE (Impl::hasParamChild (tree, "a", -1));
+    EXPECT_TRUE (Impl::hasParamChild (tree, "a", 1));
+    EXPECT_FALSE (Impl::hasParamChild (tree, "b", 1));
+    EXPECT_TRUE (Impl::hasParamChild (tree, "b", 5));
+}
