@@ -46,6 +46,22 @@ inline float follow(float env, float a, float attack, float release) noexcept
     return flush(a + (env - a) * (env < a ? attack : release));
 }
 
+struct SvfOutputs
+{
+    float bp, lp;
+};
+
+// One step of a trapezoidal state-variable filter.
+inline SvfOutputs svfStep(float a1, float a2, float a3, float& s1, float& s2, float x) noexcept
+{
+    const float e0 = x - s2;
+    const float bp = a1 * s1 + a2 * e0;
+    const float lp = s2 + a2 * s1 + a3 * e0;
+    s1 = flush(2.0f * bp - s1);
+    s2 = flush(2.0f * lp - s2);
+    return { bp, lp };
+}
+
 inline float onePole(float& state, float x, float pole) noexcept
 {
     state = flush((1.0f - pole) * x + pole * state);
@@ -68,22 +84,13 @@ void AirExciter::FilterSection::tune(float cutoffHz, float damping, float s)
 
 float AirExciter::FilterSection::lowpass(float x) noexcept
 {
-    const float e0 = x - s2;
-    const float bp = a1 * s1 + a2 * e0;
-    const float lp = s2 + a2 * s1 + a3 * e0;
-    s1 = flush(2.0f * bp - s1);
-    s2 = flush(2.0f * lp - s2);
-    return lp;
+    return svfStep(a1, a2, a3, s1, s2, x).lp;
 }
 
 float AirExciter::FilterSection::highpass(float x) noexcept
 {
-    const float e0 = x - s2;
-    const float bp = a1 * s1 + a2 * e0;
-    const float lp = s2 + a2 * s1 + a3 * e0;
-    s1 = flush(2.0f * bp - s1);
-    s2 = flush(2.0f * lp - s2);
-    return x - k * bp - lp;
+    const SvfOutputs o = svfStep(a1, a2, a3, s1, s2, x);
+    return x - k * o.bp - o.lp;
 }
 
 void AirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
@@ -205,12 +212,8 @@ void AirExciter::updateShelves(float midDb, float highDb) noexcept
 
 float AirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
 {
-    const float e0 = x - st.s2;
-    const float bp = c.a1 * st.s1 + c.a2 * e0;
-    const float lp = st.s2 + c.a2 * st.s1 + c.a3 * e0;
-    st.s1 = flush(2.0f * bp - st.s1);
-    st.s2 = flush(2.0f * lp - st.s2);
-    return c.m0 * x + c.m1 * bp + c.m2 * lp;
+    const SvfOutputs o = svfStep(c.a1, c.a2, c.a3, st.s1, st.s2, x);
+    return c.m0 * x + c.m1 * o.bp + c.m2 * o.lp;
 }
 
 void AirExciter::process(float* left, float* right, int numSamples) noexcept
