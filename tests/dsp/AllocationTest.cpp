@@ -40,7 +40,7 @@ TEST(Allocation, NothingAfterConstruction)
     p.airMid = p.airHigh = 1.0f;
 
     counting = true;
-    delete new int(1);  // the counter itself works
+    ::operator delete(::operator new(8));  // the counter itself works
     ASSERT_EQ(allocations.exchange(0), 1);
     eq.prepare(44100.0, 512);
     for (int q = 0; q < 3; ++q)
