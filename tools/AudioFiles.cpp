@@ -1,0 +1,88 @@
+#include "tools/AudioFiles.h"
+
+#include <filesystem>
+
+namespace veltrane::render
+{
+namespace
+{
+bool isWav (const juce::File& file)
+{
+    return file.hasFileExtension ("wav;wave");
+}
+
+bool isFlac (const juce::File& file)
+{
+    return file.hasFileExtension ("flac");
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error) && ! error;
+}
+} // namespace
+
+bool isSupportedOutput (const juce::File& output)
+{
+    return isWav (output) || isFlac (output);
+}
+
+juce::String openInput (juce::AudioFormatManager& formats, const juce::File& input, std::unique_ptr<juce::AudioFormatReader>& reader)
+{
+    const auto path = input.getFullPathName();
+    if (input.isDirectory())
+        return "input is a folder, not an audio file: " + path;
+    if (! input.existsAsFile())
+        return "input not found: " + path;
+    if (! input.hasReadAccess())
+        return "cannot read input (permission denied): " + path;
+
+    reader.reset (formats.createReaderFor (input));
+    if (reader == nullptr || reader->numChannels < 1 || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
+    {
+        reader.reset();
+        return "unsupported or damaged audio file: " + path + " (reads WAV, AIFF, FLAC and Ogg Vorbis)";
+    }
+    return {};
+}
+
+juce::String checkOutput (const juce::File& input, const juce::File& output, bool floatOutput, bool force)
+{
+    const auto path = output.getFullPathName();
+    if (! isSupportedOutput (output))
+        return "unsupported output format '" + output.getFileExtension() + "' for " + path + " (use .wav or .flac)";
+    if (floatOutput && ! isWav (output))
+        return "--float needs a .wav output (FLAC stores whole numbers only): " + path;
+    if (sameFile (input, output))
+        return "output is the input file; refusing to overwrite " + path;
+    if (output.isDirectory())
+        return "output is a folder: " + path;
+    if (output.exists() && ! force)
+        return "output exists: " + path + " (use --force to replace it)";
+    if (! output.getParentDirectory().isDirectory())
+        return "output folder does not exist: " + output.getParentDirectory().getFullPathName();
+    return {};
+}
+
+juce::String createWriter (const juce::File& output, std::unique_ptr<juce::OutputStream> stream, double sampleRate,
+                           int channels, bool floatOutput, std::unique_ptr<juce::AudioFormatWriter>& writer)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+    if (isFlac (output))
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    const int bits = floatOutput ? 32 : 24; // JUCE's WAV writer stores 32 bits as IEEE float
+    writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bits, {}, 0));
+    if (writer == nullptr)
+        return "cannot write " + format->getFormatName() + " at " + juce::String (sampleRate, 0) + " Hz with "
+               + juce::String (channels) + " channel(s): " + output.getFullPathName();
+    stream.release(); // the writer owns it now
+    return {};
+}
+
+} // namespace veltrane::render

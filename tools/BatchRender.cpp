@@ -1,0 +1,107 @@
+#include "tools/BatchRender.h"
+
+#include "plugin/PluginProcessor.h"
+#include "tools/ProgressBar.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace veltrane::render
+{
+namespace
+{
+// Shorter inputs finish before a bar would be worth reading.
+constexpr double progressMinimumSeconds = 5.0;
+
+class Batch
+{
+public:
+    Batch (const std::vector<RenderJob>& j, int p, bool show)
+        : jobs (j), parallel (std::max (1, p)), progress (j.size()), reports (j.size()), showProgress (show)
+    {
+    }
+
+    std::vector<RenderReport> run (const ProcessorFactory& makeProcessor)
+    {
+        std::vector<std::thread> threads;
+        ProgressBar bar;
+        size_t next = 0;
+        std::unique_lock lock (mutex);
+        while (next < jobs.size() || running > 0)
+        {
+            while (running < parallel && next < jobs.size())
+            {
+                lock.unlock();
+                juce::String error;
+                auto processor = makeProcessor (error);
+                lock.lock();
+                if (processor == nullptr)
+                {
+                    reports[next++].error = error;
+                    continue;
+                }
+                ++running;
+                threads.emplace_back ([this, index = next++, owned = std::shared_ptr<VeltraneProcessor> (std::move (processor))]
+                                      { renderOne (*owned, index); });
+            }
+            finished.wait_for (lock, std::chrono::milliseconds (100));
+            if (showProgress && longestInput() > progressMinimumSeconds)
+                bar.show (overallFraction(), juce::String (done) + "/" + juce::String (jobs.size()) + " files");
+        }
+        lock.unlock();
+        bar.clear();
+        for (auto& thread : threads)
+            thread.join();
+        return std::move (reports);
+    }
+
+private:
+    void renderOne (VeltraneProcessor& processor, size_t index)
+    {
+        auto report = renderFile (processor, jobs[index], &progress[index]);
+        const std::lock_guard guard (mutex);
+        reports[index] = std::move (report);
+        progress[index].fraction = 1.0;
+        --running;
+        ++done;
+        finished.notify_one();
+    }
+
+    double longestInput() const
+    {
+        double longest = 0.0;
+        for (const auto& p : progress)
+            longest = std::max (longest, p.durationSeconds.load());
+        return longest;
+    }
+
+    double overallFraction() const
+    {
+        double sum = 0.0;
+        for (const auto& p : progress)
+            sum += p.fraction.load();
+        return sum / (double) progress.size();
+    }
+
+    const std::vector<RenderJob>& jobs;
+    const int parallel;
+    std::vector<RenderProgress> progress;
+    std::vector<RenderReport> reports;
+    const bool showProgress;
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+    int done = 0;
+};
+} // namespace
+
+std::vector<RenderReport> renderAll (const std::vector<RenderJob>& jobs, int parallel, const ProcessorFactory& makeProcessor,
+                                     bool showProgress)
+{
+    if (jobs.empty())
+        return {};
+    return Batch (jobs, parallel, showProgress).run (makeProcessor);
+}
+
+} // namespace veltrane::render

@@ -1,0 +1,171 @@
+#include "tools/FileRender.h"
+
+#include "plugin/PluginProcessor.h"
+#include "tools/AudioFiles.h"
+#include "tools/PendingOutput.h"
+
+#include <cmath>
+
+namespace veltrane::render
+{
+namespace
+{
+// Blocks whose input stays below this (-80 dBFS) carry no THD worth averaging.
+constexpr float silenceLevel = 1.0e-4f;
+
+struct Counters
+{
+    float inputPeak = 0.0f;
+    float outputPeak = 0.0f;
+    double thdSum = 0.0;
+    int thdBlocks = 0;
+};
+
+// Mono files come back as the mid of the processor's stereo output, so that a
+// band limited to one side stays audible at half strength.
+void foldToMono (juce::AudioBuffer<float>& block)
+{
+    block.addFrom (0, 0, block, 1, 0, block.getNumSamples());
+    block.applyGain (0, 0, block.getNumSamples(), 0.5f);
+}
+
+class FileRenderer
+{
+public:
+    FileRenderer (VeltraneProcessor& p, const RenderJob& j, RenderProgress* pr) : processor (p), job (j), progress (pr)
+    {
+        formats.registerBasicFormats();
+    }
+
+    RenderReport run()
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        report.error = render();
+        report.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+        if (counters.thdBlocks > 0)
+            report.outputThd = (float) (counters.thdSum / counters.thdBlocks);
+        report.inputPeak = counters.inputPeak;
+        report.outputPeak = counters.outputPeak;
+        return report;
+    }
+
+private:
+    juce::String render()
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        if (auto error = openInput (formats, job.input, reader); error.isNotEmpty())
+            return error;
+        if (auto error = checkOutput (job.input, job.output, job.floatOutput, job.force); error.isNotEmpty())
+            return error;
+
+        const double sampleRate = reader->sampleRate;
+        report.sampleRate = sampleRate;
+        report.channels = (int) std::min (2u, reader->numChannels);
+        report.durationSeconds = (double) reader->lengthInSamples / sampleRate;
+        if (progress != nullptr)
+            progress->durationSeconds = report.durationSeconds;
+        if (reader->numChannels > 2)
+            report.notes.add (job.input.getFileName() + " has " + juce::String (reader->numChannels)
+                              + " channels; using the first two");
+
+        PendingOutput pending (job.output);
+        auto stream = std::make_unique<juce::FileOutputStream> (pending.getTemporaryFile());
+        if (! stream->openedOk())
+            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": "
+                   + stream->getStatus().getErrorMessage();
+
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        if (auto error = createWriter (job.output, std::move (stream), sampleRate, report.channels, job.floatOutput, writer);
+            error.isNotEmpty())
+            return error;
+
+        processor.setNonRealtime (true);
+        processor.prepareToPlay (sampleRate, job.blockSize);
+        auto error = process (*reader, *writer);
+        processor.releaseResources();
+        if (error.isNotEmpty())
+            return error;
+
+        writer.reset(); // finishes the header and closes the file
+        if (report.outputPeak > 1.0f && ! job.floatOutput)
+            report.notes.add (job.output.getFileName() + " peaks above 0 dBFS and was clipped; --float keeps the peaks");
+        return pending.commit();
+    }
+
+    juce::String process (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer)
+    {
+        const auto length = reader.lengthInSamples;
+        // The latency is rendered past the end and cut from the start, so that
+        // the output lines up with the input.
+        const int latency = std::max (0, processor.getLatencySamples());
+        const auto tail = (juce::int64) std::lround (processor.getTailLengthSeconds() * reader.sampleRate);
+        const auto total = length + tail + latency;
+        juce::int64 toSkip = latency;
+
+        juce::AudioBuffer<float> buffer (2, job.blockSize);
+        juce::MidiBuffer midi;
+        for (juce::int64 position = 0; position < total; position += job.blockSize)
+        {
+            if (cancelRequested().load())
+                return "interrupted";
+
+            const int n = (int) std::min<juce::int64> (job.blockSize, total - position);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+            block.clear();
+
+            const int fromFile = (int) juce::jlimit<juce::int64> (0, n, length - position);
+            if (fromFile > 0)
+            {
+                if (! reader.read (&block, 0, fromFile, position, true, true))
+                    return "cannot read " + job.input.getFullPathName() + " at sample " + juce::String (position);
+                if (reader.numChannels == 1)
+                    block.copyFrom (1, 0, block, 0, 0, fromFile);
+                counters.inputPeak = std::max (counters.inputPeak, block.getMagnitude (0, fromFile));
+            }
+
+            const float blockInputPeak = fromFile > 0 ? block.getMagnitude (0, fromFile) : 0.0f;
+            processor.processBlock (block, midi);
+            if (blockInputPeak > silenceLevel)
+            {
+                counters.thdSum += veltrane::Meters::read (processor.meters.outputThd);
+                ++counters.thdBlocks;
+            }
+
+            if (report.channels == 1)
+                foldToMono (block);
+            const int skip = (int) std::min<juce::int64> (toSkip, n);
+            toSkip -= skip;
+            if (n > skip)
+            {
+                const juce::AudioBuffer<float> written (block.getArrayOfWritePointers(), report.channels, skip, n - skip);
+                counters.outputPeak = std::max (counters.outputPeak, written.getMagnitude (0, n - skip));
+                if (! writer.writeFromAudioSampleBuffer (written, 0, n - skip))
+                    return "cannot write " + job.output.getFullPathName() + " (disk full?)";
+            }
+            if (progress != nullptr)
+                progress->fraction = (double) (position + n) / (double) total;
+        }
+        return {};
+    }
+
+    VeltraneProcessor& processor;
+    const RenderJob& job;
+    RenderProgress* progress;
+    juce::AudioFormatManager formats;
+    RenderReport report;
+    Counters counters;
+};
+} // namespace
+
+std::atomic<bool>& cancelRequested()
+{
+    static std::atomic<bool> flag { false };
+    return flag;
+}
+
+RenderReport renderFile (VeltraneProcessor& processor, const RenderJob& job, RenderProgress* progress)
+{
+    return FileRenderer (processor, job, progress).run();
+}
+
+} // namespace veltrane::render

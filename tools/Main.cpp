@@ -1,0 +1,159 @@
+// veltrane-render: runs the plug-in's own processor over audio files offline.
+
+#include "plugin/PluginProcessor.h"
+#include "tools/BatchRender.h"
+#include "tools/ParamText.h"
+#include "tools/ProcessorSetup.h"
+#include "tools/ProgressBar.h"
+#include "tools/RenderOptions.h"
+#include "tools/Summary.h"
+
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <thread>
+
+namespace
+{
+using namespace veltrane::render;
+
+constexpr int exitRenderFailed = 1;
+constexpr int exitUsage = 2;
+
+int fail (const juce::String& message, int code)
+{
+    std::fprintf (stderr, "veltrane-render: error: %s\n", message.toRawUTF8());
+    return code;
+}
+
+void print (const juce::String& text)
+{
+    std::fputs (text.toRawUTF8(), stdout);
+}
+
+juce::File resolve (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+RenderJob makeJob (const RenderOptions& options, const juce::File& input, const juce::File& output)
+{
+    return { input, output, options.blockSize, options.floatOutput, options.force };
+}
+
+// Batch mode: DIR/<input name>.wav (or .flac), one output per input.
+juce::String planBatch (const RenderOptions& options, std::vector<RenderJob>& jobs)
+{
+    const auto dir = resolve (options.outDir);
+    if (dir.existsAsFile())
+        return "--out-dir is a file, not a folder: " + dir.getFullPathName();
+    if (! dir.isDirectory() && ! dir.createDirectory())
+        return "cannot create the output folder " + dir.getFullPathName();
+
+    std::set<juce::String> outputs;
+    for (const auto& input : options.inputs)
+    {
+        const auto in = resolve (input);
+        const auto out = dir.getChildFile (in.getFileNameWithoutExtension() + (options.flacOutput ? ".flac" : ".wav"));
+        if (! outputs.insert (out.getFullPathName()).second)
+            return "two inputs would both write " + out.getFullPathName();
+        jobs.push_back (makeJob (options, in, out));
+    }
+    return {};
+}
+
+extern "C" void onSignal (int)
+{
+    cancelRequested().store (true);
+}
+
+int listAndExit (const RenderOptions& options)
+{
+    VeltraneProcessor processor;
+    if (options.listParams)
+        print (listParameters (processor));
+    if (options.listPresets)
+        print (listPresets (processor));
+    return 0;
+}
+
+int run (const juce::StringArray& args)
+{
+    RenderOptions options;
+    if (const auto error = parseCommandLine (args, options); error.isNotEmpty())
+        return fail (error, exitUsage);
+    if (options.help)
+    {
+        print (helpText());
+        return 0;
+    }
+    if (options.listParams || options.listPresets)
+        return listAndExit (options);
+
+    std::vector<RenderJob> jobs;
+    if (options.isBatch())
+    {
+        if (const auto error = planBatch (options, jobs); error.isNotEmpty())
+            return fail (error, exitUsage);
+    }
+    else
+    {
+        jobs.push_back (makeJob (options, resolve (options.inputs[0]), resolve (options.output)));
+    }
+
+    // Settings are checked once, before any file is opened: a typo stops the batch.
+    auto first = std::make_unique<VeltraneProcessor>();
+    if (const auto error = configureProcessor (*first, options); error.isNotEmpty())
+        return fail (error, exitUsage);
+
+    const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor>
+    {
+        if (first != nullptr)
+            return std::move (first);
+        auto processor = std::make_unique<VeltraneProcessor>();
+        error = configureProcessor (*processor, options);
+        return error.isEmpty() ? std::move (processor) : nullptr;
+    };
+
+    std::signal (SIGINT, onSignal);
+    std::signal (SIGTERM, onSignal);
+
+    const int parallel = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+    const bool showProgress = ! options.quiet && ProgressBar::stderrIsTerminal();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto reports = renderAll (jobs, parallel, makeProcessor, showProgress);
+    const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+
+    int failures = 0;
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        const auto& report = reports[i];
+        for (const auto& note : report.notes)
+            std::fprintf (stderr, "veltrane-render: note: %s\n", note.toRawUTF8());
+        if (! report.ok())
+        {
+            ++failures;
+            fail (report.error, exitRenderFailed);
+        }
+        else if (! options.quiet)
+        {
+            print (describeReport (jobs[i], report) + "\n");
+        }
+    }
+    if (options.isBatch() && ! options.quiet)
+        print (describeBatch (reports, wallSeconds) + "\n");
+    if (cancelRequested().load())
+        return 130;
+    return failures > 0 ? exitRenderFailed : 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The parameter state needs a message manager; this thread becomes the message thread.
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return run (args);
+}
