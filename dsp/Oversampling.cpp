@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <utility>
 
 namespace veltrane::dsp
 {
@@ -18,6 +19,90 @@ constexpr int kStageCounts[kMaxOversamplingStages] = { 8, 4, 3, 3 };
 constexpr double kStageTransitions[kMaxOversamplingStages] = { 0.04, 0.145, 0.2, 0.225 };
 
 constexpr int kLatencyImpulseLength = 4096;
+
+// A path's sections copied into locals for the run of one stage, so their
+// memories stay in registers from sample to sample: the recursion through y1
+// is the critical path of the whole chain.
+template <int N>
+struct LocalPath
+{
+    std::array<float, N> a, x1, y1;
+
+    explicit LocalPath(const AllpassPath& p) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            a[i] = p.coefs[i];
+            x1[i] = p.x1[i];
+            y1[i] = p.y1[i];
+        }
+    }
+
+    void storeTo(AllpassPath& p) const noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            p.x1[i] = x1[i];
+            p.y1[i] = y1[i];
+        }
+    }
+
+    float process(float v) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const float y = (v - y1[i]) * a[i] + x1[i];
+            x1[i] = v;
+            y1[i] = std::abs(y) < 1e-20f ? 0.0f : y;
+            v = y;
+        }
+        return v;
+    }
+};
+
+// One stage upwards: `length` samples in, 2 x `length` out.
+template <int NA, int NB>
+void upStage(HalfBandStage& stage, const float* in, float* out, int length) noexcept
+{
+    LocalPath<NA> a(stage.pathA);
+    LocalPath<NB> b(stage.pathB);
+    for (int j = 0; j < length; ++j)
+    {
+        out[2 * j] = a.process(in[j]);
+        out[2 * j + 1] = b.process(in[j]);
+    }
+    a.storeTo(stage.pathA);
+    b.storeTo(stage.pathB);
+}
+
+// One stage downwards, in place: 2 x `length` samples in, `length` out.
+template <int NA, int NB>
+void downStage(HalfBandStage& stage, float* buffer, int length) noexcept
+{
+    LocalPath<NA> a(stage.pathA);
+    LocalPath<NB> b(stage.pathB);
+    for (int k = 0; k < length; ++k)
+        buffer[k] = 0.5f * (a.process(buffer[2 * k + 1]) + b.process(buffer[2 * k]));
+    a.storeTo(stage.pathA);
+    b.storeTo(stage.pathB);
+}
+
+struct StageKernel
+{
+    void (*up)(HalfBandStage&, const float*, float*, int) noexcept;
+    void (*down)(HalfBandStage&, float*, int) noexcept;
+};
+
+// Kernels by coefficient count: path A takes ceil(count / 2) sections, path B the rest.
+template <std::size_t... Count>
+constexpr auto makeStageKernels(std::index_sequence<Count...>)
+{
+    return std::array<StageKernel, sizeof...(Count)> {
+        StageKernel { &upStage<(Count + 1) / 2, Count / 2>, &downStage<(Count + 1) / 2, Count / 2> }...
+    };
+}
+
+constexpr auto kStageKernels = makeStageKernels(std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
 
 } // namespace
 
@@ -122,11 +207,7 @@ int OversamplingChain::upsample(float x, float* out) noexcept
         float copy[kMaxOversampledLength / 2];
         std::copy(out, out + length, copy);
         HalfBandStage& stage = up[i];
-        for (int j = 0; j < length; ++j)
-        {
-            out[2 * j] = stage.pathA.process(copy[j]);
-            out[2 * j + 1] = stage.pathB.process(copy[j]);
-        }
+        kStageKernels[stage.pathA.count + stage.pathB.count].up(stage, copy, out, length);
         length *= 2;
     }
     return length;
@@ -137,9 +218,7 @@ float OversamplingChain::downsample(float* buffer) noexcept
     for (int j = stages - 1; j >= 0; --j)
     {
         HalfBandStage& stage = down[j];
-        const int length = 1 << j;
-        for (int k = 0; k < length; ++k)
-            buffer[k] = 0.5f * (stage.pathA.process(buffer[2 * k + 1]) + stage.pathB.process(buffer[2 * k]));
+        kStageKernels[stage.pathA.count + stage.pathB.count].down(stage, buffer, 1 << j);
     }
     return buffer[0];
 }

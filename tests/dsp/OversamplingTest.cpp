@@ -116,6 +116,99 @@ TEST(OversamplingChain, WritesTwoToTheStagesSamples)
     }
 }
 
+// The chain written out plainly, one section at a time, for comparison with
+// the optimised chain: both must agree bit for bit.
+struct PlainChain
+{
+    struct Path
+    {
+        std::vector<float> a, x1, y1;
+        float run(float v)
+        {
+            for (std::size_t i = 0; i < a.size(); ++i)
+            {
+                const float y = (v - y1[i]) * a[i] + x1[i];
+                x1[i] = v;
+                y1[i] = std::fabs(y) < 1e-20f ? 0.0f : y;
+                v = y;
+            }
+            return v;
+        }
+    };
+    struct Stage
+    {
+        Path a, b;
+    };
+    std::vector<Stage> up, down;
+
+    explicit PlainChain(int n)
+    {
+        for (int s = 0; s < n; ++s)
+        {
+            Stage st;
+            const auto& set = OversamplingChain::stageCoefs()[s];
+            for (int i = 0; i < set.count; ++i)
+            {
+                Path& p = i % 2 == 0 ? st.a : st.b;
+                p.a.push_back(set.coefs[i]);
+                p.x1.push_back(0.0f);
+                p.y1.push_back(0.0f);
+            }
+            up.push_back(st);
+            down.push_back(st);
+        }
+    }
+
+    float roundTrip(float x, std::vector<float>& upsampled)
+    {
+        std::vector<float> buf { x };
+        for (auto& st : up)
+        {
+            std::vector<float> next;
+            for (float v : buf)
+            {
+                next.push_back(st.a.run(v));
+                next.push_back(st.b.run(v));
+            }
+            buf = next;
+        }
+        upsampled = buf;
+        for (int j = static_cast<int>(down.size()) - 1; j >= 0; --j)
+        {
+            std::vector<float> next;
+            for (std::size_t k = 0; k < buf.size() / 2; ++k)
+                next.push_back(0.5f * (down[j].a.run(buf[2 * k + 1]) + down[j].b.run(buf[2 * k])));
+            buf = next;
+        }
+        return buf[0];
+    }
+};
+
+TEST(OversamplingChain, AgreesBitForBitWithAPlainCascade)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (int n = 0; n <= 4; ++n)
+    {
+        OversamplingChain chain;
+        chain.setStages(n);
+        PlainChain plain(n);
+        float buffer[kMaxOversampledLength];
+        std::vector<float> expectedUp;
+        for (int i = 0; i < 3000; ++i)
+        {
+            // Loud noise, then tiny values around the flush threshold, then silence.
+            const float x = i < 1000 ? dist(rng) : i < 2000 ? dist(rng) * 3e-20f : 0.0f;
+            const int len = chain.upsample(x, buffer);
+            const float expected = plain.roundTrip(x, expectedUp);
+            ASSERT_EQ(len, static_cast<int>(expectedUp.size()));
+            for (int k = 0; k < len; ++k)
+                ASSERT_EQ(buffer[k], expectedUp[k]) << n << " stages, sample " << i << ", phase " << k;
+            ASSERT_EQ(chain.downsample(buffer), expected) << n << " stages, sample " << i;
+        }
+    }
+}
+
 TEST(OversamplingChain, DcGainIsOne)
 {
     for (int n = 1; n <= 4; ++n)
