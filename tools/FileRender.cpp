@@ -87,7 +87,7 @@ private:
             return error;
 
         writer.reset(); // finishes the header and closes the file
-        if (report.outputPeak > 1.0f && ! job.floatOutput)
+        if (counters.outputPeak > 1.0f && ! job.floatOutput)
             report.notes.add (job.output.getFileName() + " peaks above 0 dBFS and was clipped; --float keeps the peaks");
         return pending.commit();
     }

@@ -1,0 +1,144 @@
+#include "CliProcess.h"
+#include "TempFolder.h"
+#include "TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+constexpr int renderFailed = 1;
+constexpr int usage = 2;
+
+class CliErrors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testaudio::writeTones (input, 48000.0, 2, 0.2, { { 440.0, 0.25f } });
+        (folder / "not-audio.wav").replaceWithText ("this is not a WAV file\n");
+        (folder / "a-file").replaceWithText ("x");
+    }
+
+    TempFolder folder;
+    juce::File input = folder / "in.wav";
+};
+
+void expectOneLineError (const CliProcess::Result& r, int exitCode, const juce::String& message, const juce::String& what)
+{
+    EXPECT_EQ (r.exitCode, exitCode) << what << "\n" << r.output;
+    EXPECT_TRUE (r.output.startsWith ("veltrane-render: error: ")) << what << "\n" << r.output;
+    EXPECT_TRUE (r.output.contains (message)) << what << "\n" << r.output;
+    EXPECT_EQ (r.output.trimEnd().indexOfChar ('\n'), -1) << what << ": one line only\n" << r.output;
+}
+} // namespace
+
+TEST_F (CliErrors, EveryFailureIsOneLineAndNonZero)
+{
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        juce::String message;
+    };
+    const auto in = input.getFullPathName();
+    const auto out = folder.path ("out.wav");
+    const std::vector<Case> cases = {
+        { { folder.path ("missing.wav"), out }, renderFailed, "input not found: " + folder.path ("missing.wav") },
+        { { folder.path ("not-audio.wav"), out }, renderFailed, "unsupported or damaged audio file" },
+        { { folder.dir.getFullPathName(), out }, renderFailed, "input is a folder" },
+        { { in, folder.path ("a-file/out.wav") }, renderFailed, "output folder does not exist" },
+        { { in, folder.path ("nowhere/out.wav") }, renderFailed, "output folder does not exist" },
+        { { in, folder.path ("out.mp3") }, renderFailed, "unsupported output format '.mp3'" },
+        { { in, folder.path ("out.flac"), "--float" }, renderFailed, "--float needs a .wav output" },
+        { { in, in, "--force" }, renderFailed, "output is the input file" },
+        { { "--bogus", in, out }, usage, "unknown option '--bogus'" },
+        { { in }, usage, "missing OUTPUT" },
+        { { "--set", "b9_gain=3", in, out }, usage, "unknown parameter 'b9_gain'" },
+        { { "--set", "b3_gain=40", in, out }, usage, "b3_gain: 40 is out of range (-12 to 18 dB)" },
+        { { "--set", "b3_type=Velvet", in, out }, usage, "b3_type: 'Velvet' is not a choice" },
+        { { "--preset", "No Such Preset", in, out }, usage, "unknown preset 'No Such Preset'" },
+        { { "--state", folder.path ("a-file"), in, out }, usage, "not a Veltrane state file" },
+        { { "--block", "0", in, out }, usage, "--block expects a whole number" },
+        { { "--block", "many", in, out }, usage, "got 'many'" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = c.args.joinIntoString (" ");
+        expectOneLineError (CliProcess::run (c.args), c.exitCode, c.message, what);
+        EXPECT_FALSE ((folder / "out.wav").exists()) << what;
+    }
+    EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "not-audio.wav")) << "nothing left behind";
+}
+
+TEST_F (CliErrors, ExistingOutputNeedsForce)
+{
+    const auto out = folder / "out.wav";
+    out.replaceWithText ("keep me");
+    expectOneLineError (CliProcess::run ({ input.getFullPathName(), out.getFullPathName() }), renderFailed,
+                        "output exists: " + out.getFullPathName() + " (use --force to replace it)", "no --force");
+    EXPECT_EQ (out.loadFileAsString(), "keep me");
+
+    const auto forced = CliProcess::run ({ "--force", input.getFullPathName(), out.getFullPathName() });
+    EXPECT_EQ (forced.exitCode, 0) << forced.output;
+    EXPECT_EQ (testaudio::read (out).formatName, "WAV file");
+}
+
+TEST_F (CliErrors, RefusesToOverwriteTheInputThroughAnotherPath)
+{
+    const auto before = input.getSize();
+    const auto sameFile = input.getParentDirectory().getFullPathName() + "/./" + input.getFileName();
+    expectOneLineError (CliProcess::run ({ "--force", input.getFullPathName(), sameFile }), renderFailed,
+                        "output is the input file", "same file, other spelling");
+
+    const auto link = folder / "link.wav";
+    ASSERT_TRUE (input.createSymbolicLink (link, true));
+    expectOneLineError (CliProcess::run ({ "--force", input.getFullPathName(), link.getFullPathName() }), renderFailed,
+                        "output is the input file", "symbolic link to the input");
+    EXPECT_EQ (input.getSize(), before);
+}
+
+TEST_F (CliErrors, BatchReportsEachFailureAndRendersTheRest)
+{
+    const auto outDir = folder / "rendered";
+    const auto r = CliProcess::run ({ "--out-dir", outDir.getFullPathName(), input.getFullPathName(),
+                                      folder.path ("missing.wav"), "-j", "2" });
+    EXPECT_EQ (r.exitCode, renderFailed) << r.output;
+    EXPECT_TRUE (r.output.contains ("veltrane-render: error: input not found: " + folder.path ("missing.wav"))) << r.output;
+    EXPECT_TRUE (r.output.contains ("1 of 2 files rendered")) << r.output;
+    EXPECT_TRUE (outDir.getChildFile ("in.wav").existsAsFile());
+    EXPECT_FALSE (outDir.getChildFile ("missing.wav").exists());
+}
+
+TEST_F (CliErrors, BatchRefusesTwoInputsWithTheSameOutput)
+{
+    (folder / "sub").createDirectory();
+    ASSERT_TRUE (input.copyFileTo (folder / "sub/in.wav"));
+    expectOneLineError (CliProcess::run ({ "--out-dir", folder.path ("rendered"), input.getFullPathName(), folder.path ("sub/in.wav") }),
+                        usage, "two inputs would both write", "same base name");
+}
+
+// An interrupted render must leave neither the output nor its temporary file.
+TEST_F (CliErrors, InterruptedRenderLeavesNoPartialFile)
+{
+    testaudio::writeTones (folder / "long.wav", 48000.0, 2, 20.0, { { 440.0, 0.25f } });
+    const auto out = folder / "out.wav";
+    // One-sample blocks keep the render busy long enough to be interrupted.
+    CliProcess render ({ "--block", "1", folder.path ("long.wav"), out.getFullPathName() });
+    ASSERT_GT (render.pid(), 0);
+
+    bool sawTemporary = false;
+    for (int i = 0; i < 500 && ! sawTemporary; ++i)
+    {
+        sawTemporary = folder.fileNames().joinIntoString ("|").contains (".part");
+        juce::Thread::sleep (10);
+    }
+    ASSERT_TRUE (sawTemporary) << "the render never started writing";
+    kill (render.pid(), SIGINT);
+
+    const auto r = render.finish();
+    EXPECT_EQ (r.exitCode, 130) << r.output;
+    EXPECT_TRUE (r.output.contains ("interrupted")) << r.output;
+    EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "long.wav", "not-audio.wav"));
+}

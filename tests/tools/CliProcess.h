@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+// Runs the veltrane-render binary with stdout and stderr captured together.
+class CliProcess
+{
+public:
+    struct Result
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    explicit CliProcess (const juce::StringArray& args);
+    ~CliProcess();
+
+    pid_t pid() const { return child; }
+    Result finish(); // waits for the exit and collects everything printed
+
+    static Result run (const juce::StringArray& args) { return CliProcess (args).finish(); }
+
+private:
+    pid_t child = -1;
+    int outputFd = -1;
+};
