@@ -1,0 +1,83 @@
+// The whole processor (input routing, gain, engine, safety path, meters) as the
+// host drives it: 512-sample stereo blocks with the factory preset "Master
+// Harmonic Excite" (16x). The "rtf" counter is the real-time factor: seconds of
+// audio processed per second of CPU.
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/PresetManager.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int kBlock = 512;
+
+// One second of program-like material at the given rate, around -12 dBFS.
+juce::AudioBuffer<float> programMaterial (double rate)
+{
+    const int n = (int) rate;
+    juce::AudioBuffer<float> source (2, n);
+    juce::Random random (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        const double tones = 0.12 * std::sin (2 * M_PI * 55.0 * t) + 0.08 * std::sin (2 * M_PI * 440.0 * t)
+                             + 0.04 * std::sin (2 * M_PI * 3300.0 * t);
+        const float noise = 0.05f * (random.nextFloat() - 0.5f);
+        source.setSample (0, i, (float) tones + noise);
+        source.setSample (1, i, (float) (0.9 * tones) - noise);
+    }
+    return source;
+}
+
+bool loadFactoryPreset (VeltraneProcessor& processor, const juce::String& name)
+{
+    auto& manager = *processor.presetManager;
+    for (int i = 0; i < (int) manager.presets.size(); ++i)
+    {
+        if (manager.presets[(size_t) i].isFactory && manager.presets[(size_t) i].name == name)
+        {
+            manager.loadPreset (i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_ProcessorMasterHarmonicExcite16x (benchmark::State& state)
+{
+    // The parameter state needs a message manager; this thread plays the message
+    // thread. Scoped to the run: a static one would outlive JUCE's own statics.
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const double rate = (double) state.range (0);
+
+    VeltraneProcessor processor;
+    if (! loadFactoryPreset (processor, "Master Harmonic Excite"))
+    {
+        state.SkipWithError ("factory preset \"Master Harmonic Excite\" not found");
+        return;
+    }
+    processor.prepareToPlay (rate, kBlock);
+
+    const auto source = programMaterial (rate);
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, source, ch, position, kBlock);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::DoNotOptimize (block.getReadPointer (1));
+        position = (position + kBlock) % (source.getNumSamples() - kBlock);
+    }
+    processor.releaseResources();
+    state.counters["rtf"] = benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (BM_ProcessorMasterHarmonicExcite16x)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000);
