@@ -1,5 +1,6 @@
 // 16x round trip (four 2x stages up, then down) of a stereo signal: our
-// sample-by-sample half-band chain against JUCE's block-based polyphase IIR
+// sample-by-sample half-band chain, one per channel and both channels in the
+// lanes of one vector chain, against JUCE's block-based polyphase IIR
 // oversampler with the same factor.
 
 #include "dsp/Oversampling.h"
@@ -54,6 +55,33 @@ struct ChainRoundTrip
     }
 };
 
+// Both channels in step in the lanes of one vector chain (two of four lanes used).
+struct LaneChainRoundTrip
+{
+    typedef float Float4 __attribute__((vector_size(16)));
+
+    veltrane::dsp::BasicOversamplingChain<Float4> chain;
+    std::vector<float> in[2] = { testSignal(kBlock, 0.0f), testSignal(kBlock, 1.0f) };
+    std::vector<float> out[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
+
+    LaneChainRoundTrip() { chain.setStages(kStages); }
+
+    void run() noexcept
+    {
+        Float4 buffer[veltrane::dsp::kMaxOversampledLength];
+        for (int i = 0; i < kBlock; ++i)
+        {
+            chain.upsample(Float4 { in[0][i], in[1][i], 0.0f, 0.0f }, buffer);
+            const Float4 y = chain.downsample(buffer);
+            out[0][i] = y[0];
+            out[1][i] = y[1];
+        }
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(out[1].data());
+        benchmark::ClobberMemory();
+    }
+};
+
 struct JuceRoundTrip
 {
     juce::dsp::Oversampling<float> oversampling { 2, kStages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR };
@@ -88,34 +116,40 @@ void roundTrip16x(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock); // stereo sample frames
 }
 
-// Both in one loop, alternating, so the ratio compares the same machine state.
+// All three in one loop, alternating, so the ratios compare the same machine state.
 void chainToJuceRatio16x(benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    ChainRoundTrip ours;
-    JuceRoundTrip theirs;
+    ChainRoundTrip single;
+    LaneChainRoundTrip lanes;
+    JuceRoundTrip juceChain;
     using Clock = std::chrono::steady_clock;
-    Clock::duration oursTime {}, theirsTime {};
+    Clock::duration singleTime {}, lanesTime {}, juceTime {};
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        ours.run();
+        single.run();
         const auto t1 = Clock::now();
-        theirs.run();
+        lanes.run();
         const auto t2 = Clock::now();
-        oursTime += t1 - t0;
-        theirsTime += t2 - t1;
+        juceChain.run();
+        const auto t3 = Clock::now();
+        singleTime += t1 - t0;
+        lanesTime += t2 - t1;
+        juceTime += t3 - t2;
     }
     const double frames = static_cast<double>(state.iterations()) * kBlock;
-    const double oursNs = std::chrono::duration<double, std::nano>(oursTime).count() / frames;
-    const double theirsNs = std::chrono::duration<double, std::nano>(theirsTime).count() / frames;
-    state.counters["chain_ns_per_frame"] = oursNs;
-    state.counters["juce_ns_per_frame"] = theirsNs;
-    state.counters["chain_over_juce"] = oursNs / theirsNs;
+    auto perFrame = [frames](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / frames; };
+    state.counters["chain_ns_per_frame"] = perFrame(singleTime);
+    state.counters["lanes_ns_per_frame"] = perFrame(lanesTime);
+    state.counters["juce_ns_per_frame"] = perFrame(juceTime);
+    state.counters["chain_over_juce"] = perFrame(singleTime) / perFrame(juceTime);
+    state.counters["lanes_over_juce"] = perFrame(lanesTime) / perFrame(juceTime);
 }
 
 } // namespace
 
 BENCHMARK_TEMPLATE(roundTrip16x, ChainRoundTrip)->Name("OversamplingChain16xStereo");
+BENCHMARK_TEMPLATE(roundTrip16x, LaneChainRoundTrip)->Name("OversamplingLanes16xStereo");
 BENCHMARK_TEMPLATE(roundTrip16x, JuceRoundTrip)->Name("JuceOversampling16xStereo");
 BENCHMARK(chainToJuceRatio16x)->Name("OversamplingChainToJuceRatio16x");

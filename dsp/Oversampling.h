@@ -3,9 +3,12 @@
 // Polyphase IIR half-band oversampling: up to four 2x stages, each two
 // parallel chains of first-order allpass sections, run sample by sample.
 
+#include "dsp/HalfBandStage.h"
+
 #include <array>
-#include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 namespace veltrane::dsp
 {
@@ -13,72 +16,15 @@ namespace veltrane::dsp
 inline constexpr int kMaxOversamplingStages = 4;
 inline constexpr int kMaxOversampledLength = 1 << kMaxOversamplingStages;
 
-// Allpass coefficients of one elliptic half-band filter.
-struct HalfBandCoefs
+// Number of 2x stages per quality: 1x, 4x, 16x.
+inline constexpr int kQualityStages[3] = { 0, 2, 4 };
+
+using AllpassPath = BasicAllpassPath<float>;
+using HalfBandStage = BasicHalfBandStage<float>;
+
+// The designed coefficients and the latency table, shared by every chain.
+struct OversamplingTables
 {
-    static constexpr int kMaxCoefs = 12;
-
-    float coefs[kMaxCoefs] {};
-    std::int32_t count = 0;
-
-    // Designs `count` coefficients for the given transition width (fraction
-    // of the sample rate, 0..0.5). A count of 0 or below leaves all zeros.
-    void design(int count, double transition);
-};
-
-// A cascade of first-order allpass sections y = (v - y1) a + x1.
-struct AllpassPath
-{
-    static constexpr int kMaxSections = HalfBandCoefs::kMaxCoefs / 2;
-
-    float coefs[kMaxSections] {};
-    float x1[kMaxSections] {};
-    float y1[kMaxSections] {};
-    std::int32_t count = 0;
-
-    float process(float v) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const float y = (v - y1[i]) * coefs[i] + x1[i];
-            x1[i] = v;
-            y1[i] = std::abs(y) < 1e-20f ? 0.0f : y; // keep denormals out of the memory
-            v = y;
-        }
-        return v;
-    }
-
-    void clear() noexcept;
-};
-
-// One 2x step in one direction: path A holds the even-indexed coefficients,
-// path B the odd-indexed ones.
-struct HalfBandStage
-{
-    AllpassPath pathA, pathB;
-
-    void load(const HalfBandCoefs& set) noexcept;
-    void clear() noexcept;
-};
-
-class OversamplingChain
-{
-public:
-    // Loads coefficient sets 0..n-1 into the up- and downsampling stages and
-    // clears their memories; n is clamped to 0..4. Higher stages are untouched.
-    void setStages(int n) noexcept;
-    int getStages() const noexcept { return stages; }
-    int getFactor() const noexcept { return 1 << stages; }
-
-    // Clears the memories of the stages in use.
-    void reset() noexcept;
-
-    // Writes 2^n samples (at most 16) for one input sample; returns the count.
-    int upsample(float x, float* out) noexcept;
-
-    // Decimates 2^n samples in place to one, also left in buffer[0].
-    float downsample(float* buffer) noexcept;
-
     // Delay of an n-stage round trip in base-rate samples: the centroid of
     // its impulse response.
     static double measureLatency(int n);
@@ -88,14 +34,85 @@ public:
 
     // Rounded latency of each quality (0, 2 and 4 stages), built on first use.
     static const std::array<std::int32_t, 3>& qualityLatencies();
+};
+
+template <class V>
+class BasicOversamplingChain : public OversamplingTables
+{
+public:
+    // Loads coefficient sets 0..n-1 into the up- and downsampling stages and
+    // clears their memories; n is clamped to 0..4. Higher stages are untouched.
+    void setStages(int n) noexcept
+    {
+        stages = n < 0 ? 0 : (n > kMaxOversamplingStages ? kMaxOversamplingStages : n);
+        const auto& sets = stageCoefs();
+        for (int i = 0; i < stages; ++i)
+        {
+            up[i].load(sets[i]);
+            down[i].load(sets[i]);
+        }
+    }
+
+    int getStages() const noexcept { return stages; }
+    int getFactor() const noexcept { return 1 << stages; }
+
+    // Clears the memories of the stages in use.
+    void reset() noexcept
+    {
+        for (int i = 0; i < stages; ++i)
+        {
+            up[i].clear();
+            down[i].clear();
+        }
+    }
+
+    // Clears one lane of the memories of the stages in use (vector chains).
+    void resetLane(int lane) noexcept
+    {
+        if constexpr (std::is_same_v<V, float>)
+            reset();
+        else
+            for (int i = 0; i < stages; ++i)
+                for (auto* stage : { &up[i], &down[i] })
+                    for (auto* path : { &stage->pathA, &stage->pathB })
+                        for (int k = 0; k < path->count; ++k)
+                            path->x1[k][lane] = path->y1[k][lane] = 0.0f;
+    }
+
+    // Writes 2^n samples (at most 16) for one input sample; returns the count.
+    int upsample(V x, V* out) noexcept
+    {
+        // Each stage reads one buffer and writes the other (the paths must see
+        // the samples in time order), arranged so that the last one writes `out`.
+        V scratch[kMaxOversampledLength / 2];
+        const V* in = &x;
+        int length = 1;
+        for (int i = 0; i < stages; ++i)
+        {
+            V* dst = ((stages - 1 - i) & 1) ? scratch : out;
+            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
+            in = dst;
+            length *= 2;
+        }
+        if (stages == 0)
+            out[0] = x;
+        return length;
+    }
+
+    // Decimates 2^n samples in place to one, also left in buffer[0].
+    V downsample(V* buffer) noexcept
+    {
+        for (int i = stages - 1; i >= 0; --i)
+            halfband::kernelFor(down[i]).down(down[i], buffer, 1 << i);
+        return buffer[0];
+    }
 
 private:
-    HalfBandStage up[kMaxOversamplingStages];
-    HalfBandStage down[kMaxOversamplingStages];
+    BasicHalfBandStage<V> up[kMaxOversamplingStages];
+    BasicHalfBandStage<V> down[kMaxOversamplingStages];
     std::int32_t stages = 0;
 };
 
-// Number of 2x stages per quality: 1x, 4x, 16x.
-inline constexpr int kQualityStages[3] = { 0, 2, 4 };
+using OversamplingChain = BasicOversamplingChain<float>;
 
 } // namespace veltrane::dsp

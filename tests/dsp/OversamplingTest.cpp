@@ -209,6 +209,47 @@ TEST(OversamplingChain, AgreesBitForBitWithAPlainCascade)
     }
 }
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+TEST(OversamplingChain, VectorLanesEachMatchTheFloatChain)
+{
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (int n : { 2, 4 })
+    {
+        BasicOversamplingChain<Float4> lanes;
+        lanes.setStages(n);
+        OversamplingChain single[4];
+        for (auto& c : single)
+            c.setStages(n);
+        Float4 vbuf[kMaxOversampledLength];
+        float buf[kMaxOversampledLength];
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (i == 1000)
+            {
+                // Clearing one lane must leave the others running.
+                lanes.resetLane(2);
+                single[2].reset();
+            }
+            Float4 x;
+            for (int l = 0; l < 4; ++l)
+                x[l] = i < 1500 ? dist(rng) : dist(rng) * 1e-20f;
+            const int len = lanes.upsample(x, vbuf);
+            for (int k = 0; k < len; ++k)
+                vbuf[k] = vbuf[k] * vbuf[k] * 0.5f - vbuf[k]; // a non-linearity between the directions
+            const Float4 y = lanes.downsample(vbuf);
+            for (int l = 0; l < 4; ++l)
+            {
+                single[l].upsample(x[l], buf);
+                for (int k = 0; k < len; ++k)
+                    buf[k] = buf[k] * buf[k] * 0.5f - buf[k];
+                ASSERT_EQ(y[l], single[l].downsample(buf)) << n << " stages, lane " << l << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST(OversamplingChain, DcGainIsOne)
 {
     for (int n = 1; n <= 4; ++n)
@@ -406,6 +447,7 @@ TEST(OversamplingChain, SuppressesAliasingOfTheDigitalResidual)
 }
 
 static_assert(std::is_trivially_copyable_v<OversamplingChain>, "chains hold no heap data");
+static_assert(std::is_trivially_copyable_v<BasicOversamplingChain<Float4>>);
 static_assert(std::is_trivially_copyable_v<HalfBandCoefs>);
 
 } // namespace

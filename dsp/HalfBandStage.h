@@ -1,0 +1,191 @@
+#pragma once
+
+// One 2x half-band step in one direction, and the kernels that run it over
+// the samples of a stage. Written for a sample type V: float for one channel,
+// or a GCC/Clang float vector for several channels in step, every lane doing
+// exactly what the float version does.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace veltrane::dsp
+{
+
+// Allpass coefficients of one elliptic half-band filter.
+struct HalfBandCoefs
+{
+    static constexpr int kMaxCoefs = 12;
+
+    float coefs[kMaxCoefs] {};
+    std::int32_t count = 0;
+
+    // Designs `count` coefficients for the given transition width (fraction
+    // of the sample rate, 0..0.5). A count of 0 or below leaves all zeros.
+    void design(int count, double transition);
+};
+
+// Section memories below 1e-20 are stored as 0 to keep denormals out.
+template <class V>
+inline V flushTinySample(V y) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return std::abs(y) < 1e-20f ? 0.0f : y;
+    else
+        return ((y < 1e-20f) & (y > -1e-20f)) ? V {} : y;
+}
+
+// A cascade of first-order allpass sections y = (v - y1) a + x1.
+template <class V>
+struct BasicAllpassPath
+{
+    static constexpr int kMaxSections = HalfBandCoefs::kMaxCoefs / 2;
+
+    float coefs[kMaxSections] {};
+    V x1[kMaxSections] {};
+    V y1[kMaxSections] {};
+    std::int32_t count = 0;
+
+    V process(V v) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const V y = (v - y1[i]) * coefs[i] + x1[i];
+            x1[i] = v;
+            y1[i] = flushTinySample(y);
+            v = y; // the next section gets the unflushed value
+        }
+        return v;
+    }
+
+    void clear() noexcept
+    {
+        for (int i = 0; i < kMaxSections; ++i)
+            x1[i] = y1[i] = V {};
+    }
+};
+
+// Path A holds the even-indexed coefficients, path B the odd-indexed ones.
+template <class V>
+struct BasicHalfBandStage
+{
+    BasicAllpassPath<V> pathA, pathB;
+
+    void load(const HalfBandCoefs& set) noexcept
+    {
+        pathA = {};
+        pathB = {};
+        for (int i = 0; i < set.count; ++i)
+        {
+            auto& path = (i & 1) ? pathB : pathA;
+            path.coefs[path.count++] = set.coefs[i];
+        }
+    }
+
+    void clear() noexcept
+    {
+        pathA.clear();
+        pathB.clear();
+    }
+};
+
+namespace halfband
+{
+
+// A path's sections copied into locals for the run of one stage, so their
+// memories stay in registers from sample to sample: the recursion through y1
+// is the critical path of the whole chain.
+template <class V, int N>
+struct LocalPath
+{
+    std::array<float, N> a;
+    std::array<V, N> x1, y1;
+
+    explicit LocalPath(const BasicAllpassPath<V>& p) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            a[i] = p.coefs[i];
+            x1[i] = p.x1[i];
+            y1[i] = p.y1[i];
+        }
+    }
+
+    void storeTo(BasicAllpassPath<V>& p) const noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            p.x1[i] = x1[i];
+            p.y1[i] = y1[i];
+        }
+    }
+
+    V process(V v) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const V y = (v - y1[i]) * a[i] + x1[i];
+            x1[i] = v;
+            y1[i] = flushTinySample(y);
+            v = y;
+        }
+        return v;
+    }
+};
+
+// One stage upwards: `length` samples in, 2 x `length` out.
+template <class V, int NA, int NB>
+void upStage(BasicHalfBandStage<V>& stage, const V* in, V* out, int length) noexcept
+{
+    LocalPath<V, NA> a(stage.pathA);
+    LocalPath<V, NB> b(stage.pathB);
+    for (int j = 0; j < length; ++j)
+    {
+        out[2 * j] = a.process(in[j]);
+        out[2 * j + 1] = b.process(in[j]);
+    }
+    a.storeTo(stage.pathA);
+    b.storeTo(stage.pathB);
+}
+
+// One stage downwards, in place: 2 x `length` samples in, `length` out.
+template <class V, int NA, int NB>
+void downStage(BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
+{
+    LocalPath<V, NA> a(stage.pathA);
+    LocalPath<V, NB> b(stage.pathB);
+    for (int k = 0; k < length; ++k)
+        buffer[k] = 0.5f * (a.process(buffer[2 * k + 1]) + b.process(buffer[2 * k]));
+    a.storeTo(stage.pathA);
+    b.storeTo(stage.pathB);
+}
+
+template <class V>
+struct StageKernel
+{
+    void (*up)(BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
+    void (*down)(BasicHalfBandStage<V>&, V*, int) noexcept;
+};
+
+// Kernels by coefficient count: path A takes ceil(count / 2) sections, path B the rest.
+template <class V, std::size_t... Count>
+constexpr auto makeStageKernels(std::index_sequence<Count...>)
+{
+    return std::array<StageKernel<V>, sizeof...(Count)> { StageKernel<V> {
+        &upStage<V, (Count + 1) / 2, Count / 2>, &downStage<V, (Count + 1) / 2, Count / 2> }... };
+}
+
+template <class V>
+inline constexpr auto kStageKernels = makeStageKernels<V>(std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
+
+template <class V>
+inline const StageKernel<V>& kernelFor(const BasicHalfBandStage<V>& stage) noexcept
+{
+    return kStageKernels<V>[stage.pathA.count + stage.pathB.count];
+}
+
+} // namespace halfband
+
+} // namespace veltrane::dsp
