@@ -10,31 +10,41 @@
 namespace veltrane::dsp
 {
 
-void HarmonicEq::Impl::BandChannel::clearChains()
+void HarmonicEq::Impl::resetChannels(int band)
 {
-    for (int q = 0; q < 3; ++q)
-    {
-        chains[q].reset();
-        previousInput[q] = 0.0f;
-    }
+    for (int c = 0; c < 2; ++c)
+        channels[packOf(band)].clearLane(laneOf(band, c));
 }
 
-void HarmonicEq::Impl::BandChannel::clear()
+void HarmonicEq::Impl::clearChains(int band)
 {
-    ic1 = ic2 = 0.0f;
-    clearChains();
-    std::fill(std::begin(delay), std::end(delay), 0.0f);
-    writeIndex = 0;
-    dcIn = dcOut = tone = bump = crush1 = crush2 = low = 0.0f;
-    cross = cleanEnergy = 0.0f;
-    std::fill(std::begin(highpass), std::end(highpass), 0.0f);
-    mud1 = mud2 = bandPower = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        channels[packOf(band)].clearChainsLane(laneOf(band, c));
 }
 
-void HarmonicEq::Impl::Band::resetChannels()
+float HarmonicEq::Impl::bandPower(int band) const
 {
-    for (auto& ch : channels)
-        ch.clear();
+    const Lanes& p = channels[packOf(band)].bandPower;
+    return std::max(p[laneOf(band, 0)], p[laneOf(band, 1)]);
+}
+
+// Hands the band's frame values to the lanes of its two channels.
+void HarmonicEq::Impl::loadChannelFrame(int b)
+{
+    const Band& band = bands[b];
+    ChannelSettings s = band.frame;
+    s.shape = band.shape;
+    s.toneCoef = band.toneCoef.current;
+    s.bumpCoef = band.bumpCoef.current;
+    s.bumpMix = band.bumpMix.current;
+    s.crusherCoef = band.crusherCoef.current;
+    // A lane that does not saturate never uses its curves: "Clean" keeps the
+    // set of curves its pack evaluates small.
+    const Shaper clean = Shaper::make(kClean, 1.0f);
+    if (!s.saturating)
+        s.shaper = s.previousShaper = clean;
+    for (int c = 0; c < 2; ++c)
+        channelFrames[packOf(b)].setLane(laneOf(b, c), s);
 }
 
 void HarmonicEq::Impl::updateFrame()
@@ -44,22 +54,24 @@ void HarmonicEq::Impl::updateFrame()
         previousQuality = quality;
         quality = targetQuality;
         qualityPosition = 0.0f;
-        for (auto& band : bands)
-            for (auto& ch : band.channels)
-            {
-                ch.chains[quality].reset();
-                ch.previousInput[quality] = 0.0f;
-            }
+        for (auto& pack : channels)
+            for (int lane = 0; lane < kLaneCount; ++lane)
+                pack.clearChainLane(quality, lane);
     }
-    for (auto& band : bands)
-        updateBandFrame(band);
+    for (int b = 0; b < numBands; ++b)
+    {
+        updateBandFrame(b);
+        loadChannelFrame(b);
+    }
+    for (auto& frame : channelFrames)
+        frame.finish();
 }
 
 void HarmonicEq::Impl::updateCoefs(Band& band) const
 {
     const float s = rc.sampleRate;
     const float f = std::min(std::exp2(band.log2Frequency.current), 0.49f * s);
-    band.coefs = designBandFilter(band.shape, f, band.gainDb.current, std::exp2(band.log2Q.current), s);
+    band.frame.coefs = designBandFilter(band.shape, f, band.gainDb.current, std::exp2(band.log2Q.current), s);
     for (int n = 0; n < 5; ++n)
         band.meter.detectors[n].tune(static_cast<float>(n + 1) * f, s);
 }
@@ -94,13 +106,14 @@ static float boostFactor(float gainDb)
     return std::min(32.0f, std::pow(0.9952624f / (std::pow(10.0f, gainDb / 20.0f) - 1.0f), 0.85f));
 }
 
-void HarmonicEq::Impl::updateBandFrame(Band& band)
+void HarmonicEq::Impl::updateBandFrame(int b)
 {
+    Band& band = bands[b];
     if (band.channelFade <= 0.0f && band.targetChannel != band.channel)
     {
         band.channel = band.targetChannel;
-        band.resetChannels();
-        band.saturating = false;
+        resetChannels(b);
+        band.frame.saturating = false;
     }
 
     if (band.typePosition >= 1.0f && band.targetType != band.type)
@@ -128,48 +141,44 @@ void HarmonicEq::Impl::updateBandFrame(Band& band)
     band.idle = band.gainDb.current == 0.0f && band.gainDb.target == 0.0f && band.channel == band.targetChannel
                 && band.channelFade >= 1.0f && band.typePosition >= 1.0f && !band.solo && band.soloFade <= 0.0f;
     if (band.idle && !wasIdle)
-        band.resetChannels();
+        resetChannels(b);
 
     const float g = band.gainDb.current;
-    band.boosting = g > 0.0f;
+    band.frame.boosting = g > 0.0f;
 
     // An idle band is not processed, so its drives and curves are not needed
     // until the frame in which it wakes up, which computes them afresh.
     if (!band.idle)
     {
-        band.levelFactor = levelFactor(std::max(band.channels[0].bandPower, band.channels[1].bandPower));
+        band.levelFactor = levelFactor(bandPower(b));
         const float modeDrive = std::exp2(band.log2ModeDrive.current) * boostFactor(g) * band.levelFactor;
         const float fixedDrive = std::exp2(band.log2FixedDrive.current) * (1.0f + std::max(g, 0.0f) / 18.0f);
 
         const float hz = std::exp2(band.log2Frequency.current);
         const TypeFactors now = factorsForType(band.type, driveMode, hz);
         const TypeFactors before = factorsForType(band.previousType, driveMode, hz);
-        band.correlation = now.correlation;
-        band.correlationPrevious = before.correlation;
-        band.tapeLow = now.tapeLow;
-        band.tapeLowPrevious = before.tapeLow;
-        band.toneBlend = now.toneBlend;
-        band.toneBlendPrevious = before.toneBlend;
-        band.mudCut = now.mudCut;
-        band.mudCutPrevious = before.mudCut;
+        ChannelSettings& f = band.frame;
+        f.correlation = now.correlation, f.correlationPrevious = before.correlation;
+        f.tapeLow = now.tapeLow, f.tapeLowPrevious = before.tapeLow;
+        f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
+        f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
-        band.shaper = Shaper::make(band.type, usesFixedDrive(band.type) ? fixedDrive : modeDrive);
-        band.previousShaper
+        band.frame.shaper = Shaper::make(band.type, usesFixedDrive(band.type) ? fixedDrive : modeDrive);
+        band.frame.previousShaper
             = Shaper::make(band.previousType, usesFixedDrive(band.previousType) ? fixedDrive : modeDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))
-        band.saturating = false;
-    else if (!band.boosting)
-        band.saturating = false;  // cuts never pass through the saturation path
-    else if (band.idle || band.saturating)
-        band.saturating = !band.idle;
+        band.frame.saturating = false;
+    else if (!band.frame.boosting)
+        band.frame.saturating = false;  // cuts never pass through the saturation path
+    else if (band.idle || band.frame.saturating)
+        band.frame.saturating = !band.idle;
     else
     {
-        for (auto& ch : band.channels)
-            ch.clearChains();
+        clearChains(b);
         band.meter.clearDetectorStates();
-        band.saturating = true;
+        band.frame.saturating = true;
     }
 }
 

@@ -12,7 +12,6 @@ namespace veltrane::dsp
 namespace
 {
 constexpr int kStereo = 0, kLeft = 1, kRight = 2, kMid = 3, kSide = 4;
-constexpr float kCorrelatedLimit = 0.05882353f;  // 1/17
 
 inline float cleanSample(float v)
 {
@@ -22,12 +21,6 @@ inline float cleanSample(float v)
 inline float towards(float value, bool up, float step)
 {
     return up ? std::min(1.0f, value + step) : std::max(0.0f, value - step);
-}
-
-inline float onePole(float& state, float in, float coefficient)
-{
-    state = flushTiny(state + (in - state) * coefficient);
-    return state;
 }
 
 // Soft limit for the listen output: linear up to 0.7, then a tanh knee towards 1.
@@ -68,187 +61,101 @@ inline float modeInput(int mode, float l, float r)
 }
 } // namespace
 
-float HarmonicEq::Impl::chainResidual(const Band& band, BandChannel& ch, int q, float x, float typePos)
+// The per-sample fades of a band for one segment: type crossfade position
+// (the value before its step), channel fade, solo and listen fades.
+void HarmonicEq::Impl::advanceBandRamps(int b, int n)
 {
-    float buffer[16];
-    OversamplingChain& chain = ch.chains[q];
-    const int count = chain.upsample(x, buffer);
-    float previous = ch.previousInput[q];
-    for (int i = 0; i < count; ++i)
+    Band& band = bands[b];
+    for (int i = 0; i < n; ++i)
     {
-        const float u = buffer[i];
-        float r = band.shaper.residual(u, previous);
-        if (typePos < 1.0f)
-        {
-            const float old = band.previousShaper.residual(u, previous);
-            r = old + (r - old) * typePos;
-        }
-        previous = u;
-        buffer[i] = r;
+        typeRamp[b][i] = band.typePosition;
+        band.typePosition = std::min(1.0f, band.typePosition + rc.typeFadeStep);
+        band.channelFade = towards(band.channelFade, band.channel == band.targetChannel, rc.channelFadeStep);
+        band.soloFade = towards(band.soloFade, band.solo, rc.monitorFadeStep);
+        band.listenFade = towards(band.listenFade, band.listen, rc.monitorFadeStep);
+        channelRamp[b][i] = band.channelFade;
+        soloRamp[b][i] = band.soloFade;
+        listenRamp[b][i] = band.listenFade;
     }
-    ch.previousInput[q] = previous;
-    return chain.downsample(buffer);
 }
 
-HarmonicEq::Impl::ChannelResult HarmonicEq::Impl::processChannel(Band& band, BandChannel& ch, float x, float pt,
-                                                                 float pq, float d, float e)
+// Runs the channels of a pack's bands; idle bands and unused channels get
+// silence, which leaves their cleared state as it is.
+void HarmonicEq::Impl::processChannels(int pack, const float* inL, const float* inR, int n)
 {
-    const BandFilterCoefs& c = band.coefs;
-    const SvfOut main = svfStep(x, c.a1, c.a2, c.a3, ch.ic1, ch.ic2);
-    const float delta = c.m0 * x + c.m1 * main.band + c.m2 * main.low;
-
-    float residual = 0.0f;
-    if (band.saturating)
-    {
-        residual = chainResidual(band, ch, quality, delta, pt);
-        if (pq < 1.0f)
-        {
-            const float before = chainResidual(band, ch, previousQuality, delta, pt);
-            residual = before + (residual - before) * pq;
-        }
-    }
-
-    // The clean delta delayed like the chain, so the correlation compares
-    // the residual with the fundamental it actually came from.
     const auto& latency = OversamplingChain::qualityLatencies();
-    ch.writeIndex = (ch.writeIndex + 1) & 31;
-    ch.delay[ch.writeIndex] = delta;
-    float aligned = ch.delay[(ch.writeIndex - latency[quality]) & 31];
-    if (pq < 1.0f)
+    const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
+    int used[2] = { -1, -1 };
+    for (int k = 0; k < 2; ++k)
     {
-        const float before = ch.delay[(ch.writeIndex - latency[previousQuality]) & 31];
-        aligned = before + (aligned - before) * pq;
+        const int b = 2 * pack + k;
+        if (b < numBands && !bands[b].idle)
+            used[k] = b;
     }
-
-    const float blocked = rc.dcBlockerPole * ch.dcOut + (residual - ch.dcIn);
-    ch.dcIn = residual;
-    ch.dcOut = flushTiny(blocked);
-    float E = blocked;
-
-    // Remove the part of the residual that is only a level change of the fundamental.
-    const float cd = rc.correlationDecay;
-    ch.cross = flushTiny(cd * ch.cross + (1.0f - cd) * E * aligned);
-    ch.cleanEnergy = flushTiny(cd * ch.cleanEnergy + (1.0f - cd) * aligned * aligned);
-    const float rho = ch.cross != 0.0f ? std::clamp(ch.cross / (ch.cleanEnergy + 1e-12f), -1.0f, 1.0f) : 0.0f;
-    E -= rho * aligned;
-
-    float P = E;
-    for (int s = 0; s < 2; ++s)
+    for (int i = 0; i < n; ++i)
     {
-        const SvfOut hp = svfStep(P, c.b1, c.b2, c.b3, ch.highpass[2 * s], ch.highpass[2 * s + 1]);
-        P = P - c.kh * hp.band - hp.low;
+        Lanes x {}, pt = splat(1.0f);
+        for (int k = 0; k < 2; ++k)
+        {
+            const int b = used[k];
+            if (b < 0)
+                continue;
+            const int mode = bands[b].channel;
+            x[2 * k] = mode == kStereo ? inL[i] : modeInput(mode, inL[i], inR[i]);
+            x[2 * k + 1] = mode == kStereo ? inR[i] : 0.0f;
+            pt[2 * k] = pt[2 * k + 1] = typeRamp[b][i];
+        }
+        channelOut[pack][i] = channelStep(channelFrames[pack], channels[pack], x, pt, qualityRamp[i],
+                                          deEmphasisRamp[i], mixRamp[i], ctx);
     }
-    onePole(ch.mud1, P, rc.mudLowpass);
-    const float M = onePole(ch.mud2, ch.mud1, rc.mudLowpass);
-
-    const float toneBlend = band.toneBlendPrevious + (band.toneBlend - band.toneBlendPrevious) * pt;
-    const float mudCut = band.mudCutPrevious + (band.mudCut - band.mudCutPrevious) * pt;
-    const float X = E + toneBlend * ((P - mudCut * M) - E);
-    const float T = onePole(ch.tone, X, band.toneCoef.current);
-    const float U = onePole(ch.bump, X, band.bumpCoef.current);
-    onePole(ch.crush1, T, band.crusherCoef.current);
-    const float Z = onePole(ch.crush2, ch.crush1, band.crusherCoef.current);
-    const float H = band.bumpMix.current * U + Z;
-
-    const float keep = band.boosting ? 1.0f - d : 1.0f;  // de-emphasis drops a boost's clean lift
-    const float L = onePole(ch.low, delta, rc.lowLowpass);
-    const float w = band.saturating ? band.tapeLowPrevious + (band.tapeLow - band.tapeLowPrevious) * pt : 0.0f;
-    const float corr = band.correlationPrevious + (band.correlation - band.correlationPrevious) * pt;
-    const float a = std::clamp(rho * corr, -kCorrelatedLimit, kCorrelatedLimit) * e;
-
-    const float added = (w * keep * L + H) * e + keep * a * delta;
-    ChannelResult out;
-    out.output = keep * delta + added;
-    out.harmonic = band.saturating ? H * e : 0.0f;
-    out.reference = (1.0f + a) * delta;
-
-    float S;
-    if (band.shape == 0)
-        S = main.low;
-    else if (band.shape == 2)
-        S = x - c.k * main.band - main.low;
-    else
-        S = c.k * main.band;
-    ch.bandPower = flushTiny(ch.bandPower + (S * S - ch.bandPower) * rc.bandPowerCoef);
-    out.solo = band.soloFade > 0.0f ? (1.0f + (c.linearGain - 1.0f) * keep) * S + added : 0.0f;
-    return out;
 }
 
-void HarmonicEq::Impl::processBand(Band& band, const float* inL, const float* inR, float* outL, float* outR, int n)
+// Routes a band's channel results into the outputs and sums, and measures them.
+void HarmonicEq::Impl::finishBand(int b, float* outL, float* outR, int n)
 {
-    const RateConstants& k = rc;
+    Band& band = bands[b];
     const int mode = band.channel;
     const bool stereo = mode == kStereo;
     const float weight = stereo ? 0.5f : 1.0f;
     const Routing route = routingFor(mode);
+    const int pack = packOf(b), lane0 = laneOf(b, 0), lane1 = laneOf(b, 1);
 
     for (int i = 0; i < n; ++i)
     {
-        const float pt = band.typePosition;
-        band.typePosition = std::min(1.0f, pt + k.typeFadeStep);
-        band.channelFade = towards(band.channelFade, band.channel == band.targetChannel, k.channelFadeStep);
-        band.soloFade = towards(band.soloFade, band.solo, k.monitorFadeStep);
-        band.listenFade = towards(band.listenFade, band.listen, k.monitorFadeStep);
-        const float v = band.channelFade;
+        const ChannelOut<Lanes>& r = channelOut[pack][i];
+        const float v = channelRamp[b][i];
+        const auto channel = [&](const Lanes& field, int lane) { return v * field[lane]; };
+        const float o0 = channel(r.output, lane0), h0 = channel(r.harmonic, lane0);
+        const float r0 = channel(r.reference, lane0), s0 = channel(r.solo, lane0);
+        const float o1 = stereo ? channel(r.output, lane1) : 0.0f, h1 = stereo ? channel(r.harmonic, lane1) : 0.0f;
+        const float r1 = stereo ? channel(r.reference, lane1) : 0.0f, s1 = stereo ? channel(r.solo, lane1) : 0.0f;
 
-        ChannelResult a {}, b {};
-        if (stereo)
+        // Left and right parts of one signal, by the routing table.
+        const auto left = [&](float first, float) { return stereo ? first : route.left * first; };
+        const auto right = [&](float first, float second) { return stereo ? second : route.right * first; };
+        outL[i] += left(o0, o1);
+        outR[i] += right(o0, o1);
+        harmonicSum[0][i] += left(h0, h1);
+        harmonicSum[1][i] += right(h0, h1);
+        const float soloFade = soloRamp[b][i];
+        if (soloFade > 0.0f)
         {
-            a = processChannel(band, band.channels[0], inL[i], pt, qualityRamp[i], deEmphasisRamp[i], mixRamp[i]);
-            b = processChannel(band, band.channels[1], inR[i], pt, qualityRamp[i], deEmphasisRamp[i], mixRamp[i]);
+            soloSum[0][i] += soloFade * left(s0, s1);
+            soloSum[1][i] += soloFade * right(s0, s1);
         }
-        else
-            a = processChannel(band, band.channels[0], modeInput(mode, inL[i], inR[i]), pt, qualityRamp[i],
-                               deEmphasisRamp[i], mixRamp[i]);
-        for (ChannelResult* r : { &a, &b })
+        const float listenFade = listenRamp[b][i];
+        if (listenFade > 0.0f)
         {
-            r->output *= v;
-            r->harmonic *= v;
-            r->reference *= v;
-            r->solo *= v;
-        }
-
-        // Left and right contributions of a field, by the routing table.
-        const auto routed = [&](float ChannelResult::*field, float& l, float& r) {
-            if (stereo)
-            {
-                l = a.*field;
-                r = b.*field;
-            }
-            else
-            {
-                l = route.left * a.*field;
-                r = route.right * a.*field;
-            }
-        };
-        float l, r;
-        routed(&ChannelResult::output, l, r);
-        outL[i] += l;
-        outR[i] += r;
-        routed(&ChannelResult::harmonic, l, r);
-        harmonicSum[0][i] += l;
-        harmonicSum[1][i] += r;
-        if (band.soloFade > 0.0f)
-        {
-            routed(&ChannelResult::solo, l, r);
-            soloSum[0][i] += band.soloFade * l;
-            soloSum[1][i] += band.soloFade * r;
-        }
-        if (band.listenFade > 0.0f)
-        {
-            const float g = band.listenFade * band.meter.listenGain;
-            routed(&ChannelResult::harmonic, l, r);
-            listenSum[0][i] += g * l;
-            listenSum[1][i] += g * r;
+            const float g = listenFade * band.meter.listenGain;
+            listenSum[0][i] += g * left(h0, h1);
+            listenSum[1][i] += g * right(h0, h1);
         }
 
-        band.meter.trackPowers(weight * (a.output * a.output + b.output * b.output),
-                               weight * (a.harmonic * a.harmonic + b.harmonic * b.harmonic),
-                               weight * (a.reference * a.reference + b.reference * b.reference), k);
-        band.meter.trackDetectors(band.saturating, a.reference + b.reference, a.harmonic + b.harmonic,
-                                  k.measurementDecay);
+        band.meter.trackPowers(weight * (o0 * o0 + o1 * o1), weight * (h0 * h0 + h1 * h1),
+                               weight * (r0 * r0 + r1 * r1), rc);
+        band.meter.trackDetectors(band.frame.saturating, r0 + r1, h0 + h1, rc.measurementDecay);
     }
-    band.meter.endSegment(k);
+    band.meter.endSegment(rc);
 }
 
 void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
@@ -275,8 +182,9 @@ void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
         std::fill_n(harmonicSum[c], n, 0.0f);
     }
 
-    for (auto& band : bands)
+    for (int b = 0; b < numBands; ++b)
     {
+        Band& band = bands[b];
         if (band.idle)
         {
             band.meter.decayIdle(n, rc);
@@ -284,8 +192,14 @@ void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
             band.listenFade = towards(band.listenFade, band.listen, static_cast<float>(n) * rc.monitorFadeStep);
         }
         else
-            processBand(band, inL, inR, left, right, n);
+            advanceBandRamps(b, n);
     }
+    for (int p = 0; p < kPacks; ++p)
+        if (!bands[2 * p].idle || (2 * p + 1 < numBands && !bands[2 * p + 1].idle))
+            processChannels(p, inL, inR, n);
+    for (int b = 0; b < numBands; ++b)
+        if (!bands[b].idle)
+            finishBand(b, left, right, n);
 
     for (int i = 0; i < n; ++i)
     {

@@ -39,9 +39,15 @@ void HarmonicEq::Impl::prepare(double sampleRate)
             s->coefficient = rc.frame30ms;
         for (FrameSmoother* s : { &band.toneCoef, &band.bumpCoef, &band.bumpMix, &band.crusherCoef })
             s->coefficient = rc.frame10ms;
-        for (auto& ch : band.channels)
-            for (int q = 0; q < 3; ++q)
-                ch.chains[q].setStages(kQualityStages[q]);
+    }
+    ChannelSettings unused;
+    unused.shaper = unused.previousShaper = Shaper::make(kClean, 1.0f);
+    for (int p = 0; p < kPacks; ++p)
+    {
+        channels[p].setStages();
+        for (int lane = 0; lane < kLaneCount; ++lane)
+            channelFrames[p].setLane(lane, unused);
+        channelFrames[p].finish();
     }
     air.prepare(sampleRate);
     prepared = true;
@@ -100,14 +106,15 @@ void HarmonicEq::Impl::reset()
                                   &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
                                   &band.crusherCoef })
             s->jump();
-        band.saturating = band.boosting = false;
+        band.frame.saturating = band.frame.boosting = false;
         band.idle = true;
         band.coefsValid = false;
         band.meter.clear();
         band.soloFade = band.solo ? 1.0f : 0.0f;
         band.listenFade = band.listen ? 1.0f : 0.0f;
-        band.resetChannels();
     }
+    for (int b = 0; b < numBands; ++b)
+        resetChannels(b);
     clearPublished();
     outputPower = outputHarmonicPower = 0.0f;
     soloFade = anySolo ? 1.0f : 0.0f;

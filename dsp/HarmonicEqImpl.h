@@ -5,6 +5,7 @@
 
 #include "dsp/AirExciter.h"
 #include "dsp/BandFilter.h"
+#include "dsp/ChannelKernel.h"
 #include "dsp/FrameSmoother.h"
 #include "dsp/HarmonicEq.h"
 #include "dsp/HarmonicMeter.h"
@@ -22,57 +23,28 @@ inline constexpr int kFrameLength = 16;
 
 struct HarmonicEq::Impl
 {
-    // One processed channel of a band (channel 1 is used only in "Stereo").
-    struct BandChannel
-    {
-        float ic1 = 0.0f, ic2 = 0.0f;               // main filter
-        OversamplingChain chains[3];                // one per quality
-        float previousInput[3] {};                  // for the anti-aliased "Digital" residual
-        float delay[32] {};                         // clean delta, aligned with the chain
-        std::int32_t writeIndex = 0;
-        float dcIn = 0.0f, dcOut = 0.0f;
-        float tone = 0.0f, bump = 0.0f;
-        float crush1 = 0.0f, crush2 = 0.0f;
-        float low = 0.0f;                           // 110 Hz lowpass of the clean delta
-        float cross = 0.0f, cleanEnergy = 0.0f;     // correlation trackers
-        float highpass[4] {};
-        float mud1 = 0.0f, mud2 = 0.0f;
-        float bandPower = 0.0f;
-
-        void clear();
-        void clearChains();
-    };
-
     struct Band
     {
         std::int32_t shape = 1;
         FrameSmoother log2Frequency, gainDb, log2Q, log2ModeDrive, log2FixedDrive;
         FrameSmoother toneCoef, bumpCoef, bumpMix, crusherCoef;
-        BandFilterCoefs coefs;
-        float correlation = 0.0f, tapeLow = 0.0f, tapeLowPrevious = 0.0f, correlationPrevious = 0.0f;
-        float toneBlend = 1.0f, toneBlendPrevious = 1.0f, mudCut = 0.0f, mudCutPrevious = 0.0f;
+        ChannelSettings frame;  // filter coefficients, per-type factors, curves and flags of this frame
         float levelFactor = 1.0f;
-        Shaper shaper {}, previousShaper {};
         std::int32_t type = 0, previousType = 0, targetType = 0;
         float typePosition = 1.0f;
         std::int32_t channel = 0, targetChannel = 0;
         float channelFade = 1.0f;
-        bool saturating = false, boosting = false, idle = false, coefsValid = false;
+        bool idle = false, coefsValid = false;
         BandMeter meter;
         bool solo = false, listen = false;
         float soloFade = 0.0f, listenFade = 0.0f;
-        BandChannel channels[2];
-
-        void resetChannels();
     };
 
-    struct ChannelResult
-    {
-        float output;     // the band's contribution to the output
-        float harmonic;   // generated harmonics only
-        float reference;  // clean fundamental the harmonics are measured against
-        float solo;       // what the band plays when soloed
-    };
+    // The channels of the bands run four at a time: pack p holds bands 2p and
+    // 2p + 1, each with its channel 0 and channel 1 (used only in "Stereo").
+    static constexpr int kPacks = 3;
+    static int packOf(int band) { return band / 2; }
+    static int laneOf(int band, int channel) { return 2 * (band % 2) + channel; }
 
     struct Published
     {
@@ -102,9 +74,15 @@ struct HarmonicEq::Impl
     AirExciter air;
     Published published;
 
+    ChannelState<Lanes> channels[kPacks];
+    ChannelFrame<Lanes> channelFrames[kPacks];
+
     // Per-segment scratch.
     float soloSum[2][kFrameLength] {}, listenSum[2][kFrameLength] {}, harmonicSum[2][kFrameLength] {};
     float qualityRamp[kFrameLength] {}, deEmphasisRamp[kFrameLength] {}, mixRamp[kFrameLength] {};
+    float typeRamp[numBands][kFrameLength] {}, channelRamp[numBands][kFrameLength] {};
+    float soloRamp[numBands][kFrameLength] {}, listenRamp[numBands][kFrameLength] {};
+    ChannelOut<Lanes> channelOut[kPacks][kFrameLength] {};
 
     Impl();
 
@@ -114,14 +92,18 @@ struct HarmonicEq::Impl
     void process(float* left, float* right, int numSamples);
 
     void updateFrame();
-    void updateBandFrame(Band& band);
+    void updateBandFrame(int b);
     void updateCoefs(Band& band) const;
 
+    void resetChannels(int band);
+    void clearChains(int band);
+    float bandPower(int band) const;
+    void loadChannelFrame(int band);
+
     void processSegment(float* left, float* right, int n);
-    void processBand(Band& band, const float* inL, const float* inR, float* outL, float* outR, int n);
-    ChannelResult processChannel(Band& band, BandChannel& ch, float x, float typePos, float qualityPos,
-                                 float deEmphasisValue, float mixFactor);
-    float chainResidual(const Band& band, BandChannel& ch, int q, float x, float typePos);
+    void advanceBandRamps(int band, int n);
+    void processChannels(int pack, const float* inL, const float* inR, int n);
+    void finishBand(int band, float* outL, float* outR, int n);
 
     void publish();
     void clearPublished();

@@ -1,0 +1,276 @@
+#pragma once
+
+// One processed channel of a band, sample by sample: the clean delta of the
+// band filter, the oversampled saturation residual turned into shaped
+// harmonics, and the signals the band routes and measures. Written once for
+// a value type: float processes one channel, Lanes four channels (of up to
+// four bands) in step, lane for lane with the same arithmetic.
+
+#include "dsp/BandFilter.h"
+#include "dsp/LaneChain.h"
+#include "dsp/LaneShaper.h"
+#include "dsp/Lanes.h"
+#include "dsp/RateConstants.h"
+
+#include <type_traits>
+
+namespace veltrane::dsp
+{
+
+template <class V>
+using ShapersOf = std::conditional_t<std::is_same_v<V, float>, Shaper, LaneShapers>;
+
+// The per-frame values of one band, as its channels use them.
+struct ChannelSettings
+{
+    BandFilterCoefs coefs;
+    int shape = 1;
+    float toneCoef = 1.0f, bumpCoef = 1.0f, bumpMix = 0.0f, crusherCoef = 1.0f;
+    float toneBlend = 1.0f, toneBlendPrevious = 1.0f, mudCut = 0.0f, mudCutPrevious = 0.0f;
+    float tapeLow = 0.0f, tapeLowPrevious = 0.0f, correlation = 0.0f, correlationPrevious = 0.0f;
+    bool saturating = false, boosting = false;
+    Shaper shaper {}, previousShaper {};
+};
+
+template <class V>
+struct ChannelFrame
+{
+    V a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {}, k {}, linearGain {};
+    V kh {}, b1 {}, b2 {}, b3 {};
+    V toneCoef {}, bumpCoef {}, bumpMix {}, crusherCoef {};
+    V toneBlend {}, toneBlendPrevious {}, mudCut {}, mudCutPrevious {};
+    V tapeLow {}, tapeLowPrevious {}, correlation {}, correlationPrevious {};
+    MaskOf<V> saturating {}, boosting {}, lowShelf {}, highShelf {};
+    ShapersOf<V> shaper {}, previousShaper {};
+
+    void setLane(int lane, const ChannelSettings& s)
+    {
+        using dsp::setLane;
+        const BandFilterCoefs& c = s.coefs;
+        setLane(a1, lane, c.a1), setLane(a2, lane, c.a2), setLane(a3, lane, c.a3);
+        setLane(m0, lane, c.m0), setLane(m1, lane, c.m1), setLane(m2, lane, c.m2);
+        setLane(k, lane, c.k), setLane(linearGain, lane, c.linearGain);
+        setLane(kh, lane, c.kh), setLane(b1, lane, c.b1), setLane(b2, lane, c.b2), setLane(b3, lane, c.b3);
+        setLane(toneCoef, lane, s.toneCoef), setLane(bumpCoef, lane, s.bumpCoef);
+        setLane(bumpMix, lane, s.bumpMix), setLane(crusherCoef, lane, s.crusherCoef);
+        setLane(toneBlend, lane, s.toneBlend), setLane(toneBlendPrevious, lane, s.toneBlendPrevious);
+        setLane(mudCut, lane, s.mudCut), setLane(mudCutPrevious, lane, s.mudCutPrevious);
+        setLane(tapeLow, lane, s.tapeLow), setLane(tapeLowPrevious, lane, s.tapeLowPrevious);
+        setLane(correlation, lane, s.correlation), setLane(correlationPrevious, lane, s.correlationPrevious);
+        setLane(saturating, lane, s.saturating), setLane(boosting, lane, s.boosting);
+        setLane(lowShelf, lane, s.shape == 0), setLane(highShelf, lane, s.shape == 2);
+        if constexpr (std::is_same_v<V, float>)
+        {
+            shaper = s.shaper;
+            previousShaper = s.previousShaper;
+        }
+        else
+        {
+            shaper.setLane(lane, s.shaper);
+            previousShaper.setLane(lane, s.previousShaper);
+        }
+    }
+
+    // Call after the lanes of a frame are set.
+    void finish()
+    {
+        if constexpr (!std::is_same_v<V, float>)
+        {
+            shaper.index();
+            previousShaper.index();
+        }
+    }
+};
+
+template <class V>
+struct ChannelState
+{
+    V ic1 {}, ic2 {};                  // main filter
+    LaneChain<V> chains[3];            // one per quality
+    V previousInput[3] {};             // for the anti-aliased "Digital" residual
+    V delay[32] {};                    // clean delta, aligned with the chain
+    int writeIndex = 0;                // shared by the lanes: only relative positions are read
+    V dcIn {}, dcOut {};
+    V tone {}, bump {}, crush1 {}, crush2 {};
+    V low {};                          // 110 Hz lowpass of the clean delta
+    V cross {}, cleanEnergy {};        // correlation trackers
+    V highpass[4] {};
+    V mud1 {}, mud2 {};
+    V bandPower {};                    // smoothed square of the band-limited signal
+
+    void setStages()
+    {
+        for (int q = 0; q < 3; ++q)
+            chains[q].setStages(kQualityStages[q]);
+    }
+
+    void clearChainLane(int q, int lane)
+    {
+        chains[q].clearLane(lane);
+        setLane(previousInput[q], lane, 0.0f);
+    }
+
+    void clearChainsLane(int lane)
+    {
+        for (int q = 0; q < 3; ++q)
+            clearChainLane(q, lane);
+    }
+
+    void clearLane(int lane)
+    {
+        clearChainsLane(lane);
+        for (V* v : { &ic1, &ic2, &dcIn, &dcOut, &tone, &bump, &crush1, &crush2, &low, &cross, &cleanEnergy,
+                      &highpass[0], &highpass[1], &highpass[2], &highpass[3], &mud1, &mud2, &bandPower })
+            setLane(*v, lane, 0.0f);
+        for (V& d : delay)
+            setLane(d, lane, 0.0f);
+    }
+};
+
+template <class V>
+struct ChannelOut
+{
+    V output;     // the band's contribution to the output
+    V harmonic;   // generated harmonics only
+    V reference;  // clean fundamental the harmonics are measured against
+    V solo;       // what the band plays when soloed
+};
+
+// Engine-wide values a channel step needs besides its band's frame.
+struct ChannelContext
+{
+    const RateConstants* rc;
+    int quality, previousQuality;
+    int latency, previousLatency;  // of the two qualities' chains, in samples
+};
+
+// The coefficient is per lane (V) or shared by all lanes (float).
+template <class V, class C>
+V onePoleStep(V& state, V in, C coefficient)
+{
+    state = flushTinyOf(state + (in - state) * coefficient);
+    return state;
+}
+
+// Trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
+template <class V>
+V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
+{
+    const V e0 = in - s2;
+    const V bp = a1 * s1 + a2 * e0;
+    low = s2 + a2 * s1 + a3 * e0;
+    s1 = flushTinyOf(2.0f * bp - s1);
+    s2 = flushTinyOf(2.0f * low - s2);
+    return bp;
+}
+
+// The saturation residual of the chain of quality q, back at the base rate.
+template <class V>
+V chainResidual(const ChannelFrame<V>& f, ChannelState<V>& s, int q, V x, V typePos)
+{
+    V buffer[kMaxOversampledLength];
+    const int count = s.chains[q].upsample(x, buffer);
+    const MaskOf<V> fading = typePos < 1.0f;
+    const bool anyFading = any(fading);
+    V previous = s.previousInput[q];
+    for (int i = 0; i < count; ++i)
+    {
+        const V u = buffer[i];
+        V r = residualOf(f.shaper, u, previous);
+        if (anyFading)
+        {
+            const V old = residualOf(f.previousShaper, u, previous);
+            r = pick(fading, old + (r - old) * typePos, r);
+        }
+        previous = u;
+        buffer[i] = r;
+    }
+    s.previousInput[q] = previous;
+    return s.chains[q].downsample(buffer);
+}
+
+template <class V>
+ChannelOut<V> channelStep(const ChannelFrame<V>& f, ChannelState<V>& s, V x, V pt, float pq, float d, float e,
+                          const ChannelContext& ctx)
+{
+    const RateConstants& rc = *ctx.rc;
+    V low;
+    const V band = svfStepOf(x, f.a1, f.a2, f.a3, s.ic1, s.ic2, low);
+    const V delta = f.m0 * x + f.m1 * band + f.m2 * low;
+
+    V residual {};
+    if (any(f.saturating))
+    {
+        // Lanes that do not saturate feed silence; their chains are cleared
+        // before they are used again.
+        const V in = pick(f.saturating, delta, V {});
+        residual = chainResidual(f, s, ctx.quality, in, pt);
+        if (pq < 1.0f)
+        {
+            const V before = chainResidual(f, s, ctx.previousQuality, in, pt);
+            residual = before + (residual - before) * pq;
+        }
+        residual = pick(f.saturating, residual, V {});
+    }
+
+    // The clean delta delayed like the chain, so the correlation compares
+    // the residual with the fundamental it actually came from.
+    s.writeIndex = (s.writeIndex + 1) & 31;
+    s.delay[s.writeIndex] = delta;
+    V aligned = s.delay[(s.writeIndex - ctx.latency) & 31];
+    if (pq < 1.0f)
+    {
+        const V before = s.delay[(s.writeIndex - ctx.previousLatency) & 31];
+        aligned = before + (aligned - before) * pq;
+    }
+
+    const V blocked = rc.dcBlockerPole * s.dcOut + (residual - s.dcIn);
+    s.dcIn = residual;
+    s.dcOut = flushTinyOf(blocked);
+    V E = blocked;
+
+    // Remove the part of the residual that is only a level change of the fundamental.
+    const float cd = rc.correlationDecay;
+    s.cross = flushTinyOf(cd * s.cross + (1.0f - cd) * E * aligned);
+    s.cleanEnergy = flushTinyOf(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
+    const V rho = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
+    E -= rho * aligned;
+
+    V P = E;
+    for (int k = 0; k < 2; ++k)
+    {
+        V hpLow;
+        const V hpBand = svfStepOf(P, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
+        P = P - f.kh * hpBand - hpLow;
+    }
+    onePoleStep(s.mud1, P, rc.mudLowpass);
+    const V M = onePoleStep(s.mud2, s.mud1, rc.mudLowpass);
+
+    const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt;
+    const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt;
+    const V X = E + toneBlend * ((P - mudCut * M) - E);
+    const V T = onePoleStep(s.tone, X, f.toneCoef);
+    const V U = onePoleStep(s.bump, X, f.bumpCoef);
+    onePoleStep(s.crush1, T, f.crusherCoef);
+    const V Z = onePoleStep(s.crush2, s.crush1, f.crusherCoef);
+    const V H = f.bumpMix * U + Z;
+
+    const V keep = pick(f.boosting, 1.0f - d, V {} + 1.0f);  // de-emphasis drops a boost's clean lift
+    const V L = onePoleStep(s.low, delta, rc.lowLowpass);
+    const V w = pick(f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt, V {});
+    const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt;
+    const V a = clampOf(rho * corr, -0.05882353f, 0.05882353f) * e;  // at most 1/17
+
+    const V added = (w * keep * L + H) * e + keep * a * delta;
+    ChannelOut<V> out;
+    out.output = keep * delta + added;
+    out.harmonic = pick(f.saturating, H * e, V {});
+    out.reference = (1.0f + a) * delta;
+
+    const V S = pick(f.lowShelf, low, pick(f.highShelf, x - f.k * band - low, f.k * band));
+    s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
+    out.solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
+    return out;
+}
+
+} // namespace veltrane::dsp

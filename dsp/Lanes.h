@@ -1,0 +1,62 @@
+#pragma once
+
+// Four-lane float vectors (GCC/Clang vector extensions: SSE on x86, NEON on
+// ARM) and helpers overloaded for plain floats, so one kernel can be
+// instantiated for a single channel and for four channels at once with the
+// very same arithmetic in every lane.
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace veltrane::dsp
+{
+
+inline constexpr int kLaneCount = 4;
+
+typedef float Lanes __attribute__((vector_size(16)));
+typedef std::int32_t LaneMask __attribute__((vector_size(16)));
+typedef double LaneDoubles __attribute__((vector_size(32)));
+
+// The condition type that goes with a value type: bool for float, a mask for Lanes.
+template <class V>
+using MaskOf = std::conditional_t<std::is_same_v<V, float>, bool, LaneMask>;
+
+inline Lanes splat(float v) { return Lanes { v, v, v, v }; }
+
+inline float pick(bool c, float a, float b) { return c ? a : b; }
+inline Lanes pick(LaneMask c, Lanes a, Lanes b) { return c ? a : b; }
+inline Lanes pick(LaneMask c, float a, Lanes b) { return c ? splat(a) : b; }
+inline Lanes pick(LaneMask c, Lanes a, float b) { return c ? a : splat(b); }
+
+inline bool any(bool c) { return c; }
+inline bool any(LaneMask c) { return (c[0] | c[1] | c[2] | c[3]) != 0; }
+
+inline float absOf(float v) { return std::abs(v); }
+inline Lanes absOf(Lanes v) { return (Lanes) ((LaneMask) v & 0x7fffffff); }
+
+inline float flushTinyOf(float v) { return (v < 1e-20f && v > -1e-20f) ? 0.0f : v; }
+inline Lanes flushTinyOf(Lanes v) { return pick(absOf(v) < 1e-20f, 0.0f, v); }
+
+// std::clamp's comparisons, lane by lane.
+inline float clampOf(float v, float lo, float hi) { return v < lo ? lo : (hi < v ? hi : v); }
+inline Lanes clampOf(Lanes v, float lo, float hi) { return pick(v < lo, lo, pick(hi < v, hi, v)); }
+
+// std::floor for every float (integers and non-finite values pass unchanged).
+inline float floorOf(float v) { return std::floor(v); }
+inline Lanes floorOf(Lanes v)
+{
+    const Lanes t = __builtin_convertvector(__builtin_convertvector(v, LaneMask), Lanes);
+    const Lanes down = pick(t > v, t - 1.0f, t);
+    return pick(absOf(v) < 8388608.0f, down, v);  // from 2^23 on every float is an integer
+}
+
+// Lane access that also works for a plain float (which has a single lane).
+inline void setLane(float& v, int, float value) { v = value; }
+inline void setLane(Lanes& v, int lane, float value) { v[lane] = value; }
+inline void setLane(bool& v, int, bool value) { v = value; }
+inline void setLane(LaneMask& v, int lane, bool value) { v[lane] = value ? -1 : 0; }
+inline float laneOf(float v, int) { return v; }
+inline float laneOf(Lanes v, int lane) { return v[lane]; }
+
+} // namespace veltrane::dsp

@@ -1,0 +1,159 @@
+// The four-lane forms used by the engine compute what the single-channel
+// forms compute, lane by lane: the oversampling chain, the curves and the
+// whole channel step.
+
+#include "dsp/BandFilter.h"
+#include "dsp/ChannelKernel.h"
+#include "dsp/Oversampling.h"
+#include "dsp/RateConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace veltrane::dsp;
+
+namespace
+{
+struct Noise
+{
+    std::uint32_t seed;
+    float next(float scale) // uniform in -scale/2..scale/2
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * scale;
+    }
+};
+
+::testing::AssertionResult sameWithinRounding(float single, float lane)
+{
+    if (std::abs(single - lane) <= 1e-6f * std::max(1.0f, std::abs(single)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << single << " (single) vs " << lane << " (lanes)";
+}
+} // namespace
+
+TEST(LaneForms, ChainMatchesTheOversamplingChain)
+{
+    for (int stages : { 0, 2, 4 })
+    {
+        OversamplingChain reference;
+        reference.setStages(stages);
+        LaneChain<float> single;
+        single.setStages(stages);
+        LaneChain<Lanes> lanes;
+        lanes.setStages(stages);
+        Noise noise { 7u };
+        for (int n = 0; n < 2000; ++n)
+        {
+            float ref[16], one[16];
+            Lanes four[16];
+            const float x = noise.next(2.0f);
+            const Lanes xs { x, -x, 0.5f * x, noise.next(1.0f) };
+            const int count = reference.upsample(x, ref);
+            ASSERT_EQ(single.upsample(x, one), count);
+            ASSERT_EQ(lanes.upsample(xs, four), count);
+            for (int i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(one[i], ref[i]);
+                ASSERT_EQ(four[i][0], ref[i]);
+                ref[i] = one[i] = std::tanh(ref[i]);  // something non-linear between the directions
+                four[i] = Lanes { ref[i], four[i][1], four[i][2], four[i][3] };
+            }
+            const float down = reference.downsample(ref);
+            ASSERT_EQ(single.downsample(one), down);
+            ASSERT_EQ(lanes.downsample(four)[0], down);
+        }
+    }
+}
+
+TEST(LaneForms, CurvesMatchTheShaperInEveryLane)
+{
+    Noise noise { 3u };
+    for (int n = 0; n < 20000; ++n)
+    {
+        LaneShapers lanes;
+        Shaper shapers[4];
+        Lanes x {}, previous {};
+        for (int l = 0; l < 4; ++l)
+        {
+            const int type = static_cast<int>(noise.seed >> 9) % 11;
+            const float drive = 0.05f * std::exp2(6.2f + noise.next(12.4f));
+            shapers[l] = Shaper::make(type, drive);
+            lanes.setLane(l, shapers[l]);
+            x[l] = noise.next(4.0f);
+            previous[l] = (n % 3 == 0) ? x[l] : noise.next(4.0f);  // also the near-equal "Digital" case
+        }
+        lanes.index();
+        const Lanes r = lanes.residual(x, previous);
+        for (int l = 0; l < 4; ++l)
+            ASSERT_TRUE(sameWithinRounding(shapers[l].residual(x[l], previous[l]), r[l])) << "type " << shapers[l].type;
+    }
+}
+
+TEST(LaneForms, ChannelStepMatchesTheSingleChannelStep)
+{
+    const RateConstants rc = RateConstants::forRate(48000.0);
+    // Four different bands: shapes, gains, curves, a cut that does not saturate.
+    struct Band
+    {
+        int shape;
+        float hz, gainDb, q;
+        int type, previousType;
+        bool saturating;
+    };
+    const Band bands[4] = {
+        { 0, 120.0f, 9.0f, 0.71f, kTape, kTube, true },
+        { 1, 900.0f, 6.0f, 2.0f, kDigital, kBit, true },
+        { 1, 3000.0f, -7.0f, 1.0f, kRectify, kRectify, false },
+        { 2, 9000.0f, 12.0f, 0.71f, kSolid, kHalfRectify, true },
+    };
+    ChannelFrame<Lanes> laneFrame;
+    ChannelState<Lanes> laneState;
+    laneState.setStages();
+    ChannelFrame<float> frames[4];
+    ChannelState<float> states[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const Band& b = bands[l];
+        ChannelSettings s;
+        s.coefs = designBandFilter(b.shape, b.hz, b.gainDb, b.q, rc.sampleRate);
+        s.shape = b.shape;
+        s.toneCoef = rc.onePole(6000.0f), s.bumpCoef = rc.onePole(250.0f), s.bumpMix = 0.5f;
+        s.crusherCoef = rc.onePole(7000.0f);
+        s.toneBlend = 1.0f, s.toneBlendPrevious = 0.0f, s.mudCut = 0.25f, s.mudCutPrevious = 0.0f;
+        s.tapeLow = 0.3f, s.tapeLowPrevious = 0.0f, s.correlation = 1.0f, s.correlationPrevious = 0.0f;
+        s.saturating = b.saturating;
+        s.boosting = b.gainDb > 0.0f;
+        s.shaper = Shaper::make(b.type, 3.0f + l);
+        s.previousShaper = Shaper::make(b.previousType, 2.0f);
+        laneFrame.setLane(l, s);
+        frames[l].setLane(0, s);
+        states[l].setStages();
+    }
+    laneFrame.finish();
+
+    Noise noise { 11u };
+    for (int n = 0; n < 6000; ++n)
+    {
+        // A type crossfade in the first 960 samples, a quality crossfade from 4x to 16x later on.
+        const bool late = n >= 3000;
+        const ChannelContext ctx { &rc, late ? 2 : 1, late ? 1 : 0, late ? 5 : 4, late ? 4 : 0 };
+        const float pq = late ? std::min(1.0f, (n - 3000) / 960.0f) : 1.0f;
+        const float pt = std::min(1.0f, n / 960.0f);
+        Lanes x;
+        for (int l = 0; l < 4; ++l)
+            x[l] = 0.4f * std::sin(0.013f * (l + 1) * n) + noise.next(0.2f);
+        const float d = 0.3f, e = 1.7f;
+        const ChannelOut<Lanes> four = channelStep(laneFrame, laneState, x, splat(pt), pq, d, e, ctx);
+        for (int l = 0; l < 4; ++l)
+        {
+            const ChannelOut<float> one = channelStep(frames[l], states[l], x[l], pt, pq, d, e, ctx);
+            ASSERT_TRUE(sameWithinRounding(one.output, four.output[l])) << "lane " << l << " sample " << n;
+            ASSERT_TRUE(sameWithinRounding(one.harmonic, four.harmonic[l])) << "lane " << l << " sample " << n;
+            ASSERT_TRUE(sameWithinRounding(one.reference, four.reference[l])) << "lane " << l << " sample " << n;
+            ASSERT_TRUE(sameWithinRounding(one.solo, four.solo[l])) << "lane " << l << " sample " << n;
+        }
+    }
+}
