@@ -32,6 +32,12 @@ public:
         {
             while (running < parallel && next < jobs.size())
             {
+                if (cancelRequested().load())
+                {
+                    reports[next].error = "not rendered (interrupted): " + jobs[next].input.getFullPathName();
+                    ++next;
+                    continue;
+                }
                 lock.unlock();
                 juce::String error;
                 auto processor = makeProcessor (error);
@@ -47,7 +53,8 @@ public:
             }
             finished.wait_for (lock, std::chrono::milliseconds (100));
             if (showProgress && longestInput() > progressMinimumSeconds)
-                bar.show (overallFraction(), juce::String (done) + "/" + juce::String (jobs.size()) + " files");
+                bar.show (overallFraction(), jobs.size() == 1 ? jobs[0].input.getFileName()
+                                                              : juce::String (done) + " of " + juce::String (jobs.size()) + " files");
         }
         lock.unlock();
         bar.clear();

@@ -165,7 +165,8 @@ with more channels the first two are used). Processes at the file's own
 sample rate and renders the effect's 0.1 s tail; the output is aligned with
 the input (the processing latency is removed). The output format follows
 OUTPUT's extension: .wav (24-bit, or 32-bit float with --float) or .flac
-(24-bit). The output has the input's channel count (mono stays mono).
+(24-bit). The output has the input's channel count: a mono file is processed
+as a stereo pair of itself and written back as the mid, (L + R) / 2.
 
 Settings, applied in this order:
   --preset NAME      start from a factory or user preset (exact name; "Init"

@@ -104,6 +104,26 @@ TEST_F (CliRender, KeepsChannelsAndRateAndAddsTheTail)
     }
 }
 
+TEST_F (CliRender, ReadsEveryInputFormat)
+{
+    for (const char* name : { "in.wav", "in.aiff", "in.flac", "in.ogg" })
+    {
+        const auto in = folder / name;
+        testaudio::writeTones (in, 48000.0, 2, 0.5, { { 1000.0, toneLevel }, { 100.0, toneLevel } });
+        const auto source = testaudio::read (in);
+        ASSERT_GT (source.audio.getNumSamples(), 0) << name << ": the test could not write it";
+
+        const auto out = folder / (juce::String (name) + ".wav");
+        const auto r = render (cleanBellAt1k, in, out);
+        ASSERT_EQ (r.exitCode, 0) << name << "\n" << r.output;
+        const auto result = testaudio::read (out);
+        EXPECT_EQ (result.audio.getNumSamples(), source.audio.getNumSamples() + 4800) << name;
+        const auto [at1k, at100] = toneGains (source, result, 1);
+        EXPECT_NEAR (at1k, 6.0, 0.5) << name;
+        EXPECT_NEAR (at100, 0.0, 0.5) << name;
+    }
+}
+
 // Oversampling delays the processor's output; the file must still line up
 // with its input, at every quality.
 TEST_F (CliRender, OutputLinesUpWithTheInput)

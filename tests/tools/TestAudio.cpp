@@ -6,13 +6,28 @@ namespace testaudio
 {
 namespace
 {
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+{
+    if (file.hasFileExtension ("aif;aiff"))
+        return std::make_unique<juce::AiffAudioFormat>();
+    if (file.hasFileExtension ("flac"))
+        return std::make_unique<juce::FlacAudioFormat>();
+    if (file.hasFileExtension ("ogg"))
+        return std::make_unique<juce::OggVorbisAudioFormat>();
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
 void writeBuffer (const juce::File& file, double sampleRate, const juce::AudioBuffer<float>& audio, int bits)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
+    const auto format = formatFor (file);
+    if (! format->getPossibleBitDepths().contains (bits))
+        bits = 16; // Ogg Vorbis
+    // The highest quality option: Ogg's default would blur the level checks.
+    const int quality = juce::jmax (0, format->getQualityOptions().size() - 1);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        format->createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, quality));
     if (writer == nullptr)
         return;
     stream.release();

@@ -13,7 +13,8 @@ struct Tone
     float amplitude;
 };
 
-// Writes a WAV of summed sines, the same on every channel, as 24-bit integers.
+// Writes summed sines, the same on every channel, as 24-bit integers where the
+// format has them. The format follows the extension: wav, aiff, flac or ogg.
 void writeTones (const juce::File& file, double sampleRate, int channels, double seconds, const std::vector<Tone>& tones);
 
 // Writes arbitrary samples (one vector per channel) as a 32-bit float WAV.
