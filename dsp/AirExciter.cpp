@@ -137,12 +137,12 @@ AirExciter::AirExciter() = default;
 
 void AirExciter::prepare(double rate)
 {
-    sampleRate = rate;
-    const float s = static_cast<float>(rate);
+    sampleRate = rate > 0.0 ? rate : 48000.0; // never divide by a non-positive rate
+    const float s = static_cast<float>(sampleRate);
     for (auto& ch : channels)
     {
-        ch.midVoice.set(rate, kMidTuning);
-        ch.highVoice.set(rate, kHighTuning);
+        ch.midVoice.set(sampleRate, kMidTuning);
+        ch.highVoice.set(sampleRate, kHighTuning);
     }
     pole4500 = onePolePole(4500.0f, s);
     pole2500 = onePolePole(2500.0f, s);
