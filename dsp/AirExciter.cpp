@@ -1,4 +1,5 @@
 #include "dsp/AirExciter.h"
+#include "dsp/BandFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,9 @@ namespace
 {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTiny = 1e-20f;
 
 // Damping of the filter sections: Q 0.71, and the Q 0.54 / 1.31 pair of a
-// fourth-order Butterworth-like cascade.
+// fourth-order Butterworth cascade.
 constexpr float kDampQ071 = 1.4084507f;
 constexpr float kDampQ054 = 1.8518518f;
 constexpr float kDampQ131 = 0.76335883f;
@@ -24,11 +24,6 @@ constexpr float kShelfDamping[3] = { 1.8181818f, 1.8181818f, 1.6666666f };
 constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the high air
 
 constexpr float kVoiceDrive = 0.7f;
-
-inline float flush(float v) noexcept
-{
-    return std::fabs(v) < kTiny ? 0.0f : v;
-}
 
 // exp(-1 / (ms in samples))
 float timeCoef(float ms, float s)
@@ -43,28 +38,12 @@ float onePolePole(float cutoffHz, float s)
 
 inline float follow(float env, float a, float attack, float release) noexcept
 {
-    return flush(a + (env - a) * (env < a ? attack : release));
-}
-
-struct SvfOutputs
-{
-    float bp, lp;
-};
-
-// One step of a trapezoidal state-variable filter.
-inline SvfOutputs svfStep(float a1, float a2, float a3, float& s1, float& s2, float x) noexcept
-{
-    const float e0 = x - s2;
-    const float bp = a1 * s1 + a2 * e0;
-    const float lp = s2 + a2 * s1 + a3 * e0;
-    s1 = flush(2.0f * bp - s1);
-    s2 = flush(2.0f * lp - s2);
-    return { bp, lp };
+    return flushTiny(a + (env - a) * (env < a ? attack : release));
 }
 
 inline float onePole(float& state, float x, float pole) noexcept
 {
-    state = flush((1.0f - pole) * x + pole * state);
+    state = flushTiny((1.0f - pole) * x + pole * state);
     return state;
 }
 
@@ -84,13 +63,13 @@ void AirExciter::FilterSection::tune(float cutoffHz, float damping, float s)
 
 float AirExciter::FilterSection::lowpass(float x) noexcept
 {
-    return svfStep(a1, a2, a3, s1, s2, x).lp;
+    return svfStep(x, a1, a2, a3, s1, s2).low;
 }
 
 float AirExciter::FilterSection::highpass(float x) noexcept
 {
-    const SvfOutputs o = svfStep(a1, a2, a3, s1, s2, x);
-    return x - k * o.bp - o.lp;
+    const SvfOut o = svfStep(x, a1, a2, a3, s1, s2);
+    return x - k * o.band - o.low;
 }
 
 void AirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
@@ -212,8 +191,8 @@ void AirExciter::updateShelves(float midDb, float highDb) noexcept
 
 float AirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
 {
-    const SvfOutputs o = svfStep(c.a1, c.a2, c.a3, st.s1, st.s2, x);
-    return c.m0 * x + c.m1 * o.bp + c.m2 * o.lp;
+    const SvfOut o = svfStep(x, c.a1, c.a2, c.a3, st.s1, st.s2);
+    return c.m0 * x + c.m1 * o.band + c.m2 * o.low;
 }
 
 void AirExciter::process(float* left, float* right, int numSamples) noexcept
@@ -301,7 +280,7 @@ void AirExciter::process(float* left, float* right, int numSamples) noexcept
             added += diff * diff;
             io[c][i] = o;
         }
-        airPower = flush(airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
+        airPower = flushTiny(airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
     }
     airLevel = std::sqrt(airPower);
 }
