@@ -7,9 +7,9 @@
 // four bands) in step, lane for lane with the same arithmetic.
 
 #include "dsp/BandFilter.h"
-#include "dsp/LaneChain.h"
 #include "dsp/LaneShaper.h"
 #include "dsp/Lanes.h"
+#include "dsp/Oversampling.h"
 #include "dsp/RateConstants.h"
 
 #include <type_traits>
@@ -86,7 +86,7 @@ template <class V>
 struct ChannelState
 {
     V ic1 {}, ic2 {};                  // main filter
-    LaneChain<V> chains[3];            // one per quality
+    BasicOversamplingChain<V> chains[3];  // one per quality
     V previousInput[3] {};             // for the anti-aliased "Digital" residual
     V delay[32] {};                    // clean delta, aligned with the chain
     int writeIndex = 0;                // shared by the lanes: only relative positions are read
@@ -106,7 +106,7 @@ struct ChannelState
 
     void clearChainLane(int q, int lane)
     {
-        chains[q].clearLane(lane);
+        chains[q].resetLane(lane);
         setLane(previousInput[q], lane, 0.0f);
     }
 

@@ -1,6 +1,5 @@
 // The four-lane forms used by the engine compute what the single-channel
-// forms compute, lane by lane: the oversampling chain, the curves and the
-// whole channel step.
+// forms compute, lane by lane: the curves and the whole channel step.
 
 #include "dsp/BandFilter.h"
 #include "dsp/ChannelKernel.h"
@@ -33,40 +32,6 @@ struct Noise
     return ::testing::AssertionFailure() << single << " (single) vs " << lane << " (lanes)";
 }
 } // namespace
-
-TEST(LaneForms, ChainMatchesTheOversamplingChain)
-{
-    for (int stages : { 0, 2, 4 })
-    {
-        OversamplingChain reference;
-        reference.setStages(stages);
-        LaneChain<float> single;
-        single.setStages(stages);
-        LaneChain<Lanes> lanes;
-        lanes.setStages(stages);
-        Noise noise { 7u };
-        for (int n = 0; n < 2000; ++n)
-        {
-            float ref[16], one[16];
-            Lanes four[16];
-            const float x = noise.next(2.0f);
-            const Lanes xs { x, -x, 0.5f * x, noise.next(1.0f) };
-            const int count = reference.upsample(x, ref);
-            ASSERT_EQ(single.upsample(x, one), count);
-            ASSERT_EQ(lanes.upsample(xs, four), count);
-            for (int i = 0; i < count; ++i)
-            {
-                ASSERT_EQ(one[i], ref[i]);
-                ASSERT_EQ(four[i][0], ref[i]);
-                ref[i] = one[i] = std::tanh(ref[i]);  // something non-linear between the directions
-                four[i] = Lanes { ref[i], four[i][1], four[i][2], four[i][3] };
-            }
-            const float down = reference.downsample(ref);
-            ASSERT_EQ(single.downsample(one), down);
-            ASSERT_EQ(lanes.downsample(four)[0], down);
-        }
-    }
-}
 
 TEST(LaneForms, CurvesMatchTheShaperInEveryLane)
 {
