@@ -298,8 +298,11 @@ TEST_F (PresetManagerTest, UnusableFilesAreListedButChangeNothing)
     // A fifo would block a plain read until someone writes to it.
     ASSERT_EQ (mkfifo (folder.getChildFile ("Pipe.veltranepreset").getFullPathName().toRawUTF8(), 0600), 0);
 
+    writeFile ("Gone.veltranepreset", presetText (sixDb));
+
     auto& m = makeProcessor();
-    EXPECT_EQ (m.presets.size(), (size_t) numFactory + files.size() + 1);
+    EXPECT_EQ (m.presets.size(), (size_t) numFactory + files.size() + 2);
+    ASSERT_TRUE (folder.getChildFile ("Gone.veltranepreset").deleteFile()); // listed, then removed
 
     setParam (*processor, "b3_solo", 1.0f);
     m.loadPreset (0);
@@ -375,6 +378,24 @@ TEST_F (PresetManagerTest, RescanKeepsTheSelectedUserPresetByFile)
     m.loadPreset (5); // a factory selection survives a rescan untouched
     m.rescanUserPresets();
     EXPECT_EQ (m.currentIndex, 5);
+
+    // On a case-sensitive disk names equal but for case are two presets; the
+    // selection stays on the very file that was loaded.
+    writeFile ("Same.veltranepreset", presetText (""));
+    writeFile ("same.veltranepreset", presetText (""));
+    m.rescanUserPresets();
+    for (const auto* name : { "Same", "same" })
+    {
+        const auto file = folder.getChildFile (juce::String (name) + ".veltranepreset");
+        int index = -1;
+        for (int i = numFactory; i < (int) m.presets.size(); ++i)
+            if (m.presets[(size_t) i].file == file)
+                index = i;
+        ASSERT_GE (index, 0) << name;
+        m.loadPreset (index);
+        m.rescanUserPresets();
+        EXPECT_EQ (m.presets[(size_t) m.currentIndex].file.getFullPathName(), file.getFullPathName());
+    }
 }
 
 TEST_F (PresetManagerTest, NameFollowsTheStateThroughSlotSwitches)
