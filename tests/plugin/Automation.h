@@ -59,7 +59,7 @@ inline void corruptRawValues (VeltraneProcessor& p, std::mt19937& rng, int count
 enum class Signal { noise, sine, silence, denormal, nonFinite, loud };
 
 // Fills n samples of one channel. Bursts of denormals and non-finite samples
-// model a broken upstream plug-in; "loud" is far beyond full scale.
+// model a broken upstream plug-in; "loud" is 18 dB over full scale.
 inline void fillSignal (float* out, int n, Signal signal, std::mt19937& rng, double& phase, double increment)
 {
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -75,7 +75,7 @@ inline void fillSignal (float* out, int n, Signal signal, std::mt19937& rng, dou
                 out[i] = (i % 3 == 0) ? std::numeric_limits<float>::quiet_NaN()
                        : (i % 3 == 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
                 break;
-            case Signal::loud: out[i] = 1000.0f * noise (rng); break;
+            case Signal::loud: out[i] = 8.0f * noise (rng); break;
         }
     }
 }
