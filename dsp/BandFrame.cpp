@@ -58,13 +58,37 @@ void HarmonicEq::Impl::updateFrame()
             for (int lane = 0; lane < kLaneCount; ++lane)
                 pack.clearChainLane(quality, lane);
     }
+    bool packChanged[kPacks] {};
     for (int b = 0; b < numBands; ++b)
     {
+        Band& band = bands[b];
+        if (frameChangesNothing(band))
+            continue;
         updateBandFrame(b);
-        loadChannelFrame(b);
+        if (!(band.idle && band.lanesIdle))
+        {
+            loadChannelFrame(b);
+            packChanged[packOf(b)] = true;
+        }
+        band.lanesIdle = band.idle;
     }
-    for (auto& frame : channelFrames)
-        frame.finish();
+    for (int p = 0; p < kPacks; ++p)
+        if (packChanged[p])
+            channelFrames[p].finish();
+}
+
+// A settled idle band: its frame step would leave every value as it is.
+bool HarmonicEq::Impl::frameChangesNothing(const Band& band) const
+{
+    if (!band.idle || !band.lanesIdle || !band.coefsValid || band.solo || band.soloFade > 0.0f
+        || band.channel != band.targetChannel || band.type != band.targetType)
+        return false;
+    for (const FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
+                                    &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
+                                    &band.crusherCoef })
+        if (s->moving())
+            return false;
+    return true;
 }
 
 void HarmonicEq::Impl::updateCoefs(Band& band) const

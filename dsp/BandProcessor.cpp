@@ -4,6 +4,8 @@
 #include "dsp/HarmonicEqImpl.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace veltrane::dsp
@@ -13,9 +15,16 @@ namespace
 {
 constexpr int kStereo = 0, kLeft = 1, kRight = 2, kMid = 3, kSide = 4;
 
+// Infinity and NaN have an all-ones exponent; tested on the bits so the loops vectorise.
+inline float finiteOrZero(float v)
+{
+    return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
+}
+
 inline float cleanSample(float v)
 {
-    return (std::isfinite(v) && std::abs(v) >= 1e-20f) ? v : 0.0f;
+    const float f = finiteOrZero(v);
+    return std::abs(f) >= 1e-20f ? f : 0.0f;
 }
 
 inline float towards(float value, bool up, float step)
@@ -163,18 +172,28 @@ void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
     float inL[kFrameLength], inR[kFrameLength];
     for (int i = 0; i < n; ++i)
     {
-        inL[i] = left[i] = std::isfinite(left[i]) ? left[i] : 0.0f;
-        inR[i] = right[i] = std::isfinite(right[i]) ? right[i] : 0.0f;
-
-        qualityRamp[i] = qualityPosition;
-        qualityPosition = std::min(1.0f, qualityPosition + rc.qualityFadeStep);
-        const float de = deEmphasisTarget + (deEmphasis - deEmphasisTarget) * rc.deEmphasisSmoothing;
-        deEmphasis = std::abs(de - deEmphasisTarget) < 1e-7f ? deEmphasisTarget : de;
-        deEmphasisRamp[i] = deEmphasis;
-        const float mx = mixTarget + (mix - mixTarget) * rc.mixSmoothing;
-        mix = std::abs(mx - mixTarget) < 1e-7f ? mixTarget : mx;
-        mixRamp[i] = mix;
+        inL[i] = left[i] = finiteOrZero(left[i]);
+        inR[i] = right[i] = finiteOrZero(right[i]);
     }
+    if (qualityPosition >= 1.0f && deEmphasis == deEmphasisTarget && mix == mixTarget)
+    {
+        // Settled: every ramp is flat.
+        std::fill_n(qualityRamp, n, 1.0f);
+        std::fill_n(deEmphasisRamp, n, deEmphasis);
+        std::fill_n(mixRamp, n, mix);
+    }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            qualityRamp[i] = qualityPosition;
+            qualityPosition = std::min(1.0f, qualityPosition + rc.qualityFadeStep);
+            const float de = deEmphasisTarget + (deEmphasis - deEmphasisTarget) * rc.deEmphasisSmoothing;
+            deEmphasis = std::abs(de - deEmphasisTarget) < 1e-7f ? deEmphasisTarget : de;
+            deEmphasisRamp[i] = deEmphasis;
+            const float mx = mixTarget + (mix - mixTarget) * rc.mixSmoothing;
+            mix = std::abs(mx - mixTarget) < 1e-7f ? mixTarget : mx;
+            mixRamp[i] = mix;
+        }
     for (int c = 0; c < 2; ++c)
     {
         std::fill_n(soloSum[c], n, 0.0f);

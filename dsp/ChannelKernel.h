@@ -171,22 +171,34 @@ V chainResidual(const ChannelFrame<V>& f, ChannelState<V>& s, int q, V x, V type
     V buffer[kMaxOversampledLength];
     const int count = s.chains[q].upsample(x, buffer);
     const MaskOf<V> fading = typePos < 1.0f;
-    const bool anyFading = any(fading);
-    V previous = s.previousInput[q];
-    for (int i = 0; i < count; ++i)
+    const V previous = s.previousInput[q];
+    V r[kMaxOversampledLength];
+    if constexpr (std::is_same_v<V, float>)
     {
-        const V u = buffer[i];
-        V r = residualOf(f.shaper, u, previous);
-        if (anyFading)
+        for (int i = 0; i < count; ++i)
         {
-            const V old = residualOf(f.previousShaper, u, previous);
-            r = pick(fading, old + (r - old) * typePos, r);
+            const float before = i == 0 ? previous : buffer[i - 1];
+            r[i] = f.shaper.residual(buffer[i], before);
+            if (fading)
+            {
+                const float old = f.previousShaper.residual(buffer[i], before);
+                r[i] = old + (r[i] - old) * typePos;
+            }
         }
-        previous = u;
-        buffer[i] = r;
     }
-    s.previousInput[q] = previous;
-    return s.chains[q].downsample(buffer);
+    else
+    {
+        f.shaper.residuals(buffer, previous, r, count);
+        if (any(fading))
+        {
+            V old[kMaxOversampledLength];
+            f.previousShaper.residuals(buffer, previous, old, count);
+            for (int i = 0; i < count; ++i)
+                r[i] = pick(fading, old[i] + (r[i] - old[i]) * typePos, r[i]);
+        }
+    }
+    s.previousInput[q] = buffer[count - 1];
+    return s.chains[q].downsample(r);
 }
 
 template <class V>

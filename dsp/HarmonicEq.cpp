@@ -109,6 +109,7 @@ void HarmonicEq::Impl::reset()
         band.frame.saturating = band.frame.boosting = false;
         band.idle = true;
         band.coefsValid = false;
+        band.lanesIdle = false;
         band.meter.clear();
         band.soloFade = band.solo ? 1.0f : 0.0f;
         band.listenFade = band.listen ? 1.0f : 0.0f;

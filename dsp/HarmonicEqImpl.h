@@ -35,6 +35,7 @@ struct HarmonicEq::Impl
         std::int32_t channel = 0, targetChannel = 0;
         float channelFade = 1.0f;
         bool idle = false, coefsValid = false;
+        bool lanesIdle = false;  // its channel lanes already hold its idle frame
         BandMeter meter;
         bool solo = false, listen = false;
         float soloFade = 0.0f, listenFade = 0.0f;
@@ -93,6 +94,7 @@ struct HarmonicEq::Impl
 
     void updateFrame();
     void updateBandFrame(int b);
+    bool frameChangesNothing(const Band& band) const;
     void updateCoefs(Band& band) const;
 
     void resetChannels(int band);

@@ -48,6 +48,11 @@ struct LaneShapers
     }
 
     Lanes residual(Lanes x, Lanes previousInput) const;
+
+    // Residuals of a run of samples of one stream: sample i uses sample i - 1
+    // (`previousInput` for the first) as its previous input. One loop per
+    // curve present keeps the curve's choice out of the sample loop.
+    void residuals(const Lanes* x, Lanes previousInput, Lanes* out, int count) const;
 };
 
 namespace lanecurves
@@ -78,43 +83,93 @@ inline Lanes digital(const LaneShapers& s, Lanes x, Lanes previousInput)
     return pick(nearlyEqual, close, spread);
 }
 
-inline Lanes curve(int type, const LaneShapers& s, Lanes x, Lanes previousInput)
+template <int Type>
+inline Lanes curve(const LaneShapers& s, Lanes x, Lanes previousInput)
 {
     const Lanes d = s.drive, m = s.makeup, a = s.paramA, b = s.paramB;
-    switch (type)
+    if constexpr (Type == kTube)
+        return softClip(d * x) * m - x;
+    else if constexpr (Type == kWarmTube)
+        return (softClip(d * x + 0.22f) - a) * b * m - x;
+    else if constexpr (Type == kSolid)
     {
-        case kTube: return softClip(d * x) * m - x;
-        case kWarmTube: return (softClip(d * x + 0.22f) - a) * b * m - x;
-        case kSolid:
+        const Lanes u = d * x;
+        return pick(u >= 0.0f, softClip(u) * m, 0.4f * softClip(2.5f * u) * m) - x;
+    }
+    else if constexpr (Type == kTape)
+        return (softClip(0.7f * d * x + 0.2f) - a) * b * m - x;
+    else if constexpr (Type == kClassB)
+    {
+        const Lanes f = softClip(b * x);
+        return softClip(d * (x - 0.85f * a * f)) * m - x;
+    }
+    else if constexpr (Type == kDiode)
+    {
+        const Lanes u = d * x;
+        return u / (absOf(u) + 1.0f) * m - x;
+    }
+    else if constexpr (Type == kDigital)
+        return digital(s, x, previousInput);
+    else if constexpr (Type == kBit)
+        return floorOf(b * x + 0.5f) * a - x;
+    else if constexpr (Type == kRectify)
+        return a * absOf(x) + (1.0f - a) * x - x;
+    else if constexpr (Type == kHalfRectify)
+        return pick(x >= 0.0f, x, a * x) - x;
+    else
+        return x - x;
+}
+
+// One curve over a run of samples; lanes outside `mask` keep what `out` holds
+// unless this is the first curve written.
+// "Digital" while both inputs stay inside the clip range: the residual
+// average is zero, with the sign the full quotient 0 / delta would give.
+inline Lanes digitalInside(const LaneShapers& s, Lanes x, Lanes previousInput)
+{
+    const LaneDoubles d = __builtin_convertvector(s.drive, LaneDoubles);
+    const LaneDoubles delta
+        = d * __builtin_convertvector(x, LaneDoubles) - d * __builtin_convertvector(previousInput, LaneDoubles);
+    const auto negative = __builtin_convertvector(delta <= -1e-4, LaneMask);
+    return pick(negative, -0.0f, Lanes {});
+}
+
+template <int Type>
+inline void curveRun(const LaneShapers& s, const Lanes* x, Lanes previousInput, Lanes* out, int count, bool first,
+                     LaneMask mask)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes before = i == 0 ? previousInput : x[i - 1];
+        Lanes r;
+        if constexpr (Type == kDigital)
         {
-            const Lanes u = d * x;
-            return pick(u >= 0.0f, softClip(u) * m, 0.4f * softClip(2.5f * u) * m) - x;
+            // The double-precision quotient only where a lane of this curve clips.
+            const LaneMask clips = (absOf(s.drive * x[i]) >= 0.999f) | (absOf(s.drive * before) >= 0.999f);
+            r = any(clips & mask) ? digital(s, x[i], before) : digitalInside(s, x[i], before);
         }
-        case kTape: return (softClip(0.7f * d * x + 0.2f) - a) * b * m - x;
-        case kClassB:
-        {
-            const Lanes f = softClip(b * x);
-            return softClip(d * (x - 0.85f * a * f)) * m - x;
-        }
-        case kDiode:
-        {
-            const Lanes u = d * x;
-            return u / (absOf(u) + 1.0f) * m - x;
-        }
-        case kDigital: return digital(s, x, previousInput);
-        case kBit: return floorOf(b * x + 0.5f) * a - x;
-        case kRectify: return a * absOf(x) + (1.0f - a) * x - x;
-        case kHalfRectify: return pick(x >= 0.0f, x, a * x) - x;
-        default: return x - x;
+        else
+            r = curve<Type>(s, x[i], before);
+        out[i] = first ? r : pick(mask, r, out[i]);
     }
 }
+
+using CurveRun = void (*)(const LaneShapers&, const Lanes*, Lanes, Lanes*, int, bool, LaneMask);
+inline constexpr CurveRun kCurveRuns[kNumSaturationTypes] = {
+    curveRun<0>, curveRun<1>, curveRun<2>, curveRun<3>, curveRun<4>,  curveRun<5>,
+    curveRun<6>, curveRun<7>, curveRun<8>, curveRun<9>, curveRun<10>,
+};
 } // namespace lanecurves
+
+inline void LaneShapers::residuals(const Lanes* x, Lanes previousInput, Lanes* out, int count) const
+{
+    for (int k = 0; k < distinctCount; ++k)
+        lanecurves::kCurveRuns[distinct[k]](*this, x, previousInput, out, count, k == 0, distinctMask[k]);
+}
 
 inline Lanes LaneShapers::residual(Lanes x, Lanes previousInput) const
 {
-    Lanes r = lanecurves::curve(distinct[0], *this, x, previousInput);
-    for (int k = 1; k < distinctCount; ++k)
-        r = pick(distinctMask[k], lanecurves::curve(distinct[k], *this, x, previousInput), r);
+    Lanes r;
+    residuals(&x, previousInput, &r, 1);
     return r;
 }
 
