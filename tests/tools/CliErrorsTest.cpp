@@ -59,6 +59,7 @@ TEST_F (CliErrors, EveryFailureIsOneLineAndNonZero)
         { { "--set", "b3_gain=40", in, out }, usage, "b3_gain: 40 is out of range (-12 to 18 dB)" },
         { { "--set", "b3_type=Velvet", in, out }, usage, "b3_type: 'Velvet' is not a choice" },
         { { "--preset", "No Such Preset", in, out }, usage, "unknown preset 'No Such Preset'" },
+        { { "--preset", "Master Harmonic Excit", in, out }, usage, "did you mean: \"Master Harmonic Excite\"" },
         { { "--state", folder.path ("a-file"), in, out }, usage, "not a Veltrane state file" },
         { { "--block", "0", in, out }, usage, "--block expects a whole number" },
         { { "--block", "many", in, out }, usage, "got 'many'" },

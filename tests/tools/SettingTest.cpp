@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "plugin/PresetManager.h"
 #include "tools/ParamSetting.h"
 #include "tools/ProcessorSetup.h"
 
@@ -162,4 +163,29 @@ TEST (Presets, PresetThenSet)
     EXPECT_EQ (liveValue (processor, "quality"), 1.0f);
     EXPECT_EQ (liveValue (processor, "de_emphasis"), 1.0f);
     EXPECT_NEAR (liveValue (processor, "b5_gain"), 4.0f, 1.0e-3f);
+}
+
+// User presets live under the (temporary) home folder and are found by name too.
+TEST (Presets, UserPresetsAreFoundByName)
+{
+    const juce::String name = "Render Test Bright";
+    {
+        VeltraneProcessor author;
+        author.presetManager->onSaveFailed = [] {};
+        ASSERT_TRUE (applySettings (author, { "b4_gain=5", "b4_type=Diode" }).isEmpty());
+        ASSERT_TRUE (author.presetManager->savePreset (name));
+    }
+    const auto file = veltrane::PresetManager::getUserPresetDirectory().getChildFile (name + ".veltranepreset");
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_TRUE (file.getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("HOME", {})));
+
+    VeltraneProcessor processor;
+    EXPECT_TRUE (listPresets (processor).contains (name + "  (user)"));
+    const auto error = applyPresetByName (processor, name);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    EXPECT_NEAR (liveValue (processor, "b4_gain"), 5.0f, 1.0e-3f);
+    EXPECT_EQ (liveValue (processor, "b4_type"), 5.0f);
+    EXPECT_TRUE (applyPresetByName (processor, "render test bright").contains ("did you mean: \"" + name + "\""))
+        << "names are exact; case differences are only suggested";
+    file.deleteFile();
 }
