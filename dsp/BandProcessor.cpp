@@ -94,17 +94,16 @@ void HarmonicEq::Impl::processChannels(int pack, const float* inL, const float* 
 {
     const auto& latency = OversamplingChain::qualityLatencies();
     const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
-    int used[2] = { -1, -1 };
-    for (int k = 0; k < 2; ++k)
+    int used[kBandsPerPack];
+    for (int k = 0; k < kBandsPerPack; ++k)
     {
-        const int b = 2 * pack + k;
-        if (b < numBands && !bands[b].idle)
-            used[k] = b;
+        const int b = kBandsPerPack * pack + k;
+        used[k] = (b < numBands && !bands[b].idle) ? b : -1;
     }
     for (int i = 0; i < n; ++i)
     {
         Lanes x {}, pt = splat(1.0f);
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < kBandsPerPack; ++k)
         {
             const int b = used[k];
             if (b < 0)
@@ -213,8 +212,11 @@ void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
         else
             advanceBandRamps(b, n);
     }
+    bool active[kPacks] {};
+    for (int b = 0; b < numBands; ++b)
+        active[packOf(b)] = active[packOf(b)] || !bands[b].idle;
     for (int p = 0; p < kPacks; ++p)
-        if (!bands[2 * p].idle || (2 * p + 1 < numBands && !bands[2 * p + 1].idle))
+        if (active[p])
             processChannels(p, inL, inR, n);
     for (int b = 0; b < numBands; ++b)
         if (!bands[b].idle)

@@ -41,11 +41,12 @@ struct HarmonicEq::Impl
         float soloFade = 0.0f, listenFade = 0.0f;
     };
 
-    // The channels of the bands run four at a time: pack p holds bands 2p and
-    // 2p + 1, each with its channel 0 and channel 1 (used only in "Stereo").
-    static constexpr int kPacks = 3;
-    static int packOf(int band) { return band / 2; }
-    static int laneOf(int band, int channel) { return 2 * (band % 2) + channel; }
+    // The channels of all bands run together in the lanes of one pack: band b
+    // has lanes 2b (channel 0) and 2b + 1 (channel 1, used only in "Stereo").
+    static constexpr int kPacks = (2 * numBands + kLaneCount - 1) / kLaneCount;
+    static constexpr int kBandsPerPack = kLaneCount / 2;
+    static int packOf(int band) { return band / kBandsPerPack; }
+    static int laneOf(int band, int channel) { return 2 * (band % kBandsPerPack) + channel; }
 
     struct Published
     {
