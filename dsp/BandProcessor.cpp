@@ -100,22 +100,24 @@ void HarmonicEq::Impl::processChannels(int pack, const float* inL, const float* 
         const int b = kBandsPerPack * pack + k;
         used[k] = (b < numBands && !bands[b].idle) ? b : -1;
     }
+    Lanes x[kFrameLength], pt[kFrameLength];
     for (int i = 0; i < n; ++i)
     {
-        Lanes x {}, pt = splat(1.0f);
+        x[i] = Lanes {};
+        pt[i] = splat(1.0f);
         for (int k = 0; k < kBandsPerPack; ++k)
         {
             const int b = used[k];
             if (b < 0)
                 continue;
             const int mode = bands[b].channel;
-            x[2 * k] = mode == kStereo ? inL[i] : modeInput(mode, inL[i], inR[i]);
-            x[2 * k + 1] = mode == kStereo ? inR[i] : 0.0f;
-            pt[2 * k] = pt[2 * k + 1] = typeRamp[b][i];
+            x[i][2 * k] = mode == kStereo ? inL[i] : modeInput(mode, inL[i], inR[i]);
+            x[i][2 * k + 1] = mode == kStereo ? inR[i] : 0.0f;
+            pt[i][2 * k] = pt[i][2 * k + 1] = typeRamp[b][i];
         }
-        channelOut[pack][i] = channelStep(channelFrames[pack], channels[pack], x, pt, qualityRamp[i],
-                                          deEmphasisRamp[i], mixRamp[i], ctx);
     }
+    channelBlock(channelFrames[pack], channels[pack], x, pt, qualityRamp, deEmphasisRamp, mixRamp, n, ctx,
+                 channelOut[pack]);
 }
 
 // Routes a band's channel results into the outputs and sums, and measures them.

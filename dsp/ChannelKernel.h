@@ -164,67 +164,69 @@ V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
     return bp;
 }
 
-// The saturation residual of the chain of quality q, back at the base rate.
+// Longest run of samples processed as one block (one frame).
+inline constexpr int kMaxBlock = 16;
+
+// Saturation residuals of a run of n samples through the chain of quality q,
+// back at the base rate. The chain runs over the whole run and the curves over
+// all its oversampled samples, in the order a sample-by-sample loop would use.
 template <class V>
-V chainResidual(const ChannelFrame<V>& f, ChannelState<V>& s, int q, V x, V typePos)
+void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V* x, const V* typePos, int n,
+                    V* out)
 {
-    V buffer[kMaxOversampledLength];
-    const int count = s.chains[q].upsample(x, buffer);
-    const MaskOf<V> fading = typePos < 1.0f;
+    if (n <= 0)
+        return;
+    auto& chain = s.chains[q];
+    const int factor = chain.getFactor();
+    const int total = n * factor;
+    V up[kMaxBlock * kMaxOversampledLength];
+    for (int j = 0; j < n; ++j)
+        chain.upsample(x[j], up + j * factor);
+
     const V previous = s.previousInput[q];
-    V r[kMaxOversampledLength];
+    V r[kMaxBlock * kMaxOversampledLength];
     if constexpr (std::is_same_v<V, float>)
     {
-        for (int i = 0; i < count; ++i)
+        for (int k = 0; k < total; ++k)
         {
-            const float before = i == 0 ? previous : buffer[i - 1];
-            r[i] = f.shaper.residual(buffer[i], before);
-            if (fading)
+            const float before = k == 0 ? previous : up[k - 1];
+            r[k] = f.shaper.residual(up[k], before);
+            const float pt = typePos[k / factor];
+            if (pt < 1.0f)
             {
-                const float old = f.previousShaper.residual(buffer[i], before);
-                r[i] = old + (r[i] - old) * typePos;
+                const float old = f.previousShaper.residual(up[k], before);
+                r[k] = old + (r[k] - old) * pt;
             }
         }
     }
     else
     {
-        f.shaper.residuals(buffer, previous, r, count);
-        if (any(fading))
+        f.shaper.residuals(up, previous, r, total);
+        bool fading = false;
+        for (int j = 0; j < n; ++j)
+            fading = fading || any(typePos[j] < 1.0f);
+        if (fading)
         {
-            V old[kMaxOversampledLength];
-            f.previousShaper.residuals(buffer, previous, old, count);
-            for (int i = 0; i < count; ++i)
-                r[i] = pick(fading, old[i] + (r[i] - old[i]) * typePos, r[i]);
+            V old[kMaxBlock * kMaxOversampledLength];
+            f.previousShaper.residuals(up, previous, old, total);
+            for (int k = 0; k < total; ++k)
+            {
+                const V pt = typePos[k / factor];
+                r[k] = pick(pt < 1.0f, old[k] + (r[k] - old[k]) * pt, r[k]);
+            }
         }
     }
-    s.previousInput[q] = buffer[count - 1];
-    return s.chains[q].downsample(r);
+    s.previousInput[q] = up[total - 1];
+    for (int j = 0; j < n; ++j)
+        out[j] = chain.downsample(r + j * factor);
 }
 
+// Everything after the residual, for one sample.
 template <class V>
-ChannelOut<V> channelStep(const ChannelFrame<V>& f, ChannelState<V>& s, V x, V pt, float pq, float d, float e,
-                          const ChannelContext& ctx)
+ChannelOut<V> channelTail(const ChannelFrame<V>& f, ChannelState<V>& s, V x, V band, V low, V delta, V residual,
+                          V pt, float pq, float d, float e, const ChannelContext& ctx)
 {
     const RateConstants& rc = *ctx.rc;
-    V low;
-    const V band = svfStepOf(x, f.a1, f.a2, f.a3, s.ic1, s.ic2, low);
-    const V delta = f.m0 * x + f.m1 * band + f.m2 * low;
-
-    V residual {};
-    if (any(f.saturating))
-    {
-        // Lanes that do not saturate feed silence; their chains are cleared
-        // before they are used again.
-        const V in = pick(f.saturating, delta, V {});
-        residual = chainResidual(f, s, ctx.quality, in, pt);
-        if (pq < 1.0f)
-        {
-            const V before = chainResidual(f, s, ctx.previousQuality, in, pt);
-            residual = before + (residual - before) * pq;
-        }
-        residual = pick(f.saturating, residual, V {});
-    }
-
     // The clean delta delayed like the chain, so the correlation compares
     // the residual with the fundamental it actually came from.
     s.writeIndex = (s.writeIndex + 1) & 31;
@@ -283,6 +285,53 @@ ChannelOut<V> channelStep(const ChannelFrame<V>& f, ChannelState<V>& s, V x, V p
     s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
     out.solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
     return out;
+}
+
+// A run of n <= kMaxBlock samples of one channel (or of four, in lanes): per
+// sample x the input, pt the type crossfade position, pq the quality
+// crossfade position, d the de-emphasis value and e the mix factor.
+template <class V>
+void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
+                  const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
+{
+    if (n <= 0)
+        return;
+    V bands[kMaxBlock], lows[kMaxBlock], deltas[kMaxBlock], residuals[kMaxBlock];
+    for (int i = 0; i < n; ++i)
+    {
+        bands[i] = svfStepOf(x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
+        deltas[i] = f.m0 * x[i] + f.m1 * bands[i] + f.m2 * lows[i];
+        residuals[i] = V {};
+    }
+
+    if (any(f.saturating))
+    {
+        // Lanes that do not saturate feed silence; their chains are cleared
+        // before they are used again.
+        V in[kMaxBlock];
+        bool crossfade = false;
+        for (int i = 0; i < n; ++i)
+        {
+            in[i] = pick(f.saturating, deltas[i], V {});
+            crossfade = crossfade || pq[i] < 1.0f;
+        }
+        chainResiduals(f, s, ctx.quality, in, pt, n, residuals);
+        if (crossfade)
+        {
+            // The outgoing chain is cleared before it is used again, so it
+            // may run on past the end of the crossfade within this block.
+            V before[kMaxBlock];
+            chainResiduals(f, s, ctx.previousQuality, in, pt, n, before);
+            for (int i = 0; i < n; ++i)
+                if (pq[i] < 1.0f)
+                    residuals[i] = before[i] + (residuals[i] - before[i]) * pq[i];
+        }
+        for (int i = 0; i < n; ++i)
+            residuals[i] = pick(f.saturating, residuals[i], V {});
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = channelTail(f, s, x[i], bands[i], lows[i], deltas[i], residuals[i], pt[i], pq[i], d[i], e[i], ctx);
 }
 
 } // namespace veltrane::dsp

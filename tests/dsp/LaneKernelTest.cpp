@@ -99,26 +99,46 @@ TEST(LaneForms, ChannelStepMatchesTheSingleChannelStep)
     }
     laneFrame.finish();
 
+    // Blocks of varying length, a type crossfade over the first 960 samples
+    // and a quality crossfade from 4x to 16x starting at sample 3008.
     Noise noise { 11u };
-    for (int n = 0; n < 6000; ++n)
+    int start = 0;
+    for (int block = 0; start < 6000; ++block)
     {
-        // A type crossfade in the first 960 samples, a quality crossfade from 4x to 16x later on.
-        const bool late = n >= 3000;
+        const int n = 1 + (block * 7) % kMaxBlock;
+        const bool late = start >= 3008;
         const ChannelContext ctx { &rc, late ? 2 : 1, late ? 1 : 0, late ? 5 : 4, late ? 4 : 0 };
-        const float pq = late ? std::min(1.0f, (n - 3000) / 960.0f) : 1.0f;
-        const float pt = std::min(1.0f, n / 960.0f);
-        Lanes x;
-        for (int l = 0; l < 4; ++l)
-            x[l] = 0.4f * std::sin(0.013f * (l + 1) * n) + noise.next(0.2f);
-        const float d = 0.3f, e = 1.7f;
-        const ChannelOut<Lanes> four = channelStep(laneFrame, laneState, x, splat(pt), pq, d, e, ctx);
+        Lanes x[kMaxBlock], pt[kMaxBlock];
+        float pts[kMaxBlock], pq[kMaxBlock], d[kMaxBlock], e[kMaxBlock];
+        for (int i = 0; i < n; ++i)
+        {
+            const int t = start + i;
+            pts[i] = std::min(1.0f, t / 960.0f);
+            pt[i] = splat(pts[i]);
+            pq[i] = late ? std::min(1.0f, (t - 3008) / 960.0f) : 1.0f;
+            d[i] = 0.3f;
+            e[i] = 1.7f;
+            for (int l = 0; l < 4; ++l)
+                x[i][l] = 0.4f * std::sin(0.013f * (l + 1) * t) + noise.next(0.2f);
+        }
+        ChannelOut<Lanes> four[kMaxBlock];
+        channelBlock(laneFrame, laneState, x, pt, pq, d, e, n, ctx, four);
         for (int l = 0; l < 4; ++l)
         {
-            const ChannelOut<float> one = channelStep(frames[l], states[l], x[l], pt, pq, d, e, ctx);
-            ASSERT_TRUE(sameWithinRounding(one.output, four.output[l])) << "lane " << l << " sample " << n;
-            ASSERT_TRUE(sameWithinRounding(one.harmonic, four.harmonic[l])) << "lane " << l << " sample " << n;
-            ASSERT_TRUE(sameWithinRounding(one.reference, four.reference[l])) << "lane " << l << " sample " << n;
-            ASSERT_TRUE(sameWithinRounding(one.solo, four.solo[l])) << "lane " << l << " sample " << n;
+            float xs[kMaxBlock];
+            for (int i = 0; i < n; ++i)
+                xs[i] = x[i][l];
+            ChannelOut<float> one[kMaxBlock];
+            channelBlock(frames[l], states[l], xs, pts, pq, d, e, n, ctx, one);
+            for (int i = 0; i < n; ++i)
+            {
+                const int t = start + i;
+                ASSERT_TRUE(sameWithinRounding(one[i].output, four[i].output[l])) << "lane " << l << " sample " << t;
+                ASSERT_TRUE(sameWithinRounding(one[i].harmonic, four[i].harmonic[l])) << "lane " << l << " sample " << t;
+                ASSERT_TRUE(sameWithinRounding(one[i].reference, four[i].reference[l])) << "lane " << l << " sample " << t;
+                ASSERT_TRUE(sameWithinRounding(one[i].solo, four[i].solo[l])) << "lane " << l << " sample " << t;
+            }
         }
+        start += n;
     }
 }
