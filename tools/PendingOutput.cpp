@@ -9,8 +9,13 @@ namespace veltrane::render
 
 PendingOutput::PendingOutput (const juce::File& targetFile) : target (targetFile)
 {
-    const auto name = "." + target.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".part";
-    temporary = target.getParentDirectory().getChildFile (name);
+    // A generator of our own: the shared system one is not safe across render threads.
+    juce::Random random;
+    do
+    {
+        const auto name = "." + target.getFileName() + "." + juce::String::toHexString (random.nextInt64()) + ".part";
+        temporary = target.getParentDirectory().getChildFile (name);
+    } while (temporary.exists()); // a file output stream would append to it
 }
 
 PendingOutput::~PendingOutput()
