@@ -198,6 +198,38 @@ TEST_F (CliRender, SummaryReportsPeaksAndBatchTotals)
     EXPECT_TRUE ((folder / "out/b.flac").existsAsFile());
 }
 
+// Each file has its own processor: renders running side by side must not
+// leak into each other, so every copy matches a render made alone.
+TEST_F (CliRender, ParallelRendersMatchASingleRender)
+{
+    const auto alone = folder / "alone.wav";
+    testaudio::writeTones (folder / "src.wav", 48000.0, 2, 0.5, { { 1000.0, 0.3f }, { 70.0, 0.3f } });
+    const juce::StringArray preset { "--preset", "Master Harmonic Excite", "--float" };
+    ASSERT_EQ (render (preset, folder / "src.wav", alone).exitCode, 0);
+
+    auto args = preset;
+    args.addArray ({ "--out-dir", folder.path ("batch"), "-j", "4" });
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE ((folder / "src.wav").copyFileTo (folder / ("copy" + juce::String (i) + ".wav")));
+        args.add (folder.path ("copy" + juce::String (i) + ".wav"));
+    }
+    const auto r = CliProcess::run (args);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto reference = testaudio::read (alone);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto copy = testaudio::read (folder / ("batch/copy" + juce::String (i) + ".wav"));
+        ASSERT_EQ (copy.audio.getNumSamples(), reference.audio.getNumSamples());
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < copy.audio.getNumSamples(); ++n)
+                largest = std::max (largest, std::abs (copy.audio.getSample (ch, n) - reference.audio.getSample (ch, n)));
+        EXPECT_EQ (largest, 0.0f) << "copy " << i;
+    }
+}
+
 TEST_F (CliRender, MoreThanTwoChannelsUseTheFirstTwo)
 {
     const double rate = 48000.0;
