@@ -129,6 +129,7 @@ void HarmonicEq::Impl::finishBand(int b, float* outL, float* outR, int n)
     const float weight = stereo ? 0.5f : 1.0f;
     const Routing route = routingFor(mode);
     const int pack = packOf(b), lane0 = laneOf(b, 0), lane1 = laneOf(b, 1);
+    float referenceSums[kFrameLength], harmonicSums[kFrameLength];
 
     for (int i = 0; i < n; ++i)
     {
@@ -163,8 +164,10 @@ void HarmonicEq::Impl::finishBand(int b, float* outL, float* outR, int n)
 
         band.meter.trackPowers(weight * (o0 * o0 + o1 * o1), weight * (h0 * h0 + h1 * h1),
                                weight * (r0 * r0 + r1 * r1), rc);
-        band.meter.trackDetectors(band.frame.saturating, r0 + r1, h0 + h1, rc.measurementDecay);
+        referenceSums[i] = r0 + r1;
+        harmonicSums[i] = h0 + h1;
     }
+    band.meter.trackDetectors(band.frame.saturating, referenceSums, harmonicSums, n, rc.measurementDecay);
     band.meter.endSegment(rc);
 }
 

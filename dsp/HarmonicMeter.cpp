@@ -1,6 +1,7 @@
 #include "dsp/HarmonicMeter.h"
 
 #include "dsp/BandFilter.h"
+#include "dsp/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +46,43 @@ void BandMeter::clearDetectorStates()
         d.s1 = d.s2 = 0.0f;
 }
 
-void BandMeter::trackDetectors(bool saturating, float referenceSum, float harmonicSum, float decay)
+void BandMeter::trackDetectors(bool saturating, const float* referenceSums, const float* harmonicSums, int n,
+                               float decay)
 {
     if (!saturating)
     {
-        for (auto& d : detectors)
-            d.energy *= decay;
+        for (int i = 0; i < n; ++i)
+            for (auto& d : detectors)
+                d.energy *= decay;
         return;
     }
-    detectors[0].step(referenceSum, decay);
-    for (int n = 1; n < 5; ++n)
-        detectors[n].step(harmonicSum, decay);
+    for (int i = 0; i < n; ++i)
+        detectors[0].step(referenceSums[i], decay);
+
+    // H2..H5 in four lanes: the same steps as HarmonicDetector::step, lane by lane.
+    Lanes c1, c2, c3, s1, s2, energy;
+    LaneMask enabled;
+    for (int k = 0; k < 4; ++k)
+    {
+        const HarmonicDetector& d = detectors[k + 1];
+        c1[k] = d.c1, c2[k] = d.c2, c3[k] = d.c3, s1[k] = d.s1, s2[k] = d.s2, energy[k] = d.energy;
+        enabled[k] = d.enabled ? -1 : 0;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes e0 = harmonicSums[i] - s2;
+        const Lanes bp = c1 * s1 + c2 * e0;
+        const Lanes lp = s2 + c2 * s1 + c3 * e0;
+        s1 = pick(enabled, flushTinyOf(2.0f * bp - s1), s1);
+        s2 = pick(enabled, flushTinyOf(2.0f * lp - s2), s2);
+        const Lanes out = 0.1f * bp;
+        energy = pick(enabled, decay * energy + (1.0f - decay) * out * out, energy * decay);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        HarmonicDetector& d = detectors[k + 1];
+        d.s1 = s1[k], d.s2 = s2[k], d.energy = energy[k];
+    }
 }
 
 void BandMeter::endSegment(const RateConstants& rc)

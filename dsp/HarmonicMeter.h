@@ -54,8 +54,9 @@ struct BandMeter
         harmonicEnvelope = c * harmonicEnvelope + (1.0f - c) * harmonicSquares;
     }
 
-    // Detectors listen only while the band saturates; otherwise they just decay.
-    void trackDetectors(bool saturating, float referenceSum, float harmonicSum, float decay);
+    // Detectors listen only while the band saturates, otherwise they just
+    // decay; a run of n samples, the four harmonic detectors side by side.
+    void trackDetectors(bool saturating, const float* referenceSums, const float* harmonicSums, int n, float decay);
 
     void endSegment(const RateConstants& rc);
     void decayIdle(int numSamples, const RateConstants& rc);
