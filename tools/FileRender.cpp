@@ -19,7 +19,27 @@ struct Counters
     float outputPeak = 0.0f;
     double thdSum = 0.0;
     int thdBlocks = 0;
+    juce::int64 nonFinite = 0;
 };
+
+// Float files can hold NaN or infinity, which no later stage could undo.
+int replaceNonFinite (juce::AudioBuffer<float>& block, int channels, int n)
+{
+    int replaced = 0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* samples = block.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+        {
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                ++replaced;
+            }
+        }
+    }
+    return replaced;
+}
 
 // Mono files come back as the mid of the processor's stereo output, so that a
 // band limited to one side stays audible at half strength.
@@ -118,12 +138,13 @@ private:
             {
                 if (! reader.read (&block, 0, fromFile, position, true, true))
                     return "cannot read " + job.input.getFullPathName() + " at sample " + juce::String (position);
+                counters.nonFinite += replaceNonFinite (block, report.channels, fromFile);
                 if (reader.numChannels == 1)
                     block.copyFrom (1, 0, block, 0, 0, fromFile);
-                counters.inputPeak = std::max (counters.inputPeak, block.getMagnitude (0, fromFile));
             }
 
             const float blockInputPeak = fromFile > 0 ? block.getMagnitude (0, fromFile) : 0.0f;
+            counters.inputPeak = std::max (counters.inputPeak, blockInputPeak);
             processor.processBlock (block, midi);
             if (blockInputPeak > silenceLevel)
             {
@@ -145,6 +166,9 @@ private:
             if (progress != nullptr)
                 progress->fraction = (double) (position + n) / (double) total;
         }
+        if (counters.nonFinite > 0)
+            report.notes.add (job.input.getFileName() + " holds " + juce::String (counters.nonFinite)
+                              + " samples that are not numbers; they were rendered as silence");
         return {};
     }
 

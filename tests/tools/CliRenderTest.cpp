@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using testaudio::gainDb;
@@ -157,6 +158,27 @@ TEST_F (CliRender, OutputLinesUpWithTheInput)
             }
         }
         EXPECT_EQ (bestLag, 0) << "quality " << quality;
+    }
+}
+
+TEST_F (CliRender, SamplesThatAreNotNumbersBecomeSilence)
+{
+    std::vector<float> samples (9600, 0.1f);
+    samples[100] = std::numeric_limits<float>::quiet_NaN();
+    samples[200] = std::numeric_limits<float>::infinity();
+    samples[300] = -std::numeric_limits<float>::infinity();
+    testaudio::writeSamples (folder / "broken.wav", 48000.0, { samples });
+
+    for (const char* out : { "broken-out.wav", "broken-out-float.wav" })
+    {
+        const auto r = render (juce::String (out).contains ("float") ? juce::StringArray ("--float") : juce::StringArray(),
+                               folder / "broken.wav", folder / out);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains ("broken.wav holds 3 samples that are not numbers")) << r.output;
+        const auto result = testaudio::read (folder / out);
+        for (int i = 0; i < result.audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (result.audio.getSample (0, i))) << out << " sample " << i;
+        EXPECT_LT (result.audio.getMagnitude (0, 0, result.audio.getNumSamples()), 0.5f) << out;
     }
 }
 
