@@ -93,8 +93,11 @@ inline Lanes curve(const LaneShapers& s, Lanes x, Lanes previousInput)
         return (softClip(d * x + 0.22f) - a) * b * m - x;
     else if constexpr (Type == kSolid)
     {
+        // One soft clip on the argument each lane's half of the curve uses.
         const Lanes u = d * x;
-        return pick(u >= 0.0f, softClip(u) * m, 0.4f * softClip(2.5f * u) * m) - x;
+        const LaneMask positive = u >= 0.0f;
+        const Lanes clipped = softClip(pick(positive, u, 2.5f * u));
+        return pick(positive, clipped * m, 0.4f * clipped * m) - x;
     }
     else if constexpr (Type == kTape)
         return (softClip(0.7f * d * x + 0.2f) - a) * b * m - x;
