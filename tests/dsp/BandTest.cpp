@@ -47,7 +47,7 @@ double cookbookMagnitude(int shape, double f0, double gainDb, double q, double h
     return std::abs((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2));
 }
 
-std::vector<float> impulseResponse(const HarmonicEqParams& p, std::size_t n = 32768)
+std::vector<float> impulseResponse(const HarmonicEqParams& p, std::size_t n = 16384)
 {
     HarmonicEq eq;
     prepareWith(eq, p);
