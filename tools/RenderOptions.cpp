@@ -198,7 +198,7 @@ A file is never left half-written: rendering goes to a temporary file beside
 OUTPUT, which is renamed when complete. INPUT is never overwritten.
 
 Exit status: 0 on success, 1 when a file could not be rendered, 2 for a bad
-command line, setting, preset or state file.
+command line, setting, preset or state file, 130 when interrupted.
 )";
 }
 
