@@ -1,5 +1,5 @@
-// The per-sample layer: each band's clean delta, its oversampled saturation
-// residual shaped into harmonics, channel routing, solo and listen.
+// The per-sample layer around the channel kernel: input cleaning and ramps,
+// routing of each band's channels, solo and listen, air and output measurement.
 
 #include "dsp/HarmonicEqImpl.h"
 
