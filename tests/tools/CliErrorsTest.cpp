@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -142,4 +144,22 @@ TEST_F (CliErrors, InterruptedRenderLeavesNoPartialFile)
     EXPECT_EQ (r.exitCode, 130) << r.output;
     EXPECT_TRUE (r.output.contains ("interrupted")) << r.output;
     EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "long.wav", "not-audio.wav"));
+}
+
+TEST_F (CliErrors, PermissionProblemsAreNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes regardless of permissions";
+
+    const auto locked = folder / "locked";
+    ASSERT_TRUE (locked.createDirectory());
+    ASSERT_TRUE (locked.setReadOnly (true));
+    expectOneLineError (CliProcess::run ({ input.getFullPathName(), locked.getChildFile ("out.wav").getFullPathName() }),
+                        renderFailed, "cannot write to " + locked.getFullPathName() + ": Permission denied", "read-only folder");
+    locked.setReadOnly (false);
+
+    ASSERT_EQ (chmod (input.getFullPathName().toRawUTF8(), 0), 0);
+    expectOneLineError (CliProcess::run ({ input.getFullPathName(), folder.path ("out.wav") }), renderFailed,
+                        "cannot read input (permission denied)", "unreadable input");
+    chmod (input.getFullPathName().toRawUTF8(), 0644);
 }
