@@ -191,11 +191,9 @@ void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
         {
             qualityRamp[i] = qualityPosition;
             qualityPosition = std::min(1.0f, qualityPosition + rc.qualityFadeStep);
-            const float de = deEmphasisTarget + (deEmphasis - deEmphasisTarget) * rc.deEmphasisSmoothing;
-            deEmphasis = std::abs(de - deEmphasisTarget) < 1e-7f ? deEmphasisTarget : de;
+            deEmphasis = glide(deEmphasis, deEmphasisTarget, rc.deEmphasisSmoothing, 1e-7f);
             deEmphasisRamp[i] = deEmphasis;
-            const float mx = mixTarget + (mix - mixTarget) * rc.mixSmoothing;
-            mix = std::abs(mx - mixTarget) < 1e-7f ? mixTarget : mx;
+            mix = glide(mix, mixTarget, rc.mixSmoothing, 1e-7f);
             mixRamp[i] = mix;
         }
     for (int c = 0; c < 2; ++c)
