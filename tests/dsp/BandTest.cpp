@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -365,4 +366,26 @@ TEST(Monitoring, ListenGainStopsAtFortyDecibels)
     ASSERT_GT(harmonicRms, 0.0);
     ASSERT_LT(harmonicRms * 100.0, 0.2);  // far too quiet to reach the target level
     EXPECT_NEAR(rms(s.left, 24000, 48000) / harmonicRms, 100.0, 5.0);
+}
+
+TEST(BandPaths, MixAndDeEmphasisChangesSettleExactly)
+{
+    // Both only scale outputs, so once their glides end the engine must match
+    // one that had the new setting from the start, sample for sample.
+    const auto settlesTo = [](void (*change)(HarmonicEqParams&)) {
+        HarmonicEqParams before = singleBand(2, 500.0f, 9.0f, kTube), after = before;
+        change(after);
+        HarmonicEq switched, fromStart;
+        prepareWith(switched, before);
+        prepareWith(fromStart, after);
+        Stereo a = stereoSine(48000, 500.0, 0.4), b = a;
+        run(switched, a, 480, 0, 4800);
+        switched.setParams(after);
+        run(switched, a, 480, 4800, a.size());
+        run(fromStart, b, 480);
+        return std::equal(a.left.begin() + 40000, a.left.end(), b.left.begin() + 40000)
+               && !std::equal(a.left.begin() + 4800, a.left.begin() + 9600, b.left.begin() + 4800);
+    };
+    EXPECT_TRUE(settlesTo([](HarmonicEqParams& p) { p.mix = 100.0f; }));
+    EXPECT_TRUE(settlesTo([](HarmonicEqParams& p) { p.deEmphasis = true; }));
 }
