@@ -182,7 +182,8 @@ HarmonicEq::~HarmonicEq() = default;
 
 void HarmonicEq::prepare(double sampleRate, int)
 {
-    impl->prepare(sampleRate > 0.0 ? sampleRate : 48000.0);
+    // Infinity is refused like a rate of 0: no constant could be computed from it.
+    impl->prepare(sampleRate > 0.0 && std::isfinite(sampleRate) ? sampleRate : 48000.0);
 }
 
 void HarmonicEq::reset() { impl->reset(); }

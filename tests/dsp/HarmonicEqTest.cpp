@@ -98,6 +98,8 @@ TEST(Facade, NonPositiveRatesPrepareAs48k)
     const Stereo at48 = processed(boosted(), in, 48000.0);
     EXPECT_TRUE(sameOutput(processed(boosted(), in, 0.0), at48));
     EXPECT_TRUE(sameOutput(processed(boosted(), in, -1.0), at48));
+    EXPECT_TRUE(sameOutput(processed(boosted(), in, std::numeric_limits<double>::infinity()), at48));
+    EXPECT_TRUE(sameOutput(processed(boosted(), in, std::numeric_limits<double>::quiet_NaN()), at48));
     EXPECT_FALSE(sameOutput(processed(boosted(), in, 96000.0), at48));
 }
 
