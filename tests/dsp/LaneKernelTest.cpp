@@ -57,6 +57,41 @@ TEST(LaneForms, CurvesMatchTheShaperInEveryLane)
     }
 }
 
+TEST(LaneForms, RunsOfCurvesMatchTheShaperInEveryLane)
+{
+    // Runs of a stream as the oversampled chain gives them: sample k's previous
+    // input is sample k - 1. Lanes 0-1 and 2-3 share a curve, as the two
+    // channels of a band do, and sometimes all four lanes share one.
+    Noise noise { 5u };
+    for (int n = 0; n < 3000; ++n)
+    {
+        Shaper pair[2];
+        for (auto& s : pair)
+            s = Shaper::make(static_cast<int>(noise.seed >> 9) % 11, 0.05f * std::exp2(6.2f + noise.next(12.4f)));
+        if (n % 5 == 0)
+            pair[1] = pair[0];
+        LaneShapers lanes;
+        for (int l = 0; l < 4; ++l)
+            lanes.setLane(l, pair[l / 2]);
+        lanes.index();
+
+        const int count = 1 + n % 40;
+        Lanes x[40], out[40];
+        const Lanes previous { noise.next(4.0f), noise.next(4.0f), noise.next(4.0f), noise.next(4.0f) };
+        for (int k = 0; k < count; ++k)
+            for (int l = 0; l < 4; ++l)
+                x[k][l] = (k % 4 == 3) ? (k == 0 ? previous[l] : x[k - 1][l]) : noise.next(2.0f);
+        lanes.residuals(x, previous, out, count);
+        for (int k = 0; k < count; ++k)
+            for (int l = 0; l < 4; ++l)
+            {
+                const float before = k == 0 ? previous[l] : x[k - 1][l];
+                ASSERT_TRUE(sameWithinRounding(pair[l / 2].residual(x[k][l], before), out[k][l]))
+                    << "type " << pair[l / 2].type << " sample " << k << " lane " << l;
+            }
+    }
+}
+
 TEST(LaneForms, ChannelStepMatchesTheSingleChannelStep)
 {
     const RateConstants rc = RateConstants::forRate(48000.0);
