@@ -41,8 +41,9 @@ struct HarmonicEq::Impl
         float soloFade = 0.0f, listenFade = 0.0f;
     };
 
-    // The channels of all bands run together in the lanes of one pack: band b
-    // has lanes 2b (channel 0) and 2b + 1 (channel 1, used only in "Stereo").
+    // The channels of the bands run side by side in packs of lanes: band b has
+    // two neighbouring lanes (channel 0, and channel 1 used only in "Stereo")
+    // in pack b / kBandsPerPack.
     static constexpr int kPacks = (2 * numBands + kLaneCount - 1) / kLaneCount;
     static constexpr int kBandsPerPack = kLaneCount / 2;
     static int packOf(int band) { return band / kBandsPerPack; }
