@@ -60,8 +60,9 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
         detectors[0].step(referenceSums[i], decay);
 
     // H2..H5 in four lanes: the same steps as HarmonicDetector::step, lane by lane.
-    Lanes c1, c2, c3, s1, s2, energy;
-    LaneMask enabled;
+    static_assert(kLaneCount >= 4, "the four harmonic detectors need four lanes");
+    Lanes c1 {}, c2 {}, c3 {}, s1 {}, s2 {}, energy {};
+    LaneMask enabled {};
     for (int k = 0; k < 4; ++k)
     {
         const HarmonicDetector& d = detectors[k + 1];
