@@ -221,70 +221,91 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
         out[j] = chain.downsample(r + j * factor);
 }
 
-// Everything after the residual, for one sample.
+// Everything after the residual, over a run of n samples. Each loop carries
+// only a few of the filters, so the processor can overlap the samples of a
+// loop instead of waiting on one long chain of filters per sample; every
+// state still sees its samples in order, so the results are those of a
+// sample-by-sample loop.
 template <class V>
-ChannelOut<V> channelTail(const ChannelFrame<V>& f, ChannelState<V>& s, V x, V band, V low, V delta, V residual,
-                          V pt, float pq, float d, float e, const ChannelContext& ctx)
+void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* band, const V* low,
+                  const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
+                  int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
     const RateConstants& rc = *ctx.rc;
-    // The clean delta delayed like the chain, so the correlation compares
-    // the residual with the fundamental it actually came from.
-    s.writeIndex = (s.writeIndex + 1) & 31;
-    s.delay[s.writeIndex] = delta;
-    V aligned = s.delay[(s.writeIndex - ctx.latency) & 31];
-    if (pq < 1.0f)
-    {
-        const V before = s.delay[(s.writeIndex - ctx.previousLatency) & 31];
-        aligned = before + (aligned - before) * pq;
-    }
+    V E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock];
 
-    const V blocked = rc.dcBlockerPole * s.dcOut + (residual - s.dcIn);
-    s.dcIn = residual;
-    s.dcOut = flushTinyOf(blocked);
-    V E = blocked;
-
-    // Remove the part of the residual that is only a level change of the fundamental.
     const float cd = rc.correlationDecay;
-    s.cross = flushTinyOf(cd * s.cross + (1.0f - cd) * E * aligned);
-    s.cleanEnergy = flushTinyOf(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
-    const V rho = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
-    E -= rho * aligned;
-
-    V P = E;
-    for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < n; ++i)
     {
-        V hpLow;
-        const V hpBand = svfStepOf(P, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
-        P = P - f.kh * hpBand - hpLow;
+        // The clean delta delayed like the chain, so the correlation compares
+        // the residual with the fundamental it actually came from.
+        s.writeIndex = (s.writeIndex + 1) & 31;
+        s.delay[s.writeIndex] = delta[i];
+        V aligned = s.delay[(s.writeIndex - ctx.latency) & 31];
+        if (pq[i] < 1.0f)
+        {
+            const V before = s.delay[(s.writeIndex - ctx.previousLatency) & 31];
+            aligned = before + (aligned - before) * pq[i];
+        }
+
+        const V blocked = rc.dcBlockerPole * s.dcOut + (residual[i] - s.dcIn);
+        s.dcIn = residual[i];
+        s.dcOut = flushTinyOf(blocked);
+
+        // Remove the part of the residual that is only a level change of the fundamental.
+        s.cross = flushTinyOf(cd * s.cross + (1.0f - cd) * blocked * aligned);
+        s.cleanEnergy = flushTinyOf(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
+        rho[i] = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
+        E[i] = blocked - rho[i] * aligned;
     }
-    onePoleStep(s.mud1, P, rc.mudLowpass);
-    const V M = onePoleStep(s.mud2, s.mud1, rc.mudLowpass);
 
-    const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt;
-    const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt;
-    const V X = E + toneBlend * ((P - mudCut * M) - E);
-    const V T = onePoleStep(s.tone, X, f.toneCoef);
-    const V U = onePoleStep(s.bump, X, f.bumpCoef);
-    onePoleStep(s.crush1, T, f.crusherCoef);
-    const V Z = onePoleStep(s.crush2, s.crush1, f.crusherCoef);
-    const V H = f.bumpMix * U + Z;
+    for (int i = 0; i < n; ++i)
+    {
+        V u = E[i];
+        for (int k = 0; k < 2; ++k)
+        {
+            V hpLow;
+            const V hpBand = svfStepOf(u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
+            u = u - f.kh * hpBand - hpLow;
+        }
+        P[i] = u;
+    }
 
-    const V keep = pick(f.boosting, 1.0f - d, V {} + 1.0f);  // de-emphasis drops a boost's clean lift
-    const V L = onePoleStep(s.low, delta, rc.lowLowpass);
-    const V w = pick(f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt, V {});
-    const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt;
-    const V a = clampOf(rho * corr, -0.05882353f, 0.05882353f) * e;  // at most 1/17
+    for (int i = 0; i < n; ++i)
+    {
+        onePoleStep(s.mud1, P[i], rc.mudLowpass);
+        const V M = onePoleStep(s.mud2, s.mud1, rc.mudLowpass);
+        const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt[i];
+        const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt[i];
+        X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
+    }
 
-    const V added = (w * keep * L + H) * e + keep * a * delta;
-    ChannelOut<V> out;
-    out.output = keep * delta + added;
-    out.harmonic = pick(f.saturating, H * e, V {});
-    out.reference = (1.0f + a) * delta;
+    for (int i = 0; i < n; ++i)
+    {
+        const V T = onePoleStep(s.tone, X[i], f.toneCoef);
+        const V U = onePoleStep(s.bump, X[i], f.bumpCoef);
+        onePoleStep(s.crush1, T, f.crusherCoef);
+        const V Z = onePoleStep(s.crush2, s.crush1, f.crusherCoef);
+        H[i] = f.bumpMix * U + Z;
+    }
 
-    const V S = pick(f.lowShelf, low, pick(f.highShelf, x - f.k * band - low, f.k * band));
-    s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
-    out.solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
-    return out;
+    for (int i = 0; i < n; ++i)
+    {
+        const V keep = pick(f.boosting, 1.0f - d[i], V {} + 1.0f);  // de-emphasis drops a boost's clean lift
+        const V L = onePoleStep(s.low, delta[i], rc.lowLowpass);
+        const V w = pick(f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt[i], V {});
+        const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt[i];
+        const V a = clampOf(rho[i] * corr, -0.05882353f, 0.05882353f) * e[i];  // at most 1/17
+
+        const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
+        out[i].output = keep * delta[i] + added;
+        out[i].harmonic = pick(f.saturating, H[i] * e[i], V {});
+        out[i].reference = (1.0f + a) * delta[i];
+
+        const V S = pick(f.lowShelf, low[i], pick(f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
+        s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
+        out[i].solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
+    }
 }
 
 // A run of n <= kMaxBlock samples of one channel (or of four, in lanes): per
@@ -330,8 +351,7 @@ void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
             residuals[i] = pick(f.saturating, residuals[i], V {});
     }
 
-    for (int i = 0; i < n; ++i)
-        out[i] = channelTail(f, s, x[i], bands[i], lows[i], deltas[i], residuals[i], pt[i], pq[i], d[i], e[i], ctx);
+    channelTails(f, s, x, bands, lows, deltas, residuals, pt, pq, d, e, n, ctx, out);
 }
 
 } // namespace veltrane::dsp
