@@ -56,9 +56,6 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
                 d.energy *= decay;
         return;
     }
-    for (int i = 0; i < n; ++i)
-        detectors[0].step(referenceSums[i], decay);
-
     // H2..H5 in four lanes: the same steps as HarmonicDetector::step, lane by lane.
     static_assert(kLaneCount >= 4, "the four harmonic detectors need four lanes");
     Lanes c1 {}, c2 {}, c3 {}, s1 {}, s2 {}, energy {};
@@ -69,8 +66,10 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
         c1[k] = d.c1, c2[k] = d.c2, c3[k] = d.c3, s1[k] = d.s1, s2[k] = d.s2, energy[k] = d.energy;
         enabled[k] = d.enabled ? -1 : 0;
     }
+    HarmonicDetector& fundamental = detectors[0];
     for (int i = 0; i < n; ++i)
     {
+        fundamental.step(referenceSums[i], decay);  // in the same loop, so the two recursions overlap
         const Lanes e0 = harmonicSums[i] - s2;
         const Lanes bp = c1 * s1 + c2 * e0;
         const Lanes lp = s2 + c2 * s1 + c3 * e0;
