@@ -1,10 +1,10 @@
 #pragma once
 
-// One processed channel of a band, sample by sample: the clean delta of the
-// band filter, the oversampled saturation residual turned into shaped
-// harmonics, and the signals the band routes and measures. Written once for
-// a value type: float processes one channel, Lanes four channels (of up to
-// four bands) in step, lane for lane with the same arithmetic.
+// One processed channel of a band, in runs of up to one frame: the clean
+// delta of the band filter, the oversampled saturation residual turned into
+// shaped harmonics, and the signals the band routes and measures. Written
+// once for a value type: float processes one channel, Lanes four channels (of
+// two bands) in step, lane for lane with the same arithmetic.
 
 #include "dsp/BandFilter.h"
 #include "dsp/LaneShaper.h"

@@ -20,6 +20,7 @@ namespace veltrane::dsp
 {
 
 inline constexpr int kFrameLength = 16;
+static_assert(kFrameLength <= kMaxBlock, "a frame is processed as one block");
 
 struct HarmonicEq::Impl
 {
