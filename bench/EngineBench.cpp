@@ -87,8 +87,21 @@ void BM_EngineIdleDefault4x(benchmark::State& state)
 
 void BM_EngineFiveBoosts4x(benchmark::State& state) { runEngine(state, fiveBoosts(1, 0.0f)); }
 void BM_EngineFiveBoosts16xFullAir(benchmark::State& state) { runEngine(state, fiveBoosts(2, 1.0f)); }
+
+// The two parts of the worst case on their own: the bands without air, and
+// the air exciter on idle bands.
+void BM_EngineFiveBoosts16xNoAir(benchmark::State& state) { runEngine(state, fiveBoosts(2, 0.0f)); }
+void BM_EngineIdleFullAir(benchmark::State& state)
+{
+    HarmonicEqParams p;
+    p.quality = 2;
+    p.airMid = p.airHigh = 1.0f;
+    runEngine(state, p);
+}
 } // namespace
 
 BENCHMARK(BM_EngineIdleDefault4x);
 BENCHMARK(BM_EngineFiveBoosts4x);
 BENCHMARK(BM_EngineFiveBoosts16xFullAir);
+BENCHMARK(BM_EngineFiveBoosts16xNoAir);
+BENCHMARK(BM_EngineIdleFullAir);
