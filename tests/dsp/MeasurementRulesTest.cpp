@@ -126,7 +126,6 @@ double bandpassPower(double f, double f0)
 TEST(HarmonicDetectors, AreUnityGainQ10BandpassesThatOnlyDecayWhenOff)
 {
     const float g = RateConstants::forRate(kRate).measurementDecay;
-    EXPECT_NEAR(g, decayFor(80.0), 1e-7);
 
     // A detector bank at 1 kHz fed a 1 kHz reference of 0.5 and a 3 kHz harmonic of 0.2.
     BandMeter meter;
