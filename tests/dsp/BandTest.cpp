@@ -185,7 +185,7 @@ std::vector<float> cleanDelta(HarmonicEqParams p, const std::vector<float>& x)
 
 TEST(ChannelModes, RouteTheBandAsTheModeSays)
 {
-    enum Mode { Stereo_, Left, Right, Mid, Side };
+    enum Mode { StereoMode, LeftMode, RightMode, MidMode, SideMode };
     struct Case
     {
         int mode;
@@ -193,8 +193,8 @@ TEST(ChannelModes, RouteTheBandAsTheModeSays)
         float toLeft, toRight;    // how its delta reaches the outputs
     };
     const Case cases[] = {
-        { Left, 1.0f, 0.0f, 1.0f, 0.0f },   { Right, 0.0f, 1.0f, 0.0f, 1.0f },
-        { Mid, 0.5f, 0.5f, 1.0f, 1.0f },    { Side, 0.5f, -0.5f, 1.0f, -1.0f },
+        { LeftMode, 1.0f, 0.0f, 1.0f, 0.0f },   { RightMode, 0.0f, 1.0f, 0.0f, 1.0f },
+        { MidMode, 0.5f, 0.5f, 1.0f, 1.0f },    { SideMode, 0.5f, -0.5f, 1.0f, -1.0f },
     };
     const std::size_t n = 9600;
     const Stereo in = twoDifferentSines(n);
@@ -223,7 +223,7 @@ TEST(ChannelModes, RouteTheBandAsTheModeSays)
     }
 
     // Stereo: each side through its own channel.
-    p.bands[1].channel = Stereo_;
+    p.bands[1].channel = StereoMode;
     HarmonicEq eq;
     prepareWith(eq, p);
     Stereo out = in;
