@@ -80,11 +80,13 @@ struct LaneShapers : LaneCurveParams
 
 namespace lanecurves
 {
+// The rational curve reaches exactly +-1 at +-3 in float, so clamping its
+// input first gives the same values as switching to +-1 beyond +-3.
 inline Lanes softClip(Lanes u)
 {
-    const Lanes u2 = u * u;
-    const Lanes inside = u * (27.0f + u2) / (27.0f + 9.0f * u2);
-    return pick(u > 3.0f, 1.0f, pick(u < -3.0f, -1.0f, inside));
+    const Lanes v = clampOf(u, -3.0f, 3.0f);
+    const Lanes v2 = v * v;
+    return v * (27.0f + v2) / (27.0f + 9.0f * v2);
 }
 
 template <class P>

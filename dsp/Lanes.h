@@ -38,9 +38,30 @@ inline Lanes absOf(Lanes v) { return (Lanes) ((LaneMask) v & 0x7fffffff); }
 inline float flushTinyOf(float v) { return (v < 1e-20f && v > -1e-20f) ? 0.0f : v; }
 inline Lanes flushTinyOf(Lanes v) { return pick(absOf(v) < 1e-20f, 0.0f, v); }
 
+// v < lo ? lo : v and hi < v ? hi : v, lane by lane. On x86 these are
+// exactly MAXPS(lo, v) and MINPS(hi, v), NaN and signed zero included; one
+// instruction each instead of a compare and a three-instruction select.
+inline Lanes atLeast(Lanes v, float lo)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(splat(lo), v);
+#else
+    return pick(v < lo, lo, v);
+#endif
+}
+
+inline Lanes atMost(Lanes v, float hi)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(splat(hi), v);
+#else
+    return pick(hi < v, hi, v);
+#endif
+}
+
 // std::clamp's comparisons, lane by lane.
 inline float clampOf(float v, float lo, float hi) { return v < lo ? lo : (hi < v ? hi : v); }
-inline Lanes clampOf(Lanes v, float lo, float hi) { return pick(v < lo, lo, pick(hi < v, hi, v)); }
+inline Lanes clampOf(Lanes v, float lo, float hi) { return atMost(atLeast(v, lo), hi); }
 
 // std::floor for every float (integers and non-finite values pass unchanged).
 inline float floorOf(float v) { return std::floor(v); }
