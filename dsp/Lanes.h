@@ -30,7 +30,14 @@ inline Lanes pick(LaneMask c, float a, Lanes b) { return c ? splat(a) : b; }
 inline Lanes pick(LaneMask c, Lanes a, float b) { return c ? a : splat(b); }
 
 inline bool any(bool c) { return c; }
-inline bool any(LaneMask c) { return (c[0] | c[1] | c[2] | c[3]) != 0; }
+inline bool any(LaneMask c)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps((Lanes) c) != 0;  // the sign bits of all lanes at once
+#else
+    return (c[0] | c[1] | c[2] | c[3]) != 0;
+#endif
+}
 
 inline float absOf(float v) { return std::abs(v); }
 inline Lanes absOf(Lanes v) { return (Lanes) ((LaneMask) v & 0x7fffffff); }
