@@ -11,7 +11,7 @@ VeltraneProcessor::VeltraneProcessor()
       apvts (*this, nullptr, "PARAMS", veltrane::params::createLayout())
 {
     impl = std::make_unique<Impl> (*this);
-    presetManager = std::make_unique<veltrane::PresetManager> (apvts);
+    presetManager = std::make_unique<veltrane::PresetManager> (apvts, treeLock);
 }
 
 VeltraneProcessor::~VeltraneProcessor()

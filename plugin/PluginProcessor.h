@@ -59,6 +59,11 @@ public:
     int activeSlot = 0;
     juce::ValueTree slots[2];
 
+    // Held by anything that writes the live parameter tree's own properties on
+    // the message thread, and by a save while it copies that tree: a host may
+    // save from any thread.
+    juce::CriticalSection treeLock;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)
 };

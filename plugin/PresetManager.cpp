@@ -52,8 +52,8 @@ void showSaveFailure()
 }
 } // namespace
 
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
-    : onSaveFailed (showSaveFailure), parameters (state)
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& lock)
+    : onSaveFailed (showSaveFailure), parameters (state), treeLock (lock)
 {
     for (const auto& preset : getFactoryPresets())
         presets.push_back ({ preset.name, preset.bank, true, {} });
@@ -114,6 +114,7 @@ void PresetManager::rescanUserPresets()
 void PresetManager::select (int index, const juce::String& name)
 {
     currentIndex = index;
+    const juce::ScopedLock lock (treeLock);
     parameters.state.setProperty (presetNameProperty, name, nullptr);
 }
 

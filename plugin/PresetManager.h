@@ -25,7 +25,9 @@ class PresetManager
 public:
     static constexpr const char* fileExtension = ".veltranepreset";
 
-    explicit PresetManager (juce::AudioProcessorValueTreeState& state);
+    // treeLock guards writes to the live tree's own properties against a host
+    // thread copying the tree for a save at the same moment.
+    PresetManager (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& treeLock);
 
     // The user's music folder / "Veltrane" / "Presets"; not created here.
     static juce::File getUserPresetDirectory();
@@ -57,6 +59,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& parameters;
+    juce::CriticalSection& treeLock;
 
     int findUserEntry (const juce::File& file) const;
     void select (int index, const juce::String& name);

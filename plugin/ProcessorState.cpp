@@ -141,7 +141,11 @@ void Impl::applyState (const juce::ValueTree& tree, Monitoring mode)
 
 void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    auto state = apvts.copyState();
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (treeLock);
+        state = apvts.copyState();
+    }
 
     juce::String pendingName;
     bool hasPendingName = false;
