@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // Invalid UTF-8 in the text makes JUCE's XML parser read past the end of the
     // string or spin forever (findings/state-*). Left out here until
     // setStateInformation refuses such blocks itself; scripts/fuzz --replay checks.
-    if (! replayingFindings() && (! textIsValidUtf8 (block) || hasInstructionBeforeText ((const char*) block.data(), block.size())))
+    const auto* text = reinterpret_cast<const char*> (block.data());
+    if (! replayingFindings()
+        && (! textIsValidUtf8 (block) || hasInstructionBeforeText (text, block.size()) || hasDuplicateAttribute (text, block.size())))
         return 0;
     restored->setStateInformation (block.data(), (int) block.size());
     checkParameters (*restored, "restore");

@@ -75,6 +75,9 @@ struct HostedFormat
     bool keepsPluginOrder;
 };
 
+// Test names and messages show the format, not the bytes of the record.
+void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
+
 const HostedFormat formats[] = {
     { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, VELTRANE_VST3_BUNDLE, true },
     { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VELTRANE_LV2_BUNDLE, false },

@@ -72,6 +72,7 @@ TEST (AudioThreadGuard, CountsAllocationsAndLocksOnTheArmedThread)
         { "aligned new", [] { sink = ::operator new (64, std::align_val_t (64)); }, &AudioThreadReport::allocations, true },
         { "aligned delete", [] { ::operator delete (sink, std::align_val_t (64)); }, &AudioThreadReport::deallocations, true },
         { "nothrow new[]", [] { sink = ::operator new[] (8, std::nothrow); }, &AudioThreadReport::allocations, true },
+        { "delete[]", [] { ::operator delete[] (sink); }, &AudioThreadReport::deallocations, true },
         { "vector growth", [] { std::vector<int> v; v.push_back (1); sink = v.data(); }, &AudioThreadReport::allocations, true },
         { "malloc", [] { sink = std::malloc (32); }, &AudioThreadReport::allocations, AudioThreadGuard::watchesCAllocator() },
         { "free", [] { std::free (sink); }, &AudioThreadReport::deallocations, AudioThreadGuard::watchesCAllocator() },
