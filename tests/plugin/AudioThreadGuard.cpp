@@ -2,8 +2,17 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdarg>
 
 #include <algorithm>
 #include <cstddef>
@@ -52,6 +61,7 @@ struct ThreadWatch
     std::int64_t allocations;
     std::int64_t deallocations;
     std::int64_t locks;
+    std::int64_t systemCalls;
     const char* firstKind;
     void* frames[maxFrames];
     int numFrames;
@@ -59,7 +69,7 @@ struct ThreadWatch
 
 thread_local ThreadWatch watch {};
 
-enum class Kind { allocation, deallocation, lock };
+enum class Kind { allocation, deallocation, lock, systemCall };
 
 void note (Kind kind, const char* what) noexcept
 {
@@ -71,8 +81,10 @@ void note (Kind kind, const char* what) noexcept
         ++w.allocations;
     else if (kind == Kind::deallocation)
         ++w.deallocations;
-    else
+    else if (kind == Kind::lock)
         ++w.locks;
+    else
+        ++w.systemCalls;
     if (w.firstKind == nullptr)
     {
         w.firstKind = what;
@@ -211,7 +223,7 @@ int posix_memalign (void** result, size_t alignment, size_t n)
 }
 #endif
 
-// ---- locks and waits ----------------------------------------------------------
+// ---- locks, waits and system calls ----------------------------------------------------------
 
 #if VELTRANE_WATCH_LOCKS
 namespace
@@ -226,13 +238,15 @@ Fn nextSymbol (Fn& cache, const char* name) noexcept
 }
 } // namespace
 
-#define VELTRANE_INTERPOSE(ret, name, params, args)                   \
+#define VELTRANE_INTERPOSE_AS(kind, ret, name, params, args)          \
     extern "C" ret name params                                       \
     {                                                                \
-        note (Kind::lock, #name);                                    \
+        note (kind, #name);                                          \
         static ret (*real) params = nullptr;                         \
         return nextSymbol (real, #name) args;                        \
     }
+#define VELTRANE_INTERPOSE(ret, name, params, args) VELTRANE_INTERPOSE_AS (Kind::lock, ret, name, params, args)
+#define VELTRANE_SYSCALL(ret, name, params, args) VELTRANE_INTERPOSE_AS (Kind::systemCall, ret, name, params, args)
 
 VELTRANE_INTERPOSE (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
 VELTRANE_INTERPOSE (int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
@@ -253,7 +267,53 @@ VELTRANE_INTERPOSE (int, sem_wait, (sem_t * s), (s))
 VELTRANE_INTERPOSE (int, sem_trywait, (sem_t * s), (s))
 VELTRANE_INTERPOSE (int, sem_timedwait, (sem_t * s, const struct timespec* t), (s, t))
 
+VELTRANE_SYSCALL (ssize_t, read, (int fd, void* b, size_t n), (fd, b, n))
+VELTRANE_SYSCALL (ssize_t, write, (int fd, const void* b, size_t n), (fd, b, n))
+VELTRANE_SYSCALL (int, close, (int fd), (fd))
+VELTRANE_SYSCALL (int, poll, (struct pollfd * f, nfds_t n, int t), (f, n, t))
+VELTRANE_SYSCALL (int, select, (int n, fd_set* r, fd_set* w, fd_set* e, struct timeval* t), (n, r, w, e, t))
+VELTRANE_SYSCALL (int, nanosleep, (const struct timespec* t, struct timespec* rest), (t, rest))
+VELTRANE_SYSCALL (int, clock_nanosleep, (clockid_t c, int f, const struct timespec* t, struct timespec* rest), (c, f, t, rest))
+VELTRANE_SYSCALL (int, usleep, (useconds_t u), (u))
+VELTRANE_SYSCALL (int, sched_yield, (), ())
+
+// The variadic ones forward their one optional argument.
+extern "C" int open (const char* path, int flags, ...)
+{
+    note (Kind::systemCall, "open");
+    va_list args;
+    va_start (args, flags);
+    const auto mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg (args, mode_t) : (mode_t) 0;
+    va_end (args);
+    static int (*real) (const char*, int, ...) = nullptr;
+    return nextSymbol (real, "open") (path, flags, mode);
+}
+
+extern "C" int openat (int dir, const char* path, int flags, ...)
+{
+    note (Kind::systemCall, "openat");
+    va_list args;
+    va_start (args, flags);
+    const auto mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg (args, mode_t) : (mode_t) 0;
+    va_end (args);
+    static int (*real) (int, const char*, int, ...) = nullptr;
+    return nextSymbol (real, "openat") (dir, path, flags, mode);
+}
+
+extern "C" int ioctl (int fd, unsigned long request, ...)
+{
+    note (Kind::systemCall, "ioctl");
+    va_list args;
+    va_start (args, request);
+    void* argument = va_arg (args, void*);
+    va_end (args);
+    static int (*real) (int, unsigned long, ...) = nullptr;
+    return nextSymbol (real, "ioctl") (fd, request, argument);
+}
+
+#undef VELTRANE_SYSCALL
 #undef VELTRANE_INTERPOSE
+#undef VELTRANE_INTERPOSE_AS
 #endif
 
 // ---- the guard ------------------------------------------------------------------
@@ -264,7 +324,8 @@ namespace veltrane::test
 std::string AudioThreadReport::describe() const
 {
     return std::to_string (allocations) + " allocation(s), " + std::to_string (deallocations)
-         + " deallocation(s), " + std::to_string (locks) + " lock/wait call(s) on the audio thread"
+         + " deallocation(s), " + std::to_string (locks) + " lock/wait call(s), " + std::to_string (systemCalls)
+         + " system call(s) on the audio thread"
          + (firstViolation.empty() ? std::string() : "; first: " + firstViolation);
 }
 
@@ -273,7 +334,7 @@ AudioThreadGuard::AudioThreadGuard()
     // The first backtrace() loads the unwinder, which allocates: do it unarmed.
     void* warmUp[2];
     backtrace (warmUp, 2);
-    watch.allocations = watch.deallocations = watch.locks = 0;
+    watch.allocations = watch.deallocations = watch.locks = watch.systemCalls = 0;
     watch.firstKind = nullptr;
     watch.numFrames = 0;
     watch.busy = false;
@@ -292,6 +353,7 @@ AudioThreadReport AudioThreadGuard::finish()
     report.allocations = watch.allocations;
     report.deallocations = watch.deallocations;
     report.locks = watch.locks;
+    report.systemCalls = watch.systemCalls;
     if (watch.firstKind != nullptr)
     {
         report.firstViolation = watch.firstKind;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Watches one thread for the things the audio thread must never do: allocate,
-// free, lock a mutex or wait on a semaphore or condition. The test binary
+// free, lock a mutex, wait on a semaphore or condition, or make the common
+// blocking system calls (file and socket I/O, sleeping, yielding, polling). The test binary
 // replaces the global operator new/delete (every form) and interposes the C
 // allocator and the pthread locking calls; they count only on a thread that is
 // armed, so the rest of the test runs normally.
@@ -17,9 +18,10 @@ struct AudioThreadReport
     std::int64_t allocations = 0;   // operator new (any form), malloc, calloc, realloc, aligned allocations
     std::int64_t deallocations = 0; // operator delete (any form), free of a non-null pointer
     std::int64_t locks = 0;         // mutex, rwlock, spinlock, semaphore and condition waits
+    std::int64_t systemCalls = 0;   // read, write, open, close, ioctl, poll, select, sleeps, sched_yield
     std::string firstViolation;     // what it was and where, for the failure message
 
-    bool clean() const { return allocations == 0 && deallocations == 0 && locks == 0; }
+    bool clean() const { return allocations == 0 && deallocations == 0 && locks == 0 && systemCalls == 0; }
     std::string describe() const;
 };
 
@@ -35,10 +37,12 @@ public:
 
     AudioThreadReport finish();
 
-    // Under AddressSanitizer or ThreadSanitizer their runtime owns malloc and
-    // the pthread calls, so only operator new/delete are watched there.
+    // Under AddressSanitizer or ThreadSanitizer their runtime owns malloc, and
+    // ThreadSanitizer the pthread and I/O calls too: there only what is not
+    // theirs is watched.
     static bool watchesCAllocator();
-    static bool watchesLocks();
+    static bool watchesLocks(); // and the system calls
+
 
 private:
     bool armed = false;

@@ -35,6 +35,7 @@ struct Tally
         total.allocations += r.allocations;
         total.deallocations += r.deallocations;
         total.locks += r.locks;
+        total.systemCalls += r.systemCalls;
         if (total.firstViolation.empty())
             total.firstViolation = r.firstViolation;
     }
@@ -54,7 +55,7 @@ void* volatile sink = nullptr;
 } // namespace
 
 // The guard must see what it is there to see, or a clean report proves nothing.
-TEST (AudioThreadGuard, CountsAllocationsAndLocksOnTheArmedThread)
+TEST (AudioThreadGuard, CountsWhatTheArmedThreadDoes)
 {
     struct Case
     {
@@ -82,6 +83,8 @@ TEST (AudioThreadGuard, CountsAllocationsAndLocksOnTheArmedThread)
         { "CriticalSection", [&] { const juce::ScopedLock lock (section); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
         { "try-lock", [&] { const juce::ScopedTryLock lock (section); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
         { "WaitableEvent", [&] { event.wait (1); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
+        { "write", [] { sink = (void*) (intptr_t) ::write (-1, "", 0); }, &AudioThreadReport::systemCalls, AudioThreadGuard::watchesLocks() },
+        { "sleep", [] { juce::Thread::sleep (0); }, &AudioThreadReport::systemCalls, AudioThreadGuard::watchesLocks() },
     };
     for (const auto& c : cases)
     {
