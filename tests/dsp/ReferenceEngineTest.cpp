@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 using namespace veltrane::dsp;
 using namespace veltrane::dsp::test;
@@ -135,4 +136,57 @@ TEST(ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
         }
         EXPECT_LT(worst, 1e-4) << "largest difference at sample " << worstAt;
     }
+}
+
+// "Bit" alone: its raw residual (no tone blend), the crusher lowpass at 8 x
+// the frequency and the blend crossfades to and from other curves. A rounding
+// difference may move a sample across a quantisation step, so this compares
+// the energy of the difference with the energy of the harmonics.
+TEST(ReferenceModel, BitCrusherPathFollowsTheRules)
+{
+    HarmonicEqParams p;
+    p.bands[1] = singleBand(1, 300.0f, 9.0f, 7).bands[1];
+    p.bands[3] = singleBand(3, 2000.0f, 12.0f, 7).bands[3];
+    p.quality = 1;
+    p.driveMode = 1;
+    const std::size_t n = 48000;
+    Stereo in;
+    in.left = sine(n, 300.0, 0.3);
+    in.right = sine(n, 2000.0, 0.2, 48000.0, 0.3);
+    HarmonicEqParams dry = p;
+    dry.mix = 0.0f;
+    HarmonicEq eq, flat;
+    prepareWith(eq, p);
+    prepareWith(flat, dry);
+    ReferenceEngine model;
+    model.prepare(48000.0, p);
+    Stereo a = in, b = in, c = in;
+    const auto schedule = [](std::size_t at, HarmonicEqParams& q) {
+        if (at == 14400)
+            q.bands[1].type = 0;  // to "Tube": the tone blend fades in
+        if (at == 28800)
+            q.bands[3].frequency = 150.0f;  // crusher at its 1500 Hz floor
+        if (at == 38400)
+            q.bands[1].type = 7;
+    };
+    for (std::size_t at = 0; at < n; at += 480)
+    {
+        schedule(at, p);
+        schedule(at, dry);
+        eq.setParams(p);
+        flat.setParams(dry);
+        model.setParams(p);
+        eq.process(a.left.data() + at, a.right.data() + at, 480);
+        flat.process(c.left.data() + at, c.right.data() + at, 480);
+        model.process(b.left.data() + at, b.right.data() + at, 480);
+    }
+    double difference = 0.0, harmonics = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (const auto& [x, y, z] : { std::tuple { a.left[i], b.left[i], c.left[i] }, std::tuple { a.right[i], b.right[i], c.right[i] } })
+        {
+            difference += (double(x) - y) * (double(x) - y);
+            harmonics += (double(x) - z) * (double(x) - z);
+        }
+    ASSERT_GT(harmonics, 1.0);  // the crusher has plenty to do
+    EXPECT_LT(std::sqrt(difference / harmonics), 1e-3);
 }
