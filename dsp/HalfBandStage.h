@@ -34,7 +34,21 @@ inline V flushTinySample(V y) noexcept
     if constexpr (std::is_same_v<V, float>)
         return std::abs(y) < 1e-20f ? 0.0f : y;
     else
-        return ((y < 1e-20f) & (y > -1e-20f)) ? V {} : y;
+    {
+        // |y| by clearing the sign bits: the same lanes as -1e-20 < y < 1e-20
+        // (NaN kept), in half the operations on the recursion.
+        using Mask = decltype(y < 1e-20f);
+        const Mask tiny = (V) ((Mask) y & 0x7fffffff) < 1e-20f;
+#if defined(__SSE__)
+        // Tiny lanes are rare: a predicted branch lets y pass straight on
+        // along the recursion, and the select runs only when one is there.
+        typedef float Sse __attribute__((vector_size(16)));
+        if constexpr (sizeof(V) == 16 && sizeof(y[0]) == 4)
+            if (__builtin_expect(__builtin_ia32_movmskps((Sse) tiny) == 0, 1))
+                return y;
+#endif
+        return tiny ? V {} : y;
+    }
 }
 
 // A cascade of first-order allpass sections y = (v - y1) a + x1.
