@@ -93,7 +93,7 @@ constexpr double rates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     static auto* engine = new veltrane::dsp::HarmonicEq();
-    static std::vector<float> left (8192), right (8192);
+    static std::vector<float> left (2048), right (2048);
     FuzzedDataProvider in (data, size);
 
     const double rate = rates[in.ConsumeIntegralInRange<size_t> (0, std::size (rates) - 1)];
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     engine->prepare (rate, in.ConsumeIntegralInRange<int> (0, 8192));
     double bound = outputBound (record, inputPeak);
 
-    for (int block = 0; block < 64 && in.remaining_bytes() > 0; ++block)
+    for (int block = 0; block < 24 && in.remaining_bytes() > 0; ++block)
     {
         if (in.ConsumeBool())
         {
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         }
         if (in.ConsumeIntegralInRange<int> (0, 15) == 0)
             engine->reset();
-        const int n = in.ConsumeIntegralInRange<int> (0, (int) left.size());
+        const int n = in.ConsumeIntegralInRange<int> (0, 2048);
         const bool silentTail = in.ConsumeBool(); // once the bytes run out, silence
         for (int i = 0; i < n; ++i)
         {

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace veltrane::fuzz
 {
@@ -70,44 +68,16 @@ inline bool hasInstructionBeforeText (const char* text, size_t size)
 // keeps both in the restored tree; the restore sanitises the first, the next
 // save writes both, and that block brings back the other value
 // (findings/state-duplicate-attribute-mismatch). Left out until the restore
-// drops duplicates.
-inline bool hasDuplicateAttribute (const char* text, size_t size)
+// drops duplicates. Checked on the parsed document, as the product sees it.
+inline bool hasDuplicateAttribute (const juce::XmlElement& element)
 {
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-        std::vector<std::string> names;
-        size_t j = i + 1;
-        while (j < size && text[j] != '>' && text[j] != '<')
-        {
-            if (text[j] == '"' || text[j] == '\'')
-            {
-                const char quote = text[j++];
-                while (j < size && text[j] != quote)
-                    ++j;
-                ++j;
-                continue;
-            }
-            if (text[j] == '=')
-            {
-                size_t end = j;
-                while (end > i + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n' || text[end - 1] == '\r'))
-                    --end;
-                size_t start = end;
-                while (start > i + 1 && text[start - 1] != ' ' && text[start - 1] != '\t' && text[start - 1] != '\n'
-                       && text[start - 1] != '\r' && text[start - 1] != '"' && text[start - 1] != '\'')
-                    --start;
-                const std::string name (text + start, end - start);
-                for (const auto& seen : names)
-                    if (seen == name)
-                        return true;
-                names.push_back (name);
-            }
-            ++j;
-        }
-        i = j > i ? j - 1 : i;
-    }
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+    for (auto* child : element.getChildIterator())
+        if (hasDuplicateAttribute (*child))
+            return true;
     return false;
 }
 
