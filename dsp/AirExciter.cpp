@@ -1,5 +1,4 @@
 #include "dsp/AirExciter.h"
-#include "dsp/BandFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,96 +35,97 @@ float onePolePole(float cutoffHz, float s)
     return std::exp(-2.0f * kPi * std::min(cutoffHz, 0.49f * s) / s);
 }
 
-inline float follow(float env, float a, float attack, float release) noexcept
+// Memories below 1e-20 are stored as 0 to keep denormals out. Tiny lanes
+// are rare: a predicted branch lets the value pass straight on along the
+// recursion, and the select runs only when one is there.
+inline Lanes flushLanes(Lanes v) noexcept
 {
-    return flushTiny(a + (env - a) * (env < a ? attack : release));
+    const LaneMask tiny = absOf(v) < 1e-20f;
+    if (__builtin_expect(!any(tiny), 1))
+        return v;
+    return pick(tiny, 0.0f, v);
 }
 
-inline float onePole(float& state, float x, float pole) noexcept
+// std::max(a, b) and std::min(a, b) lane by lane, unordered cases included.
+inline Lanes maxOf(Lanes a, Lanes b) noexcept { return pick(a < b, b, a); }
+
+inline Lanes follow(Lanes env, Lanes a, float attack, float release) noexcept
 {
-    state = flushTiny((1.0f - pole) * x + pole * state);
-    return state;
+    return flushLanes(a + (env - a) * pick(env < a, attack, splat(release)));
 }
 
-} // namespace
+// One trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
+inline Lanes svf(Lanes in, Lanes a1, Lanes a2, Lanes a3, Lanes& s1, Lanes& s2, Lanes& low) noexcept
+{
+    const Lanes e0 = in - s2;
+    const Lanes bp = a1 * s1 + a2 * e0;
+    low = s2 + a2 * s1 + a3 * e0;
+    s1 = flushLanes(2.0f * bp - s1);
+    s2 = flushLanes(2.0f * low - s2);
+    return bp;
+}
 
-void AirExciter::FilterSection::tune(float cutoffHz, float damping, float s)
+struct SectionTuning
+{
+    float a1, a2, a3, k;
+};
+
+SectionTuning tuneSection(float cutoffHz, float damping, float s)
 {
     float fc = std::min(cutoffHz, 0.42f * s);
     if (fc < 5.0f)
         fc = 5.0f;
-    k = damping;
-    g = std::tan(kPi * fc / s);
-    a1 = 1.0f / ((g + k) * g + 1.0f);
-    a2 = a1 * g;
-    a3 = a2 * g;
+    const float g = std::tan(kPi * fc / s);
+    const float a1 = 1.0f / ((g + damping) * g + 1.0f);
+    const float a2 = a1 * g;
+    return { a1, a2, a2 * g, damping };
 }
 
-float AirExciter::FilterSection::lowpass(float x) noexcept
+} // namespace
+
+AirExciter::AirExciter()
 {
-    return svfStep(x, a1, a2, a3, s1, s2).low;
+    prepare(48000.0);
 }
-
-float AirExciter::FilterSection::highpass(float x) noexcept
-{
-    const SvfOut o = svfStep(x, a1, a2, a3, s1, s2);
-    return x - k * o.band - o.low;
-}
-
-void AirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
-{
-    const float s = static_cast<float>(sampleRate);
-    sections[0].tune(tuning.highpassHz, kDampQ071, s);
-    sections[1].tune(tuning.lowpassHz, kDampQ054, s);
-    sections[2].tune(tuning.lowpassHz, kDampQ131, s);
-    sections[3].tune(tuning.lowpassHz, kDampQ054, s);
-    sections[4].tune(tuning.lowpassHz, kDampQ131, s);
-    sections[5].tune(tuning.postHighpassHz, kDampQ054, s);
-    sections[6].tune(tuning.postHighpassHz, kDampQ131, s);
-    sections[7].tune(tuning.postLowpassHz, kDampQ071, s);
-    cubicShare = tuning.cubicShare;
-}
-
-void AirExciter::Sheen::clear() noexcept
-{
-    for (auto& section : sections)
-        section.clear();
-    envelope = 0.0f;
-}
-
-float AirExciter::Sheen::process(float x, float drive, float floor, float attack, float release) noexcept
-{
-    float y = sections[0].highpass(x);
-    for (int i = 1; i <= 4; ++i)
-        y = sections[i].lowpass(y);
-
-    envelope = follow(envelope, std::fabs(y), attack, release);
-
-    // Normalised by the band's own level, so the polynomials see a steady range.
-    const float u = std::clamp(drive * y / (floor + envelope + 1e-6f), -1.0f, 1.0f);
-    const float chebyshev3 = 4.0f * u * u * u - 3.0f * u;
-    const float chebyshev2 = 2.0f * u * u - 1.0f;
-    float z = (cubicShare * chebyshev3 + (1.0f - cubicShare) * chebyshev2) * envelope;
-
-    z = sections[5].highpass(z);
-    z = sections[6].highpass(z);
-    return sections[7].lowpass(z);
-}
-
-AirExciter::AirExciter() = default;
 
 void AirExciter::prepare(double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0; // never divide by a non-positive rate
     const float s = static_cast<float>(sampleRate);
-    for (auto& ch : channels)
+
+    // Each voice: highpass, a fourth-order lowpass, the shaper, a fourth-order
+    // highpass and a lowpass.
+    const SheenTuning* tunings[kLaneCount] = { &kMidTuning, &kHighTuning, &kMidTuning, &kHighTuning };
+    for (int lane = 0; lane < kLaneCount; ++lane)
     {
-        ch.midVoice.set(sampleRate, kMidTuning);
-        ch.highVoice.set(sampleRate, kHighTuning);
+        const SheenTuning& t = *tunings[lane];
+        const SectionTuning sections[kVoiceSections] = {
+            tuneSection(t.highpassHz, kDampQ071, s),     tuneSection(t.lowpassHz, kDampQ054, s),
+            tuneSection(t.lowpassHz, kDampQ131, s),      tuneSection(t.lowpassHz, kDampQ054, s),
+            tuneSection(t.lowpassHz, kDampQ131, s),      tuneSection(t.postHighpassHz, kDampQ054, s),
+            tuneSection(t.postHighpassHz, kDampQ131, s), tuneSection(t.postLowpassHz, kDampQ071, s),
+        };
+        for (int i = 0; i < kVoiceSections; ++i)
+        {
+            voiceSections[i].a1[lane] = sections[i].a1;
+            voiceSections[i].a2[lane] = sections[i].a2;
+            voiceSections[i].a3[lane] = sections[i].a3;
+            voiceSections[i].k[lane] = sections[i].k;
+        }
+        cubicShare[lane] = t.cubicShare;
+        quadraticShare[lane] = 1.0f - t.cubicShare;
     }
-    pole4500 = onePolePole(4500.0f, s);
-    pole2500 = onePolePole(2500.0f, s);
-    pole7000 = onePolePole(7000.0f, s);
+
+    const float poles[kLaneCount] = { onePolePole(4500.0f, s), 0.0f, onePolePole(2500.0f, s),
+                                      onePolePole(7000.0f, s) };
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+        detectorPole[lane] = poles[lane];
+        detectorFeed[lane] = 1.0f - poles[lane];
+    }
+    for (int i = 0; i < 3; ++i)
+        shelfTans[i] = std::tan(kPi * std::min(kShelfCutoffs[i], 0.45f * s) / s);
+
     fastAttack = timeCoef(0.3f, s);
     fastRelease = timeCoef(25.0f, s);
     slowAttack = timeCoef(40.0f, s);
@@ -139,15 +139,13 @@ void AirExciter::prepare(double rate)
 
 void AirExciter::reset()
 {
-    for (auto& ch : channels)
-    {
-        for (auto& st : ch.shelves)
-            st = {};
-        ch.midVoice.clear();
-        ch.highVoice.clear();
-        ch.lp4500 = ch.lp2500 = ch.lp7000 = 0.0f;
-    }
-    bandFast = bandSlow = detector = {};
+    for (auto& section : voiceSections)
+        section.s1 = section.s2 = Lanes {};
+    voiceEnvelope = Lanes {};
+    for (int i = 0; i < 3; ++i)
+        shelfS1[i] = shelfS2[i] = Lanes {};
+    detectorLow[0] = detectorLow[1] = Lanes {};
+    fastEnvelopes = slowEnvelopes = Lanes {};
     midShelfDb = highShelfDb = 0.0f;
     airPower = 0.0f;
     shelfCountdown = 0;
@@ -169,11 +167,10 @@ void AirExciter::setAmounts(float mid, float high) noexcept
     highTarget = curve(high);
 }
 
-void AirExciter::computeShelf(ShelfCoefs& c, float cutoffHz, float k, float gainDb) const noexcept
+void AirExciter::computeShelf(ShelfCoefs& c, float shelfTan, float k, float gainDb) const noexcept
 {
-    const float s = static_cast<float>(sampleRate);
     const float A = std::pow(10.0f, gainDb / 40.0f);
-    const float g = std::sqrt(A) * std::tan(kPi * std::min(cutoffHz, 0.45f * s) / s);
+    const float g = std::sqrt(A) * shelfTan;
     c.a1 = 1.0f / ((g + k) * g + 1.0f);
     c.a2 = c.a1 * g;
     c.a3 = c.a2 * g;
@@ -186,13 +183,176 @@ void AirExciter::updateShelves(float midDb, float highDb) noexcept
 {
     const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
     for (int i = 0; i < 3; ++i)
-        computeShelf(shelfCoefs[i], kShelfCutoffs[i], kShelfDamping[i], gains[i]);
+    {
+        const ShelfCoefs& c = shelfCoefs[i];
+        computeShelf(shelfCoefs[i], shelfTans[i], kShelfDamping[i], gains[i]);
+        shelfLanes[i] = { splat(c.a1), splat(c.a2), splat(c.a3), splat(c.m0), splat(c.m1), splat(c.m2) };
+    }
+    shelvesChanged = true;
 }
 
-float AirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
+// Amount smoothing, detectors, adaptive factors and shelf gains: everything
+// the voices and shelves of a sample are steered by.
+void AirExciter::controlPass(const float* left, const float* right, int n, RunScratch& r) noexcept
 {
-    const SvfOut o = svfStep(x, c.a1, c.a2, c.a3, st.s1, st.s2);
-    return c.m0 * x + c.m1 * o.band + c.m2 * o.low;
+    int sets = 0;
+    shelvesChanged = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const float xl = left[i], xr = right[i];
+        r.in[i] = Lanes { xl, xr, 0.0f, 0.0f };
+        r.voiceIn[i] = Lanes { xl, xl, xr, xr };
+
+        auto smooth = [this](float current, float target) {
+            const float next = target + (current - target) * smoothCoef;
+            return std::fabs(next - target) < 1e-7f ? target : next;
+        };
+        midAmount = smooth(midAmount, midTarget);
+        highAmount = smooth(highAmount, highTarget);
+
+        // Detectors: content above 4.5 kHz against the full band, and the
+        // two upper bands each exciter listens to. Lane 1 has no lowpass, so
+        // it reads the full band.
+        const LaneMask filtered = { -1, 0, -1, -1 };
+        Lanes peak {};
+        for (int c = 0; c < 2; ++c)
+        {
+            const Lanes x = splat(c == 0 ? xl : xr);
+            Lanes& low = detectorLow[c];
+            low = (Lanes) ((LaneMask) flushLanes(detectorFeed * x + detectorPole * low) & filtered);
+            peak = maxOf(peak, absOf(x - low));
+        }
+        fastEnvelopes = follow(fastEnvelopes, peak, fastAttack, fastRelease);
+        slowEnvelopes = follow(slowEnvelopes, peak, slowAttack, slowRelease);
+
+        // Already bright material needs less air.
+        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + 1e-5f);
+        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
+
+        // Transients (fast above slow) and loud upper bands lower the factor
+        // (lanes 2 and 3: mid and high).
+        const Lanes fast = fastEnvelopes, slow = slowEnvelopes;
+        const Lanes ratio = (slow + 1e-5f) / (fast + 1e-5f);
+        const Lanes rr = pick(ratio < 1.0f, ratio, splat(1.0f));
+        const Lanes factors = guard * (1.0f - 0.6f * (1.0f - rr * rr)) / (1.0f + 3.0f * maxOf(fast, slow));
+        midFactor = factors[2];
+        highFactor = factors[3];
+
+        // Shelf gains fall at once and recover over 30 ms.
+        auto glide = [this](float current, float target) {
+            return current > target ? target : target + (current - target) * smoothCoef;
+        };
+        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
+        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
+
+        if (--shelfCountdown < 0)
+        {
+            updateShelves(midShelfDb, highShelfDb);
+            shelfCountdown = 3;
+        }
+        if (i == 0 || shelvesChanged)
+        {
+            for (int k = 0; k < 3; ++k)
+                r.shelfSets[sets * 3 + k] = shelfLanes[k];
+            ++sets;
+            shelvesChanged = false;
+        }
+        r.shelfSet[i] = static_cast<std::uint8_t>(sets - 1);
+
+        r.floor[i] = splat(0.1f * fastEnvelopes[1]);
+        const float midMix = 0.5f * midAmount * midFactor;
+        const float highMix = 0.6f * highAmount * highFactor;
+        r.mix[i] = Lanes { midMix, highMix, midMix, highMix };
+    }
+}
+
+void AirExciter::shelfPass(RunScratch& r, int n) noexcept
+{
+    Lanes s1[3], s2[3];
+    for (int k = 0; k < 3; ++k)
+        s1[k] = shelfS1[k], s2[k] = shelfS2[k];
+    for (int i = 0; i < n; ++i)
+    {
+        const ShelfLanes* set = r.shelfSets + 3 * r.shelfSet[i];
+        Lanes o = r.in[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            const ShelfLanes& c = set[k];
+            Lanes low;
+            const Lanes band = svf(o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
+            o = c.m0 * o + c.m1 * band + c.m2 * low;
+        }
+        r.shelved[i] = o;
+    }
+    for (int k = 0; k < 3; ++k)
+        shelfS1[k] = s1[k], shelfS2[k] = s2[k];
+}
+
+// The four voices: band-limit, normalise by the envelope, shape with
+// Chebyshev polynomials, band-limit again. Two loops, so each carries only
+// a few recursions and successive samples overlap.
+void AirExciter::voicePass(RunScratch& r, int n) noexcept
+{
+    VoiceSection v[kVoiceSections];
+    for (int k = 0; k < kVoiceSections; ++k)
+        v[k] = voiceSections[k];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes x = r.voiceIn[i];
+        Lanes low;
+        const Lanes band = svf(x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
+        Lanes y = x - v[0].k * band - low;
+        for (int k = 1; k <= 4; ++k)
+        {
+            svf(y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            y = low;
+        }
+        r.voice[i] = y;
+    }
+
+    Lanes envelope = voiceEnvelope;
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes y = r.voice[i];
+        envelope = follow(envelope, absOf(y), voiceAttack, voiceRelease);
+
+        // Normalised by the band's own level, so the polynomials see a steady range.
+        const Lanes u = clampOf(kVoiceDrive * y / (r.floor[i] + envelope + 1e-6f), -1.0f, 1.0f);
+        const Lanes chebyshev3 = 4.0f * u * u * u - 3.0f * u;
+        const Lanes chebyshev2 = 2.0f * u * u - 1.0f;
+        Lanes z = (cubicShare * chebyshev3 + quadraticShare * chebyshev2) * envelope;
+
+        Lanes low;
+        for (int k = 5; k <= 6; ++k)
+        {
+            const Lanes band = svf(z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            z = z - v[k].k * band - low;
+        }
+        svf(z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
+        r.voice[i] = low;
+    }
+    voiceEnvelope = envelope;
+
+    for (int k = 0; k < kVoiceSections; ++k)
+        voiceSections[k] = v[k];
+}
+
+void AirExciter::mixPass(float* left, float* right, int n, const RunScratch& r) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes w = r.mix[i] * r.voice[i];
+        const float ol = r.shelved[i][0] + w[0] + w[1];
+        const float or_ = r.shelved[i][1] + w[2] + w[3];
+        const float dl = ol - r.in[i][0];
+        const float dr = or_ - r.in[i][1];
+        const float added = dl * dl + dr * dr;
+        left[i] = ol;
+        right[i] = or_;
+        const float power = airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added;
+        airPower = (power < 1e-20f && power > -1e-20f) ? 0.0f : power;
+    }
 }
 
 void AirExciter::process(float* left, float* right, int numSamples) noexcept
@@ -207,80 +367,14 @@ void AirExciter::process(float* left, float* right, int numSamples) noexcept
     }
     resetDone = false;
 
-    float* io[2] = { left, right };
-    for (int i = 0; i < numSamples; ++i)
+    RunScratch r;
+    for (int start = 0; start < numSamples; start += kRun)
     {
-        const float in[2] = { left[i], right[i] };
-
-        auto smooth = [this](float current, float target) {
-            const float next = target + (current - target) * smoothCoef;
-            return std::fabs(next - target) < 1e-7f ? target : next;
-        };
-        midAmount = smooth(midAmount, midTarget);
-        highAmount = smooth(highAmount, highTarget);
-
-        // Detectors: content above 4.5 kHz against the full band, and the
-        // two upper bands each exciter listens to.
-        float dHi = 0.0f, dAll = 0.0f, b1 = 0.0f, b2 = 0.0f;
-        for (int c = 0; c < 2; ++c)
-        {
-            Channel& ch = channels[c];
-            const float x = in[c];
-            dHi = std::max(dHi, std::fabs(x - onePole(ch.lp4500, x, pole4500)));
-            dAll = std::max(dAll, std::fabs(x));
-            b1 = std::max(b1, std::fabs(x - onePole(ch.lp2500, x, pole2500)));
-            b2 = std::max(b2, std::fabs(x - onePole(ch.lp7000, x, pole7000)));
-        }
-        detector.first = follow(detector.first, dHi, fastAttack, fastRelease);
-        detector.second = follow(detector.second, dAll, fastAttack, fastRelease);
-        bandFast.first = follow(bandFast.first, b1, fastAttack, fastRelease);
-        bandFast.second = follow(bandFast.second, b2, fastAttack, fastRelease);
-        bandSlow.first = follow(bandSlow.first, b1, slowAttack, slowRelease);
-        bandSlow.second = follow(bandSlow.second, b2, slowAttack, slowRelease);
-
-        // Already bright material needs less air.
-        const float brightness = detector.first / (detector.second + 1e-5f);
-        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
-
-        // Transients (fast above slow) and loud upper bands lower the factor.
-        auto adaptive = [guard](float fast, float slow) {
-            const float r = std::min(1.0f, (slow + 1e-5f) / (fast + 1e-5f));
-            return guard * (1.0f - 0.6f * (1.0f - r * r)) / (1.0f + 3.0f * std::max(fast, slow));
-        };
-        midFactor = adaptive(bandFast.first, bandSlow.first);
-        highFactor = adaptive(bandFast.second, bandSlow.second);
-
-        // Shelf gains fall at once and recover over 30 ms.
-        auto glide = [this](float current, float target) {
-            return current > target ? target : target + (current - target) * smoothCoef;
-        };
-        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
-        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
-
-        if (--shelfCountdown < 0)
-        {
-            updateShelves(midShelfDb, highShelfDb);
-            shelfCountdown = 3;
-        }
-
-        const float voiceFloor = 0.1f * detector.second;
-        const float midMix = 0.5f * midAmount * midFactor;
-        const float highMix = 0.6f * highAmount * highFactor;
-        float added = 0.0f;
-        for (int c = 0; c < 2; ++c)
-        {
-            Channel& ch = channels[c];
-            const float x = in[c];
-            float o = shelf(shelfCoefs[0], ch.shelves[0], x);
-            o = shelf(shelfCoefs[1], ch.shelves[1], o);
-            o = shelf(shelfCoefs[2], ch.shelves[2], o);
-            o += midMix * ch.midVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
-            o += highMix * ch.highVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
-            const float diff = o - x;
-            added += diff * diff;
-            io[c][i] = o;
-        }
-        airPower = flushTiny(airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
+        const int n = std::min(kRun, numSamples - start);
+        controlPass(left + start, right + start, n, r);
+        shelfPass(r, n);
+        voicePass(r, n);
+        mixPass(left + start, right + start, n, r);
     }
     airLevel = std::sqrt(airPower);
 }

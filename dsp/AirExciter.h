@@ -4,6 +4,15 @@
 // (mid air around 3 kHz, high air around 10 kHz, plus a gentle cut at 18 kHz)
 // and two exciter voices that synthesise 2nd and 3rd harmonics of an upper
 // band. Both back off when the signal is already bright or transient.
+//
+// The four voices (left mid, left high, right mid, right high) share one
+// structure, so they run side by side in the four lanes of a vector, and the
+// shelves of both channels in two lanes; every lane does what a one-voice,
+// one-channel loop would do.
+
+#include "dsp/Lanes.h"
+
+#include <cstdint>
 
 namespace veltrane::dsp
 {
@@ -22,33 +31,6 @@ public:
 
     static constexpr SheenTuning kMidTuning { 2000.0f, 5000.0f, 3500.0f, 9000.0f, 0.35f };
     static constexpr SheenTuning kHighTuning { 5000.0f, 8000.0f, 9000.0f, 14500.0f, 0.0f };
-
-    // State-variable filter section in the trapezoidal form.
-    struct FilterSection
-    {
-        float g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-        float s1 = 0.0f, s2 = 0.0f;
-
-        void tune(float cutoffHz, float damping, float sampleRate);
-        void clear() noexcept { s1 = s2 = 0.0f; }
-        float lowpass(float x) noexcept;
-        float highpass(float x) noexcept;
-    };
-
-    // One exciter voice: band-limit, normalise by its envelope, shape with
-    // Chebyshev polynomials, band-limit the result again.
-    struct Sheen
-    {
-        static constexpr int kSections = 8;
-
-        FilterSection sections[kSections];
-        float envelope = 0.0f;
-        float cubicShare = 0.0f;
-
-        void set(double sampleRate, const SheenTuning& tuning);
-        void clear() noexcept;
-        float process(float x, float drive, float floor, float attack, float release) noexcept;
-    };
 
     AirExciter();
 
@@ -75,6 +57,10 @@ public:
     float getHighFactor() const noexcept { return highFactor; }
 
 private:
+    // Longest run the passes of process() cover at once.
+    static constexpr int kRun = 64;
+    static constexpr int kVoiceSections = 8;
+
     // A state-variable high shelf's shared coefficients.
     struct ShelfCoefs
     {
@@ -82,30 +68,53 @@ private:
         float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
     };
 
-    struct ShelfState
+    // The same, in every lane.
+    struct ShelfLanes
     {
-        float s1 = 0.0f, s2 = 0.0f;
+        Lanes a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
     };
 
-    // Envelope follower pair with shared attack and release coefficients.
-    struct EnvelopePair
+    // One trapezoidal state-variable section of all four voices.
+    struct VoiceSection
     {
-        float first = 0.0f, second = 0.0f;
+        Lanes a1 {}, a2 {}, a3 {}, k {};
+        Lanes s1 {}, s2 {};
     };
 
-    struct Channel
+    // Per-sample values the first pass of process() hands to the others.
+    struct RunScratch
     {
-        ShelfState shelves[3];
-        Sheen midVoice, highVoice;
-        float lp4500 = 0.0f, lp2500 = 0.0f, lp7000 = 0.0f;
+        ShelfLanes shelfSets[3 * (kRun / 4 + 1)];  // three shelves per change of coefficients
+        std::uint8_t shelfSet[kRun];             // each sample's set
+        Lanes in[kRun];        // (left, right, 0, 0)
+        Lanes voiceIn[kRun];   // (left, left, right, right)
+        Lanes floor[kRun];     // voice floor in every lane
+        Lanes mix[kRun];       // (mid mix, high mix, mid mix, high mix)
+        Lanes shelved[kRun];   // (left, right, -, -) after the three shelves
+        Lanes voice[kRun];     // voice outputs, then their band-limited cores in between
     };
 
-    static float shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept;
-    void computeShelf(ShelfCoefs& c, float cutoffHz, float damping, float gainDb) const noexcept;
+    void computeShelf(ShelfCoefs& c, float shelfTan, float damping, float gainDb) const noexcept;
+    void controlPass(const float* left, const float* right, int n, RunScratch& r) noexcept;
+    void shelfPass(RunScratch& r, int n) noexcept;
+    void voicePass(RunScratch& r, int n) noexcept;
+    void mixPass(float* left, float* right, int n, const RunScratch& r) noexcept;
 
-    Channel channels[2];
     ShelfCoefs shelfCoefs[3];
-    float pole4500 = 0.0f, pole2500 = 0.0f, pole7000 = 0.0f;
+    ShelfLanes shelfLanes[3];
+    float shelfTans[3] = {};   // tan(pi fc / fs) of each shelf, fixed per rate
+    bool shelvesChanged = false;
+
+    VoiceSection voiceSections[kVoiceSections];
+    Lanes voiceEnvelope {};
+    Lanes cubicShare {}, quadraticShare {};  // per voice
+    Lanes shelfS1[3] {}, shelfS2[3] {};      // (left, right, 0, 0)
+
+    // Detector lowpasses per channel as (4500 Hz, -, 2500 Hz, 7000 Hz), and
+    // the envelopes of (above 4500 Hz, full band, above 2500 Hz, above 7000 Hz).
+    Lanes detectorLow[2] {};
+    Lanes detectorPole {}, detectorFeed {};
+    Lanes fastEnvelopes {}, slowEnvelopes {};  // slow: lanes 2 and 3
 
     // Envelope coefficients.
     float fastAttack = 0.0f, fastRelease = 0.0f;
@@ -113,9 +122,6 @@ private:
     float voiceAttack = 0.0f, voiceRelease = 0.0f;
     float airPowerCoef = 0.0f;
     float smoothCoef = 0.0f; // shelf gain rise and amount smoothing
-
-    EnvelopePair bandFast, bandSlow; // (below 2500 Hz removed, below 7000 Hz removed)
-    EnvelopePair detector;           // fast envelopes of (above 4500 Hz, full band)
 
     float midShelfDb = 0.0f, highShelfDb = 0.0f;
     float midAmount = 0.0f, highAmount = 0.0f;
