@@ -13,10 +13,6 @@ namespace veltrane::presetfile
 // is refused before it is parsed.
 inline constexpr juce::int64 maxFileBytes = 256 * 1024;
 
-// Deeper element nesting than any preset file has (it has two levels); refused
-// because the XML parser recurses once per level.
-inline constexpr int maxNestingDepth = 32;
-
 // A parsed preset file: its root element, and the parameter tree element inside it.
 struct Document
 {

@@ -1,4 +1,5 @@
 #include "plugin/ProcessorImpl.h"
+#include "plugin/UntrustedXml.h"
 
 #include <charconv>
 #include <cmath>
@@ -175,10 +176,17 @@ void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    // The framework's state wrapper: magic number, text length, text. Read by
+    // hand rather than with getXmlFromBinary so that the host's bytes are
+    // screened before any string or XML class sees them.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return;
-    // Rejects short blocks, a wrong magic number and non-positive lengths.
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return;
+    const auto root = veltrane::parseUntrustedXml (static_cast<const char*> (data) + 8,
+                                                   (size_t) std::min (sizeInBytes - 8, storedLength));
     if (root == nullptr)
         return;
 

@@ -1,6 +1,7 @@
 // veltrane-render: runs the plug-in's own processor over audio files offline.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/UntrustedXml.h"
 #include "tools/BatchRender.h"
 #include "tools/ParamText.h"
 #include "tools/ProcessorSetup.h"
@@ -9,6 +10,7 @@
 #include "tools/Summary.h"
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -154,6 +156,14 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        // JUCE's strings read past the end of text that is not valid UTF-8.
+        if (! veltrane::isValidUtf8 (argv[i], std::strlen (argv[i])))
+        {
+            std::fprintf (stderr, "veltrane-render: error: argument %d is not valid UTF-8\n", i);
+            return exitUsage;
+        }
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
     return run (args);
 }

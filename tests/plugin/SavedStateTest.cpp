@@ -188,6 +188,30 @@ TEST (SavedState, UnusableBlocksChangeNothing)
     EXPECT_EQ (paramValue (p, "b1_gain"), 2.0f);
 }
 
+TEST (SavedState, HostileTextIsRefusedWithoutHangingOrReadingPastTheBlock)
+{
+    // Each of these once hung the restore or read past the host's bytes.
+    const std::string texts[] = {
+        "<VeltraneState><PARAMS><PARAM id=\"b1_gain\" value=\"7\"/><?x?>b</PARAMS></VeltraneState>",
+        "<VeltraneState x=\"\xff><PARAMS><PARAM id=\"b1_gain\" value=\"7\"/></PARAMS></VeltraneState>",
+        "<VeltraneState><PARAMS><PARAM id=\"link\" value=\"\" value=\"1\"/></PARAMS></VeltraneState>",
+        "\xf0",
+    };
+    VeltraneProcessor p;
+    setParam (p, "b1_gain", 2.0f);
+    for (const auto& text : texts)
+    {
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+        block.append (&length, 4);
+        block.append (text.data(), text.size()); // no terminating zero: the block ends with the text
+        restore (p, block);
+        EXPECT_EQ (paramValue (p, "b1_gain"), 2.0f) << text;
+        EXPECT_EQ (paramValue (p, "link"), 0.0f) << text;
+    }
+}
+
 TEST (SavedState, RestoreOffTheMessageThreadIsHeardAtOnceAndAppliedLater)
 {
     VeltraneProcessor p;

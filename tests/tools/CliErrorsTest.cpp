@@ -163,3 +163,15 @@ TEST_F (CliErrors, PermissionProblemsAreNamed)
                         "cannot read input (permission denied)", "unreadable input");
     chmod (input.getFullPathName().toRawUTF8(), 0644);
 }
+
+TEST_F (CliErrors, ArgumentsThatAreNotUtf8AreRefused)
+{
+    // Straight to the shell: a juce::String cannot carry these bytes.
+    const auto out = folder.path ("out.wav");
+    const auto command = juce::String ("'") + VELTRANE_RENDER_PATH + "' --set $'b3_gain=\\xff\\xfe' '"
+                         + input.getFullPathName() + "' '" + out + "' 2>" + folder.path ("err.txt").quoted ('\'');
+    const int status = std::system (("bash -c " + command.quoted ('"')).toRawUTF8());
+    EXPECT_EQ (WEXITSTATUS (status), usage);
+    EXPECT_EQ ((folder / "err.txt").loadFileAsString().trim(), "veltrane-render: error: argument 2 is not valid UTF-8");
+    EXPECT_FALSE ((folder / "out.wav").exists());
+}
