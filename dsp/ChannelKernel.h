@@ -166,6 +166,7 @@ V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
 
 // Longest run of samples processed as one block (one frame).
 inline constexpr int kMaxBlock = 16;
+static_assert(kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
 
 // Saturation residuals of a run of n samples through the chain of quality q,
 // back at the base rate. The chain runs over the whole run and the curves over
@@ -180,8 +181,7 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
     const int factor = chain.getFactor();
     const int total = n * factor;
     V up[kMaxBlock * kMaxOversampledLength];
-    for (int j = 0; j < n; ++j)
-        chain.upsample(x[j], up + j * factor);
+    chain.upsampleRun(x, n, up);
 
     const V previous = s.previousInput[q];
     V r[kMaxBlock * kMaxOversampledLength];
@@ -217,8 +217,7 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
         }
     }
     s.previousInput[q] = up[total - 1];
-    for (int j = 0; j < n; ++j)
-        out[j] = chain.downsample(r + j * factor);
+    chain.downsampleRun(r, n, out);
 }
 
 // Everything after the residual, over a run of n samples. Each loop carries

@@ -107,6 +107,39 @@ public:
         return buffer[0];
     }
 
+    static constexpr int kMaxRun = 16;
+
+    // A run of n <= kMaxRun input samples, stage by stage: writes n x 2^stages
+    // samples in time order, the same as n calls of upsample(). One kernel
+    // call per stage instead of one per sample and stage, and each stage's
+    // loop is long enough for successive samples to overlap.
+    void upsampleRun(const V* x, int n, V* out) noexcept
+    {
+        V scratch[2][kMaxRun * kMaxOversampledLength / 2];
+        const V* in = x;
+        int length = n;
+        for (int i = 0; i < stages; ++i)
+        {
+            V* dst = i == stages - 1 ? out : scratch[i & 1];
+            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
+            in = dst;
+            length *= 2;
+        }
+        if (stages == 0)
+            for (int j = 0; j < n; ++j)
+                out[j] = x[j];
+    }
+
+    // The inverse: decimates the n x 2^stages samples in `buffer` (used as
+    // scratch) to n outputs, the same as n calls of downsample().
+    void downsampleRun(V* buffer, int n, V* out) noexcept
+    {
+        for (int i = stages - 1; i >= 0; --i)
+            halfband::kernelFor(down[i]).down(down[i], buffer, n << i);
+        for (int j = 0; j < n; ++j)
+            out[j] = buffer[j];
+    }
+
 private:
     BasicHalfBandStage<V> up[kMaxOversamplingStages];
     BasicHalfBandStage<V> down[kMaxOversamplingStages];
