@@ -609,7 +609,9 @@ private:
                 processBand(band, inL, inR, left, right, n);
                 continue;
             }
-            const float k = std::pow(rc.measurementDecay, static_cast<float>(n));
+            float k = 1.0f;  // (measurement decay)^n
+            for (int i = 0; i < n; ++i)
+                k *= rc.measurementDecay;
             Meter& m = band.meter;
             for (float* t : { &m.out, &m.harm, &m.ref, &m.env })
                 *t = flush(*t * k);
