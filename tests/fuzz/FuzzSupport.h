@@ -37,50 +37,6 @@ inline void initialise()
     juce::MessageManager::getInstance();
 }
 
-// scripts/fuzz --replay sets this: the recorded findings are fed unfiltered, so
-// that they show whether the product still has the fault.
-inline bool replayingFindings()
-{
-    static const bool replaying = std::getenv ("VELTRANE_FUZZ_REPLAY") != nullptr;
-    return replaying;
-}
-
-// JUCE's XML parser never returns from a processing instruction followed by
-// text inside an element ("<a><?x?>b</a>"): it rolls back to the instruction and
-// skips it again forever (findings/*-processing-instruction-hang). Inputs of
-// that kind are left out until the product screens them before parsing.
-inline bool hasInstructionBeforeText (const char* text, size_t size)
-{
-    for (size_t i = 0; i + 1 < size; ++i)
-    {
-        if (text[i] != '?' || text[i + 1] != '>')
-            continue;
-        size_t j = i + 2;
-        while (j < size && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n'))
-            ++j;
-        if (j < size && text[j] != '<' && text[j] != 0)
-            return true;
-    }
-    return false;
-}
-
-// An element with the same attribute twice ("<PARAM id=\"link\" value=\"\" value=\"1\"/>")
-// keeps both in the restored tree; the restore sanitises the first, the next
-// save writes both, and that block brings back the other value
-// (findings/state-duplicate-attribute-mismatch). Left out until the restore
-// drops duplicates. Checked on the parsed document, as the product sees it.
-inline bool hasDuplicateAttribute (const juce::XmlElement& element)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        for (int j = 0; j < i; ++j)
-            if (element.getAttributeName (i) == element.getAttributeName (j))
-                return true;
-    for (auto* child : element.getChildIterator())
-        if (hasDuplicateAttribute (*child))
-            return true;
-    return false;
-}
-
 // Every parameter finite and inside its range, solo and listen still as expected.
 inline void checkParameters (VeltraneProcessor& p, const char* after, std::optional<float> expectedMonitoring = 0.0f)
 {

@@ -24,8 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     static const auto file = veltrane::PresetManager::getUserPresetDirectory()
                                  .getChildFile (juce::String ("Fuzzed") + veltrane::PresetManager::fileExtension);
     auto& manager = *processor->presetManager;
-    if (! replayingFindings() && hasInstructionBeforeText (reinterpret_cast<const char*> (data), size))
-        return 0;
 
     if (! file.replaceWithData (data, size))
         fail ("cannot write the preset file");

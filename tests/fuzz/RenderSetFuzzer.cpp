@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     static auto* processor = new VeltraneProcessor();
-    // The tool turns argv into strings without checking the encoding, and invalid
-    // UTF-8 makes JUCE's String read past its end (findings/render_set-*). Left out
-    // here until the tool refuses such arguments; scripts/fuzz --replay checks.
-    if (! replayingFindings() && ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    // The tool refuses arguments that are not UTF-8 before any parsing (JUCE's
+    // strings read past the end of such text), so only valid text gets here.
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
         return 0;
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 

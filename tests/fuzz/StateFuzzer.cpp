@@ -5,7 +5,6 @@
 
 #include "FuzzSupport.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,29 +21,6 @@ std::vector<std::uint8_t> wrapXml (const std::uint8_t* text, size_t size)
         std::memcpy (block.data() + 8, text, size);
     block[size + 8] = 0;
     return block;
-}
-
-// The text as the framework's state reader takes it: stored length, at most what is there.
-std::pair<const char*, int> textOf (const std::vector<std::uint8_t>& block)
-{
-    if (block.size() <= 8)
-        return { nullptr, 0 };
-    std::int32_t length = 0;
-    std::memcpy (&length, block.data() + 4, 4);
-    const auto n = std::min<std::int64_t> (length, (std::int64_t) block.size() - 8);
-    return { reinterpret_cast<const char*> (block.data() + 8), (int) std::max<std::int64_t> (n, 0) };
-}
-
-// Inputs that reach faults already recorded in findings/ (see FuzzSupport.h).
-bool reachesKnownFault (const std::vector<std::uint8_t>& block)
-{
-    const auto [text, n] = textOf (block);
-    if (n <= 0)
-        return false;
-    if (! juce::CharPointer_UTF8::isValidString (text, n) || veltrane::fuzz::hasInstructionBeforeText (text, (size_t) n))
-        return true;
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text, n));
-    return xml != nullptr && veltrane::fuzz::hasDuplicateAttribute (*xml);
 }
 } // namespace
 
@@ -64,12 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     const bool wrap = (data[0] & 1) != 0;
     const auto block = wrap ? wrapXml (data + 1, size - 1) : std::vector<std::uint8_t> (data + 1, data + size);
-    // Invalid UTF-8 in the text makes JUCE's XML parser read past the end of the
-    // string or spin forever (findings/state-invalid-utf8-*). Left out here, like
-    // the other recorded faults, until setStateInformation refuses such blocks
-    // itself; scripts/fuzz --replay checks.
-    if (! replayingFindings() && reachesKnownFault (block))
-        return 0;
     restored->setStateInformation (block.data(), (int) block.size());
     checkParameters (*restored, "restore");
 

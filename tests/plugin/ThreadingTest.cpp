@@ -281,11 +281,8 @@ TEST (Threading, MessageThreadOperationsDuringPlaybackKeepStateConsistent)
 }
 
 // Loading a preset writes "preset_name" into the live parameter tree on the
-// message thread while a host thread's save flushes values into the same tree;
-// the two corrupt the tree's listener list and crash (seen in about one run in
-// eight, and by ThreadSanitizer every time). Run with
-// --gtest_also_run_disabled_tests once the preset manager and the save agree on a lock.
-TEST (Threading, DISABLED_PresetLoadsDuringPlaybackWhileTheHostSaves)
+// message thread while a host thread's save flushes values into the same tree.
+TEST (Threading, PresetLoadsDuringPlaybackWhileTheHostSaves)
 {
     messageThreadSession (true);
 }
