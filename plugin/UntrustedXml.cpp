@@ -43,8 +43,12 @@ bool isValidUtf8 (const char* data, size_t size)
 
 namespace
 {
-// Walks the tags without building anything: quoted values, comments and CDATA
-// are stepped over so that text inside them cannot fake a tag.
+// Walks the document without building anything, more strictly than the parser
+// reads it, so that nothing the parser would take differently gets through: an
+// optional XML declaration first, then one root element; start tags made of
+// name="value" pairs only, with no "<" inside a value; end tags naming the
+// element they close; comments anywhere, CDATA inside elements; no other
+// declarations or instructions (the parser loops forever on some).
 bool hasSoundStructure (const char* text, size_t size)
 {
     const char* p = text;
@@ -66,18 +70,59 @@ bool hasSoundStructure (const char* text, size_t size)
             }
         return false;
     };
-    auto isNameEnd = [] (char c) { return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto skipSpace = [&] {
+        while (p < end && isSpace (*p))
+            ++p;
+    };
     auto readName = [&] {
         const char* start = p;
-        while (p < end && ! isNameEnd (*p))
+        while (p < end && ! isSpace (*p) && std::strchr ("<>/=\"'&?!", *p) == nullptr)
             ++p;
         return std::string_view (start, (size_t) (p - start));
     };
+    // After an element's name: attributes up to ">" or "/>"; true when self-closed.
+    auto readAttributes = [&] (bool& selfClosed) {
+        for (;;)
+        {
+            skipSpace();
+            if (p >= end)
+                return false;
+            if (*p == '>' || (*p == '/' && p + 1 < end && p[1] == '>'))
+            {
+                selfClosed = *p == '/';
+                p += selfClosed ? 2 : 1;
+                return true;
+            }
+            if (readName().empty())
+                return false;
+            skipSpace();
+            if (p >= end || *p != '=')
+                return false;
+            ++p;
+            skipSpace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return false;
+            const char quote = *p++;
+            while (p < end && *p != quote)
+                if (*p++ == '<')
+                    return false;
+            if (p >= end)
+                return false;
+            ++p;
+        }
+    };
+
+    skipSpace();
+    if (startsWith ("<?xml") && ! skipPast ("?>"))
+        return false;
 
     while (p < end)
     {
         if (*p != '<')
         {
+            if (open.empty() && ! isSpace (*p))
+                return false; // text outside the root
             ++p;
             continue;
         }
@@ -92,45 +137,26 @@ bool hasSoundStructure (const char* text, size_t size)
             if (open.empty() || ! skipPast ("]]>"))
                 return false;
         }
-        else if (p < end && (*p == '!' || *p == '?'))
-        {
-            // Declarations belong before the root; the parser loops forever on
-            // some of them inside an element.
-            if (elements > 0 || ! skipPast (">"))
-                return false;
-        }
         else if (p < end && *p == '/')
         {
             ++p;
-            if (open.empty() || readName() != open.back() || ! skipPast (">"))
+            const auto name = readName();
+            skipSpace();
+            if (open.empty() || name != open.back() || p >= end || *p != '>')
                 return false;
+            ++p;
             open.pop_back();
         }
         else
         {
             const auto name = readName();
             if (name.empty() || (open.empty() && elements > 0))
-                return false; // no name, or a second root
+                return false; // a declaration, an instruction, no name, or a second root
             ++elements;
-
-            char quote = 0, previous = 0;
-            for (;; ++p)
-            {
-                if (p >= end)
-                    return false;
-                const char c = *p;
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '<')
-                    return false;
-                else if (c == '>')
-                    break;
-                previous = c;
-            }
-            ++p;
-            if (previous != '/')
+            bool selfClosed = false;
+            if (! readAttributes (selfClosed))
+                return false;
+            if (! selfClosed)
             {
                 open.push_back (name);
                 if ((int) open.size() > maxXmlNesting)

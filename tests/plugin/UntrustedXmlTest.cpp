@@ -49,6 +49,13 @@ TEST (UntrustedText, XmlScreening)
         { "<A x=\"1\" x=\"2\"/>", false },  // an attribute twice
         { "<A><!DOCTYPE x></A>", false },
         { deep, false },
+        // A stray quote must not hide an instruction from the screen.
+        { "<A><B .0\"?x>\ny=\"x\"><?x?>b<C\"C id=\"z\" /></A>", false },
+        { "<A x=\"a<b\"/>", false },
+        { "<!DOCTYPE A [<!ENTITY e \"<B/>\">]><A>&e;</A>", false },
+        { "<?xml version=\"1.0\"?><?other?><A/>", false },
+        { "<A>x</A>trailing", false },
+        { "<A x = '1'\n y=\"2\" ></A >", true },
         { "", false },
         { "just text", false },
     };
