@@ -1,7 +1,8 @@
 // A block of denormal input must cost no more than a block of normal input.
-// Three inputs per quality: noise around -12 dBFS ("normal"), noise whose every
-// sample is subnormal ("denormal"), and noise at 1e-33 whose products inside the
-// filters fall into the subnormal range ("tiny"). Through the processor, as a
+// Four inputs per quality: noise around -12 dBFS ("normal"), noise whose every
+// sample is subnormal ("denormal"), noise at 1e-33 whose products inside the
+// filters fall into the subnormal range ("tiny"), and digital silence, which is
+// what the first two become once denormals-are-zero is set. Through the processor, as a
 // host sees it (flush-to-zero set by processBlock), and through the bare engine
 // with the CPU's default floating-point mode, which shows whether the engine
 // itself keeps subnormals out of its state. "rtf" is seconds of audio per second.
@@ -20,11 +21,12 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-enum Input { normal, denormal, tiny };
+enum Input { normal, denormal, tiny, silence };
 
 std::vector<float> source (Input input, std::uint32_t seed)
 {
-    const float scale = input == normal ? 0.25f : (input == denormal ? 1.0e-39f : 1.0e-33f);
+    const float scales[] = { 0.25f, 1.0e-39f, 1.0e-33f, 0.0f };
+    const float scale = scales[input];
     std::vector<float> v (kBlock);
     for (auto& s : v)
     {
@@ -36,7 +38,8 @@ std::vector<float> source (Input input, std::uint32_t seed)
 
 const char* inputName (Input input)
 {
-    return input == normal ? "normal" : (input == denormal ? "denormal" : "tiny");
+    const char* names[] = { "normal", "denormal", "tiny", "silence" };
+    return names[input];
 }
 
 // Every band boosting with a different curve, so every path of the engine runs.
@@ -116,7 +119,7 @@ void qualitiesAndInputs (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "quality", "input" });
     for (int quality = 0; quality < 3; ++quality)
-        for (int input = normal; input <= tiny; ++input)
+        for (int input = normal; input <= silence; ++input)
             b->Args ({ quality, input });
 }
 } // namespace
