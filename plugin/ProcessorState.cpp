@@ -8,6 +8,9 @@ using Impl = VeltraneProcessor::Impl;
 
 namespace
 {
+// The parameter tree's type never changes; comparing with this constant keeps a
+// host thread from reading the live tree while the message thread replaces it.
+const juce::Identifier paramsType { "PARAMS" };
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
@@ -68,7 +71,7 @@ bool Impl::hasParamChild (const juce::ValueTree& tree, const juce::String& id, i
 
 void Impl::applyState (const juce::ValueTree& tree, Monitoring mode)
 {
-    if (! tree.isValid() || tree.getType() != parameters.state.getType())
+    if (! tree.isValid() || tree.getType() != paramsType)
         return;
 
     auto copy = tree.createCopy();
@@ -201,13 +204,13 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
                 uiScale.store (scale);
         }
         for (auto* child : root->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+            if (child->getTagName().equalsIgnoreCase (paramsType.toString()))
             {
                 paramsXml = child;
                 break;
             }
     }
-    else if (root->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    else if (root->getTagName().equalsIgnoreCase (paramsType.toString()))
     {
         paramsXml = root.get();
     }
