@@ -136,12 +136,20 @@ void PresetManager::loadPreset (int index)
     }
     else
     {
-        const auto document = presetfile::read (entry.file, parameters.state.getType().toString());
-        if (document.params == nullptr)
-            return;
-        applyValues (parameters, [&document] (const juce::String& id) { return presetfile::findValue (*document.params, id); });
+        loadPresetFile (entry.file);
+        return;
     }
     select (index, entry.name);
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    const auto document = presetfile::read (file, parameters.state.getType().toString());
+    if (document.params == nullptr)
+        return false;
+    applyValues (parameters, [&document] (const juce::String& id) { return presetfile::findValue (*document.params, id); });
+    select (findUserEntry (file), file.getFileNameWithoutExtension());
+    return true;
 }
 
 void PresetManager::loadInit()

@@ -39,6 +39,10 @@ public:
     // Out-of-range indices are ignored; an unusable user file changes nothing.
     void loadPreset (int index);
 
+    // Loads any preset file, listed or not, named after the file. Returns false
+    // and changes nothing when the file is unusable.
+    bool loadPresetFile (const juce::File& file);
+
     // Every sound parameter back to its default, named "Init".
     void loadInit();
 

@@ -1,5 +1,7 @@
 #include "tools/AudioFiles.h"
 
+#include "tools/CheckedFileOutput.h"
+
 #include <filesystem>
 
 namespace veltrane::render
@@ -16,6 +18,12 @@ bool isFlac (const juce::File& file)
     return file.hasFileExtension ("flac");
 }
 
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    const auto& format = reader.getFormatName();
+    return format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+}
+
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b)
@@ -30,7 +38,7 @@ bool isSupportedOutput (const juce::File& output)
     return isWav (output) || isFlac (output);
 }
 
-juce::String openInput (juce::AudioFormatManager& formats, const juce::File& input, std::unique_ptr<juce::AudioFormatReader>& reader)
+juce::String openInput (juce::AudioFormatManager& formats, const juce::File& input, InputFile& opened)
 {
     const auto path = input.getFullPathName();
     if (input.isDirectory())
@@ -40,26 +48,43 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
     if (! input.hasReadAccess())
         return "cannot read input (permission denied): " + path;
 
-    reader.reset (formats.createReaderFor (input));
+    auto file = std::make_unique<juce::FileInputStream> (input);
+    if (! file->openedOk())
+        return "cannot read input: " + path + ": " + file->getStatus().getErrorMessage();
+    auto watched = std::make_unique<WatchedInput> (std::move (file));
+    auto* stream = watched.get();
+    auto& reader = opened.reader;
+    reader.reset (formats.createReaderFor (std::move (watched)));
     if (reader == nullptr || reader->numChannels < 1 || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
     {
         reader.reset();
         return "unsupported or damaged audio file: " + path + " (reads WAV, AIFF, FLAC and Ogg Vorbis)";
     }
+    stream->forget();
+    opened.stream = stream;
+    opened.readsExactly = isUncompressed (*reader);
     return {};
+}
+
+double probeDuration (juce::AudioFormatManager& formats, const juce::File& input)
+{
+    InputFile opened;
+    if (openInput (formats, input, opened).isNotEmpty())
+        return 0.0;
+    return (double) opened.reader->lengthInSamples / opened.reader->sampleRate;
 }
 
 juce::String checkOutput (const juce::File& input, const juce::File& output, bool floatOutput, bool force)
 {
     const auto path = output.getFullPathName();
+    if (output.isDirectory())
+        return "output is a folder, not a file: " + path;
     if (! isSupportedOutput (output))
         return "unsupported output format '" + output.getFileExtension() + "' for " + path + " (use .wav or .flac)";
     if (floatOutput && ! isWav (output))
         return "--float needs a .wav output (FLAC stores whole numbers only): " + path;
     if (sameFile (input, output))
         return "output is the input file; refusing to overwrite " + path;
-    if (output.isDirectory())
-        return "output is a folder: " + path;
     if (output.exists() && ! force)
         return "output exists: " + path + " (use --force to replace it)";
     if (! output.getParentDirectory().isDirectory())
@@ -67,8 +92,8 @@ juce::String checkOutput (const juce::File& input, const juce::File& output, boo
     return {};
 }
 
-juce::String createWriter (const juce::File& output, std::unique_ptr<juce::OutputStream> stream, double sampleRate,
-                           int channels, bool floatOutput, std::unique_ptr<juce::AudioFormatWriter>& writer)
+juce::String createWriter (const juce::File& output, CheckedFileOutput& file, double sampleRate, int channels,
+                           bool floatOutput, std::unique_ptr<juce::AudioFormatWriter>& writer)
 {
     std::unique_ptr<juce::AudioFormat> format;
     if (isFlac (output))
@@ -77,6 +102,7 @@ juce::String createWriter (const juce::File& output, std::unique_ptr<juce::Outpu
         format = std::make_unique<juce::WavAudioFormat>();
 
     const int bits = floatOutput ? 32 : 24; // JUCE's WAV writer stores 32 bits as IEEE float
+    auto stream = file.borrow();
     writer.reset (format->createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bits, {}, 0));
     if (writer == nullptr)
         return "cannot write " + format->getFormatName() + " at " + juce::String (sampleRate, 0) + " Hz with "

@@ -1,6 +1,7 @@
 #include "tools/BatchRender.h"
 
 #include "plugin/PluginProcessor.h"
+#include "tools/AudioFiles.h"
 #include "tools/ProgressBar.h"
 
 #include <condition_variable>
@@ -24,6 +25,8 @@ public:
 
     std::vector<RenderReport> run (const ProcessorFactory& makeProcessor)
     {
+        if (showProgress)
+            probeDurations();
         std::vector<std::thread> threads;
         ProgressBar bar;
         size_t next = 0;
@@ -44,6 +47,7 @@ public:
                 lock.lock();
                 if (processor == nullptr)
                 {
+                    progress[next].durationSeconds = 0.0;
                     reports[next++].error = error;
                     continue;
                 }
@@ -52,9 +56,11 @@ public:
                                       { renderOne (*owned, index); });
             }
             finished.wait_for (lock, std::chrono::milliseconds (100));
-            if (showProgress && longestInput() > progressMinimumSeconds)
-                bar.show (overallFraction(), jobs.size() == 1 ? jobs[0].input.getFileName()
-                                                              : juce::String (done) + " of " + juce::String (jobs.size()) + " files");
+            // Once interrupted the bar only goes away: stopped files are not done.
+            if (showProgress && ! cancelRequested().load() && longestInput() > progressMinimumSeconds)
+                bar.show (overallFraction (progress),
+                          jobs.size() == 1 ? jobs[0].input.getFileName()
+                                           : juce::String (done) + " of " + juce::String (jobs.size()) + " files");
         }
         lock.unlock();
         bar.clear();
@@ -68,8 +74,12 @@ private:
     {
         auto report = renderFile (processor, jobs[index], &progress[index]);
         const std::lock_guard guard (mutex);
+        // A file that failed drops out of the bar rather than counting as done.
+        if (report.ok())
+            progress[index].fraction = 1.0;
+        else
+            progress[index].durationSeconds = 0.0;
         reports[index] = std::move (report);
-        progress[index].fraction = 1.0;
         --running;
         ++done;
         finished.notify_one();
@@ -83,12 +93,13 @@ private:
         return longest;
     }
 
-    double overallFraction() const
+    // The bar weighs files by their length, so it is known from the start.
+    void probeDurations()
     {
-        double sum = 0.0;
-        for (const auto& p : progress)
-            sum += p.fraction.load();
-        return sum / (double) progress.size();
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        for (size_t i = 0; i < jobs.size(); ++i)
+            progress[i].durationSeconds = probeDuration (formats, jobs[i].input);
     }
 
     const std::vector<RenderJob>& jobs;
@@ -102,6 +113,18 @@ private:
     int done = 0;
 };
 } // namespace
+
+double overallFraction (const std::vector<RenderProgress>& progress)
+{
+    double audio = 0.0, rendered = 0.0;
+    for (const auto& p : progress)
+    {
+        const double seconds = p.durationSeconds.load();
+        audio += seconds;
+        rendered += seconds * p.fraction.load();
+    }
+    return audio > 0.0 ? rendered / audio : 0.0;
+}
 
 std::vector<RenderReport> renderAll (const std::vector<RenderJob>& jobs, int parallel, const ProcessorFactory& makeProcessor,
                                      bool showProgress)

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "tools/AudioFiles.h"
+#include "tools/CheckedFileOutput.h"
 #include "tools/PendingOutput.h"
 
 #include <cmath>
@@ -72,48 +73,57 @@ public:
 private:
     juce::String render()
     {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        if (auto error = openInput (formats, job.input, reader); error.isNotEmpty())
+        InputFile input;
+        if (auto error = openInput (formats, job.input, input); error.isNotEmpty())
             return error;
         if (auto error = checkOutput (job.input, job.output, job.floatOutput, job.force); error.isNotEmpty())
             return error;
 
-        const double sampleRate = reader->sampleRate;
+        auto& reader = *input.reader;
+        const double sampleRate = reader.sampleRate;
         report.sampleRate = sampleRate;
-        report.channels = (int) std::min (2u, reader->numChannels);
-        report.durationSeconds = (double) reader->lengthInSamples / sampleRate;
+        report.channels = (int) std::min (2u, reader.numChannels);
+        report.durationSeconds = (double) reader.lengthInSamples / sampleRate;
         if (progress != nullptr)
             progress->durationSeconds = report.durationSeconds;
-        if (reader->numChannels > 2)
-            report.notes.add (job.input.getFileName() + " has " + juce::String (reader->numChannels)
+        if (reader.numChannels > 2)
+            report.notes.add (job.input.getFileName() + " has " + juce::String (reader.numChannels)
                               + " channels; using the first two");
 
         PendingOutput pending (job.output);
-        auto stream = std::make_unique<juce::FileOutputStream> (pending.getTemporaryFile());
-        if (! stream->openedOk())
-            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": "
-                   + stream->getStatus().getErrorMessage();
+        CheckedFileOutput file (pending.getTemporaryFile());
+        if (! file.openedOk())
+            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": " + file.getError();
 
         std::unique_ptr<juce::AudioFormatWriter> writer;
-        if (auto error = createWriter (job.output, std::move (stream), sampleRate, report.channels, job.floatOutput, writer);
+        if (auto error = createWriter (job.output, file, sampleRate, report.channels, job.floatOutput, writer);
             error.isNotEmpty())
             return error;
 
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, job.blockSize);
-        auto error = process (*reader, *writer);
+        auto error = process (input, *writer, file);
         processor.releaseResources();
         if (error.isNotEmpty())
             return error;
 
-        writer.reset(); // finishes the header and closes the file
+        writer.reset(); // writes the last block and the header
+        if (const auto failure = file.finish(); failure.isNotEmpty())
+            return "cannot finish writing " + job.output.getFullPathName() + ": " + failure;
         if (counters.outputPeak > 1.0f && ! job.floatOutput)
             report.notes.add (job.output.getFileName() + " peaks above 0 dBFS and was clipped; --float keeps the peaks");
         return pending.commit();
     }
 
-    juce::String process (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer)
+    juce::String cutShort (juce::int64 readable, juce::int64 length, double sampleRate) const
     {
+        return job.input.getFullPathName() + " is cut short: only " + juce::String ((double) readable / sampleRate, 2)
+               + " s of the " + juce::String ((double) length / sampleRate, 2) + " s its header announces could be read";
+    }
+
+    juce::String process (InputFile& input, juce::AudioFormatWriter& writer, const CheckedFileOutput& file)
+    {
+        auto& reader = *input.reader;
         const auto length = reader.lengthInSamples;
         // The latency is rendered past the end and cut from the start, so that
         // the output lines up with the input.
@@ -127,7 +137,7 @@ private:
         for (juce::int64 position = 0; position < total; position += job.blockSize)
         {
             if (cancelRequested().load())
-                return "interrupted";
+                return "interrupted while rendering " + job.input.getFullPathName() + "; nothing was written";
 
             const int n = (int) std::min<juce::int64> (job.blockSize, total - position);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
@@ -138,6 +148,9 @@ private:
             {
                 if (! reader.read (&block, 0, fromFile, position, true, true))
                     return "cannot read " + job.input.getFullPathName() + " at sample " + juce::String (position);
+                // Blocks before this one were read whole.
+                if (input.isCutShort())
+                    return cutShort (position, length, reader.sampleRate);
                 counters.nonFinite += replaceNonFinite (block, report.channels, fromFile);
                 if (reader.numChannels == 1)
                     block.copyFrom (1, 0, block, 0, 0, fromFile);
@@ -160,8 +173,9 @@ private:
             {
                 const juce::AudioBuffer<float> written (block.getArrayOfWritePointers(), report.channels, skip, n - skip);
                 counters.outputPeak = std::max (counters.outputPeak, written.getMagnitude (0, n - skip));
-                if (! writer.writeFromAudioSampleBuffer (written, 0, n - skip))
-                    return "cannot write " + job.output.getFullPathName() + " (disk full?)";
+                if (! writer.writeFromAudioSampleBuffer (written, 0, n - skip) || file.getError().isNotEmpty())
+                    return "cannot write " + job.output.getFullPathName() + ": "
+                           + (file.getError().isNotEmpty() ? file.getError() : juce::String ("the encoder failed"));
             }
             if (progress != nullptr)
                 progress->fraction = (double) (position + n) / (double) total;

@@ -4,7 +4,7 @@
 #include "plugin/UntrustedXml.h"
 #include "tools/BatchRender.h"
 #include "tools/ParamText.h"
-#include "tools/ProcessorSetup.h"
+#include "tools/PresetChoice.h"
 #include "tools/ProgressBar.h"
 #include "tools/RenderOptions.h"
 #include "tools/Summary.h"
@@ -75,7 +75,7 @@ int listAndExit (const RenderOptions& options)
     if (options.listParams)
         print (listParameters (processor));
     if (options.listPresets)
-        print (listPresets (processor));
+        print (describePresets (processor));
     return 0;
 }
 
@@ -105,7 +105,7 @@ int run (const juce::StringArray& args)
 
     // Settings are checked once, before any file is opened: a typo stops the batch.
     auto first = std::make_unique<VeltraneProcessor>();
-    if (const auto error = configureProcessor (*first, options); error.isNotEmpty())
+    if (const auto error = configureRender (*first, options); error.isNotEmpty())
         return fail (error, exitUsage);
 
     const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor>
@@ -113,12 +113,15 @@ int run (const juce::StringArray& args)
         if (first != nullptr)
             return std::move (first);
         auto processor = std::make_unique<VeltraneProcessor>();
-        error = configureProcessor (*processor, options);
+        error = configureRender (*processor, options);
         return error.isEmpty() ? std::move (processor) : nullptr;
     };
 
-    std::signal (SIGINT, onSignal);
-    std::signal (SIGTERM, onSignal);
+    // A closed terminal (SIGHUP) stops the render as Ctrl-C does. Past a file
+    // size limit a write fails instead of killing the process unannounced.
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signal, onSignal);
+    std::signal (SIGXFSZ, SIG_IGN);
 
     const int parallel = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
     const bool showProgress = ! options.quiet && ProgressBar::stderrIsTerminal();

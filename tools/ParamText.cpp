@@ -1,5 +1,7 @@
 #include "tools/ParamText.h"
 
+#include <cmath>
+
 namespace veltrane::render
 {
 namespace
@@ -7,6 +9,25 @@ namespace
 juce::String withUnit (double value, const juce::String& label)
 {
     return formatNumber (value) + (label.isNotEmpty() ? " " + label : juce::String());
+}
+
+// A float parameter keeps its default only normalised, and converting it back
+// is off in the last digits (640.0001 Hz). The declared default is the
+// shortest number that normalises to the same value.
+double declaredDefault (juce::RangedAudioParameter& parameter)
+{
+    const float normalised = parameter.getDefaultValue();
+    const double plain = parameter.convertFrom0to1 (normalised);
+    if (plain == 0.0)
+        return 0.0;
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        const double scale = std::pow (10.0, digits - 1 - (int) std::floor (std::log10 (std::abs (plain))));
+        const double candidate = std::round (plain * scale) / scale;
+        if (parameter.convertTo0to1 ((float) candidate) == normalised)
+            return candidate;
+    }
+    return plain;
 }
 } // namespace
 
@@ -29,9 +50,9 @@ juce::String describeRange (juce::RangedAudioParameter& parameter)
 
 juce::String describeDefault (juce::RangedAudioParameter& parameter)
 {
-    const float plain = parameter.convertFrom0to1 (parameter.getDefaultValue());
     if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (&parameter))
-        return withUnit (plain, f->getLabel());
+        return withUnit (declaredDefault (*f), f->getLabel());
+    const float plain = parameter.convertFrom0to1 (parameter.getDefaultValue());
     if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
         return c->choices[juce::roundToInt (plain)];
     return plain >= 0.5f ? "on" : "off";

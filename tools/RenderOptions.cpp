@@ -170,7 +170,9 @@ as a stereo pair of itself and written back as the mid, (L + R) / 2.
 
 Settings, applied in this order:
   --preset NAME      start from a factory or user preset (exact name; "Init"
-                     is the default sound)
+                     is the default sound). "factory:NAME" picks the factory
+                     preset when a user preset has the same name; a path
+                     ending in .veltranepreset loads that file
   --state FILE       then restore a saved processor state (as the standalone
                      application saves it)
   --set ID=VALUE     then set one parameter, in its own units; repeatable.
