@@ -222,6 +222,35 @@ TEST_F (PresetManagerTest, UserFileSetsItsValuesAndDefaultsEverywhereElse)
     EXPECT_EQ (processor->apvts.state["preset_name"].toString(), "Six");
 }
 
+// A file from anywhere loads as a user entry would; a listed one selects its entry.
+TEST_F (PresetManagerTest, PresetFilesLoadFromAnyFolder)
+{
+    writeFile ("Listed.veltranepreset", presetText (param ("b2_gain", "4")));
+    const auto elsewhere = sandboxHome().getChildFile ("Elsewhere.veltranepreset");
+    ASSERT_TRUE (elsewhere.replaceWithText (presetText (param ("b1_gain", "3"), "Ignored")));
+    const auto broken = sandboxHome().getChildFile ("Broken.veltranepreset");
+    ASSERT_TRUE (broken.replaceWithText (presetText (param ("b1_gain", "9")).substring (0, 100)));
+
+    auto& m = makeProcessor();
+    m.loadPreset (indexOf ("Loudness Lift"));
+    ASSERT_TRUE (m.loadPresetFile (elsewhere));
+    expectDefaultsExcept (*processor, { { "b1_gain", 3.0f } });
+    EXPECT_EQ (m.getCurrentName(), "Elsewhere");
+    EXPECT_EQ (m.currentIndex, -1) << "not in the list";
+
+    const auto before = snapshot (*processor);
+    EXPECT_FALSE (m.loadPresetFile (broken));
+    EXPECT_FALSE (m.loadPresetFile (sandboxHome().getChildFile ("Missing.veltranepreset")));
+    EXPECT_EQ (snapshot (*processor), before);
+    EXPECT_EQ (m.getCurrentName(), "Elsewhere");
+
+    ASSERT_TRUE (m.loadPresetFile (folder.getChildFile ("Listed.veltranepreset")));
+    EXPECT_EQ (m.currentIndex, indexOf ("Listed"));
+    expectDefaultsExcept (*processor, { { "b2_gain", 4.0f } });
+    elsewhere.deleteFile();
+    broken.deleteFile();
+}
+
 TEST_F (PresetManagerTest, FileValuesAreReadLenientlyAndKeptInRange)
 {
     struct Case

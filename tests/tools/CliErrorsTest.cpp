@@ -122,28 +122,33 @@ TEST_F (CliErrors, BatchRefusesTwoInputsWithTheSameOutput)
                         usage, "two inputs would both write", "same base name");
 }
 
-// An interrupted render must leave neither the output nor its temporary file.
+// An interrupted render must leave neither the output nor its temporary file,
+// whether stopped by Ctrl-C, by kill or by its terminal closing.
 TEST_F (CliErrors, InterruptedRenderLeavesNoPartialFile)
 {
     testaudio::writeTones (folder / "long.wav", 48000.0, 2, 20.0, { { 440.0, 0.25f } });
     const auto out = folder / "out.wav";
-    // One-sample blocks keep the render busy long enough to be interrupted.
-    CliProcess render ({ "--block", "1", folder.path ("long.wav"), out.getFullPathName() });
-    ASSERT_GT (render.pid(), 0);
-
-    bool sawTemporary = false;
-    for (int i = 0; i < 500 && ! sawTemporary; ++i)
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
     {
-        sawTemporary = folder.fileNames().joinIntoString ("|").contains (".part");
-        juce::Thread::sleep (10);
-    }
-    ASSERT_TRUE (sawTemporary) << "the render never started writing";
-    kill (render.pid(), SIGINT);
+        // One-sample blocks keep the render busy long enough to be interrupted.
+        CliProcess render ({ "--block", "1", folder.path ("long.wav"), out.getFullPathName() });
+        ASSERT_GT (render.pid(), 0);
 
-    const auto r = render.finish();
-    EXPECT_EQ (r.exitCode, 130) << r.output;
-    EXPECT_TRUE (r.output.contains ("interrupted")) << r.output;
-    EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "long.wav", "not-audio.wav"));
+        bool sawTemporary = false;
+        for (int i = 0; i < 500 && ! sawTemporary; ++i)
+        {
+            sawTemporary = folder.fileNames().joinIntoString ("|").contains (".part");
+            juce::Thread::sleep (10);
+        }
+        ASSERT_TRUE (sawTemporary) << "the render never started writing";
+        kill (render.pid(), signal);
+
+        const auto r = render.finish();
+        EXPECT_EQ (r.exitCode, 130) << "signal " << signal << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("interrupted while rendering " + folder.path ("long.wav") + "; nothing was written"))
+            << r.output;
+        EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "long.wav", "not-audio.wav")) << "signal " << signal;
+    }
 }
 
 TEST_F (CliErrors, PermissionProblemsAreNamed)

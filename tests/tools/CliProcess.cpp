@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-CliProcess::CliProcess (const juce::StringArray& args)
+CliProcess::CliProcess (const juce::StringArray& args, int stderrFd)
 {
     int fds[2];
     if (pipe (fds) != 0)
@@ -17,7 +17,7 @@ CliProcess::CliProcess (const juce::StringArray& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, stderrFd >= 0 ? stderrFd : fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose (&actions, fds[0]);
 
     std::vector<std::string> storage { VELTRANE_RENDER_PATH };

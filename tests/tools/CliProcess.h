@@ -14,7 +14,8 @@ public:
         juce::String output;
     };
 
-    explicit CliProcess (const juce::StringArray& args);
+    // stderrFd, when given, receives stderr instead (a terminal, say).
+    explicit CliProcess (const juce::StringArray& args, int stderrFd = -1);
     ~CliProcess();
 
     pid_t pid() const { return child; }

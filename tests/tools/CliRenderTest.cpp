@@ -285,5 +285,9 @@ TEST_F (CliRender, ListingsDescribeEveryParameter)
     EXPECT_TRUE (lines[48].startsWith ("b5_listen"));
     EXPECT_TRUE (r.output.contains ("-12 to 18 dB; default 0 dB"));
     EXPECT_TRUE (r.output.contains ("Normal, 4x, 16x, or 0 to 2; default 4x"));
+    // Declared defaults, not their round trip through the skewed range (640.0001).
+    EXPECT_TRUE (r.output.contains ("Band 3 Freq             20 to 20000 Hz; default 640 Hz\n")) << r.output;
+    EXPECT_TRUE (r.output.contains ("Band 4 Freq             20 to 20000 Hz; default 2500 Hz\n")) << r.output;
+    EXPECT_TRUE (r.output.contains ("Band 1 Q                0.1 to 10; default 0.71\n")) << r.output;
     EXPECT_EQ (CliProcess::run ({ "--help" }).exitCode, 0);
 }
