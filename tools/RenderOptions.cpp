@@ -180,7 +180,9 @@ Settings, applied in this order:
                      choices take a name or an index (b3_type=Tape or 3),
                      switches 0/1, on/off, true/false, yes/no.
                      Example: --set b3_gain=6 --set b3_type=Tape
-  --list-presets     list the presets and exit
+  --list-presets     list the presets and exit (user presets are the
+                     .veltranepreset files in Veltrane/Presets in your
+                     music folder, usually ~/Music)
   --list-params      list every parameter id, name, range and default and exit
 
 Output:
