@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/PresetManager.h"
 #include "tools/ParamSetting.h"
+#include "tools/PresetChoice.h"
 #include "tools/ProcessorSetup.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST (Presets, UserPresetsAreFoundByName)
     ASSERT_TRUE (file.getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("HOME", {})));
 
     VeltraneProcessor processor;
-    EXPECT_TRUE (listPresets (processor).contains (name + "  (user)"));
+    EXPECT_TRUE (describePresets (processor).contains (name + "  (user)\n"));
     const auto error = applyPresetByName (processor, name);
     EXPECT_TRUE (error.isEmpty()) << error;
     EXPECT_NEAR (liveValue (processor, "b4_gain"), 5.0f, 1.0e-3f);
