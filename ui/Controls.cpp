@@ -737,10 +737,21 @@ LinkButton::LinkButton() : juce::Button ("Link")
     setClickingTogglesState (true);
 }
 
+void LinkButton::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float t = uiFont (14.0f, Weight::medium).getStringWidthFloat ("Link");
+    const float x0 = w / 2.0f - (22.0f + t) / 2.0f; // glyph and word centred as one group
+    links.clear();
+    links.addRoundedRectangle (x0 - 0.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
+    links.addRoundedRectangle (x0 + 5.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
+    links.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi / 4.0f, x0 + 7.0f, h / 2.0f));
+    wordArea = { x0 + 22.0f, 0.0f, t + 4.0f, h };
+}
+
 void LinkButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float w = bounds.getWidth(), h = bounds.getHeight();
     const bool on = getToggleState();
     g.setColour (on ? colours::accentA.withAlpha ((juce::uint8) 0x1F) : colours::stage);
     g.fillRoundedRectangle (bounds, 12.0f);
@@ -748,21 +759,10 @@ void LinkButton::paintButton (juce::Graphics& g, bool highlighted, bool)
                     : colours::edgeBase.withAlpha ((juce::uint8) (highlighted ? 0x3D : 0x1F)));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 12.0f, 1.0f);
 
-    const auto ink = on ? juce::Colour (0xFFBFA6FF)
-                        : colours::textDim.withAlpha ((juce::uint8) (highlighted ? 0xF2 : 0xB2));
-    const auto font = uiFont (14.0f, Weight::medium);
-    const float t = font.getStringWidthFloat ("Link");
-    const float x0 = w / 2.0f - (22.0f + t) / 2.0f;
-
-    juce::Path links;
-    links.addRoundedRectangle (x0 - 0.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
-    links.addRoundedRectangle (x0 + 5.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
-    links.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi / 4.0f, x0 + 7.0f, h / 2.0f));
-    g.setColour (ink);
+    g.setColour (on ? juce::Colour (0xFFBFA6FF) : colours::textDim.withAlpha ((juce::uint8) (highlighted ? 0xF2 : 0xB2)));
     g.strokePath (links, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    g.setFont (font);
-    g.drawText ("Link", juce::Rectangle<float> (x0 + 22.0f, 0.0f, t + 4.0f, h), juce::Justification::centredLeft, false);
+    g.setFont (uiFont (14.0f, Weight::medium));
+    g.drawText ("Link", wordArea, juce::Justification::centredLeft, false);
 }
 
 } // namespace veltrane::ui

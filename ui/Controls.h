@@ -214,8 +214,12 @@ class LinkButton : public juce::Button
 public:
     LinkButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    void resized() override;
 
 private:
+    // Both change with the size only.
+    juce::Path links;
+    juce::Rectangle<float> wordArea;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkButton)
 };
 

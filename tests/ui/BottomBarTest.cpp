@@ -136,5 +136,6 @@ TEST_F (BottomBarTest, PaintsItsBoxesAndLeavesTheRestToTheView)
         EXPECT_EQ (image.getPixelAt (juce::roundToInt (545 * scale), juce::roundToInt (23 * scale)).getARGB(),
                    colours::stage.getARGB());
     }
+    saveShots (bar, "bottombar", { 0.75f, 1.25f, 1.5f }, colours::frameMid);
     bar.setLookAndFeel (nullptr);
 }

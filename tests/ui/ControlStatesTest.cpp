@@ -117,6 +117,7 @@ TEST_F (ControlStates, HoverAndDragShowOnEveryControl)
                 driver.move (window, { 400.0f, 410.0f });
                 EXPECT_FALSE (samePixels (idle, dragged)) << row.name << " shows no drag";
             }
+            driver.move (window, { 400.0f, 410.0f });
             c.setEnabled (false);
             const auto disabled = snapshot (c, scale, colours::frameMid);
             c.setEnabled (true);
