@@ -158,4 +158,16 @@ void ParameterGesture::setOnce (float v)
     attachment.setValueAsCompleteGesture (clamp (v));
 }
 
+bool ParameterGesture::press (const juce::ModifierKeys& mods, float shown, float& dragValue)
+{
+    if (mods.isAltDown())
+    {
+        reset();
+        return false;
+    }
+    dragValue = shown;
+    begin();
+    return true;
+}
+
 } // namespace veltrane::ui

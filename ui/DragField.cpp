@@ -202,16 +202,8 @@ void DragField::mouseExit (const juce::MouseEvent&)
 
 void DragField::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isAltDown())
-    {
-        gesture.reset();
-        repaint();
-        return;
-    }
-    dragging = true;
-    dragValue = value;
+    dragging = gesture.press (e.mods, value, dragValue);
     lastMouseY = e.position.y;
-    gesture.begin();
     repaint();
 }
 
@@ -253,15 +245,7 @@ void DragField::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     // One semitone per step for frequency.
     const float rate = kind == Kind::frequency ? 1.0f / 12.0f : 0.25f;
     const float factor = std::exp2 (steps * rate * fineFactor (e.mods));
-    if (dragging)
-    {
-        dragValue = gesture.clamp (dragValue * factor);
-        gesture.send (dragValue);
-    }
-    else
-    {
-        gesture.setOnce (value * factor);
-    }
+    gesture.step (dragging, dragValue, value, [factor] (float v) { return v * factor; });
 }
 
 } // namespace veltrane::ui

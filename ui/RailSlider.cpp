@@ -91,15 +91,10 @@ void RailSlider::mouseExit (const juce::MouseEvent&)
 
 void RailSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isAltDown())
-    {
-        gesture.reset();
+    if (! gesture.press (e.mods, value, dragValue))
         return;
-    }
     dragging = true;
-    dragValue = value;
     lastMouse = e.position;
-    gesture.begin();
     repaint();
 }
 
@@ -137,15 +132,7 @@ void RailSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (steps == 0.0f)
         return;
     const float delta = (gesture.end() - gesture.start()) / 96.0f * steps * fineFactor (e.mods);
-    if (dragging)
-    {
-        dragValue = gesture.clamp (dragValue + delta);
-        gesture.send (dragValue);
-    }
-    else
-    {
-        gesture.setOnce (value + delta);
-    }
+    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
 }
 
 } // namespace veltrane::ui
