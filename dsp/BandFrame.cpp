@@ -123,7 +123,7 @@ static float levelFactor(float bandPower)
 }
 
 // 1 at a 6 dB boost; small boosts drive harder, large ones softer.
-static float boostFactor(float gainDb)
+float HarmonicEq::boostFactor(float gainDb)
 {
     if (!(gainDb > 0.0f))
         return 1.0f;

@@ -52,6 +52,8 @@ public:
     static int latencyForQuality(int quality);
     static int shapeOfBand(int band);     // 0 low shelf, 1 bell, 2 high shelf
     static float driveForMode(int mode);  // linear drive factor
+    // Drive scaling of a band's boost: 1 at +6 dB, up to 32 for tiny boosts, 1 for cuts.
+    static float boostFactor(float gainDb);
 
     float getBandLevel(int band) const;
     float getBandDistortion(int band) const;
