@@ -45,16 +45,25 @@ struct Editor
     ~Editor() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 };
 
+// Band 2 boosted by 9 dB and running hot.
+struct HotTower : Editor
+{
+    std::unique_ptr<ui::BandTower> tower;
+    HotTower()
+    {
+        setValue (processor, veltrane::params::bandId (1, "gain"), 9.0f);
+        tower = std::make_unique<ui::BandTower> (processor.apvts, 1);
+        tower->setSize (186, 388);
+        tower->refresh (hotReadout(), 3.0f, 0.3f);
+    }
+};
+
 void BM_PaintBandTower (benchmark::State& state)
 {
-    Editor editor;
-    setValue (editor.processor, veltrane::params::bandId (1, "gain"), 9.0f);
-    ui::BandTower tower (editor.processor.apvts, 1);
-    tower.setSize (186, 388);
-    tower.setSelected (true);
-    tower.fader.setSelected (true);
-    tower.refresh (hotReadout(), 3.0f, 0.3f);
-    paintLoop (state, tower, scaleOf (state));
+    HotTower hot;
+    hot.tower->setSelected (true);
+    hot.tower->fader.setSelected (true);
+    paintLoop (state, *hot.tower, scaleOf (state));
 }
 BENCHMARK (BM_PaintBandTower)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
@@ -62,23 +71,15 @@ BENCHMARK (BM_PaintBandTower)->Arg (100)->Arg (200)->Unit (benchmark::kMicroseco
 // and the fader (heat and harmonic levels).
 void BM_PaintBandScope (benchmark::State& state)
 {
-    Editor editor;
-    setValue (editor.processor, veltrane::params::bandId (1, "gain"), 9.0f);
-    ui::BandTower tower (editor.processor.apvts, 1);
-    tower.setSize (186, 388);
-    tower.refresh (hotReadout(), 3.0f, 0.3f);
-    paintLoop (state, tower.scope, scaleOf (state));
+    HotTower hot;
+    paintLoop (state, hot.tower->scope, scaleOf (state));
 }
 BENCHMARK (BM_PaintBandScope)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintGainFader (benchmark::State& state)
 {
-    Editor editor;
-    setValue (editor.processor, veltrane::params::bandId (1, "gain"), 9.0f);
-    ui::BandTower tower (editor.processor.apvts, 1);
-    tower.setSize (186, 388);
-    tower.refresh (hotReadout(), 3.0f, 0.3f);
-    paintLoop (state, tower.fader, scaleOf (state));
+    HotTower hot;
+    paintLoop (state, hot.tower->fader, scaleOf (state));
 }
 BENCHMARK (BM_PaintGainFader)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
