@@ -1,51 +1,45 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace veltrane::ui
 {
 
-// The 48-bit linear congruential generator of juce::Random, reproduced so that
-// seeded decorations (stars, sparks, embers, sparkles) draw the same sequence
-// on every paint and in every build, without a juce_core dependency.
+// The 48-bit linear congruential generator of juce::Random, draw for draw.
+// Decorations (stars, sparks, embers) re-seed one on every paint so that they
+// stand still between repaints; it is a plain value, cheap to make on the stack.
 class Lcg48
 {
 public:
-    explicit Lcg48 (std::int64_t seedValue = 1) noexcept : seed (seedValue) {}
+    explicit constexpr Lcg48 (std::int64_t seed = 1) noexcept : state ((std::uint64_t) seed & mask) {}
 
-    void setSeed (std::int64_t newSeed) noexcept { seed = newSeed; }
-    std::int64_t getSeed() const noexcept { return seed; }
+    constexpr void setSeed (std::int64_t seed) noexcept { state = (std::uint64_t) seed & mask; }
 
-    int nextInt() noexcept
+    // Bits 47..16 of the next state, as juce::Random::nextInt() returns them.
+    constexpr std::int32_t nextInt() noexcept
     {
-        seed = (std::int64_t) ((((std::uint64_t) seed * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
-        return (int) (seed >> 16);
+        state = (state * 0x5deece66dULL + 11) & mask;
+        return (std::int32_t) (std::uint32_t) (state >> 16);
     }
 
-    // 0 .. maxValue - 1; maxValue must be positive.
-    int nextInt (int maxValue) noexcept
+    // 0 .. maxValue - 1, as juce::Random::nextInt (maxValue).
+    constexpr int nextInt (int maxValue) noexcept
     {
-        return (int) (((std::uint64_t) (unsigned int) nextInt() * (std::uint64_t) maxValue) >> 32);
+        return (int) (((std::uint64_t) (std::uint32_t) nextInt() * (std::uint64_t) maxValue) >> 32);
     }
 
-    // [0, 1): 1 itself (reachable through float rounding) becomes 1 - epsilon.
-    float nextFloat() noexcept
+    // 0 .. 0.9999999: the 32 drawn bits over 2^32, capped below 1.
+    constexpr float nextFloat() noexcept
     {
-        const auto result = (float) (std::uint32_t) nextInt()
-                            / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        const auto value = (float) (std::uint32_t) nextInt() / 4294967296.0f;
+        return std::min (value, 0.9999999f);
     }
-
-    double nextDouble() noexcept
-    {
-        return (std::uint32_t) nextInt() / ((double) std::numeric_limits<std::uint32_t>::max() + 1.0);
-    }
-
-    bool nextBool() noexcept { return (nextInt() & 0x40000000) != 0; }
 
 private:
-    std::int64_t seed;
+    static constexpr std::uint64_t mask = 0xffffffffffffULL;
+    std::uint64_t state;
 };
 
 } // namespace veltrane::ui
