@@ -55,6 +55,26 @@ public:
     void setOnce (float value); // one complete gesture
     void reset() { setOnce (defaultValue()); }
 
+    // A mouse press: Alt resets to the default as one complete gesture and starts
+    // no drag (false); any other press begins a gesture from `shown` (true).
+    bool press (const juce::ModifierKeys& mods, float shown, float& dragValue);
+
+    // A wheel step, `apply` mapping a value to its stepped value: part of the
+    // running drag, or else one complete gesture from `shown`.
+    template <typename Apply>
+    void step (bool dragging, float& dragValue, float shown, Apply&& apply)
+    {
+        if (dragging)
+        {
+            dragValue = clamp (apply (dragValue));
+            send (dragValue);
+        }
+        else
+        {
+            setOnce (apply (shown));
+        }
+    }
+
     juce::RangedAudioParameter& parameter;
 
 private:
@@ -131,11 +151,14 @@ private:
     float captionWidth;
     float trackWidth;
     std::function<juce::String (float)> formatter;
+    juce::Font valueFont;
     float value = 0.0f;
     float dragValue = 0.0f;
     juce::Point<float> lastMouse;
     bool dragging = false;
+    bool hover = false; // from enter and exit: isMouseOver() asks the system pointer
     juce::String valueText;
+    float valueTextWidth = 0.0f;
     ParameterGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RailSlider)
@@ -211,8 +234,12 @@ class LinkButton : public juce::Button
 public:
     LinkButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    void resized() override;
 
 private:
+    // Both change with the size only.
+    juce::Path links;
+    juce::Rectangle<float> wordArea;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkButton)
 };
 
