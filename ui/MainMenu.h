@@ -44,8 +44,8 @@ enum Id
 };
 }
 
-// Opens a folder in the desktop's file browser: xdg-open with the path as its
-// own argument, no shell, so no character of the path is ever interpreted.
+// Opens a folder in the desktop's file browser. On Linux: xdg-open with the path
+// as its own argument, no shell, so no character of the path is interpreted.
 // Returns false when the opener could not be started.
 bool openInFileBrowser (const juce::File& folder);
 

@@ -429,6 +429,23 @@ TEST_F (HeaderTest, MenuButtonReportsItsScreenArea)
     EXPECT_EQ (reported.getWidth(), 38);
 }
 
+TEST_F (HeaderTest, WordmarkFillsTheLogoArea)
+{
+    // About 8.8 : 1 like the area, drawn left-aligned: it spans the area's width
+    // and height.
+    const auto image = snapshot (*header, 2.0f, juce::Colours::black);
+    const auto ink = inkBounds (image, { 0, 0, 340, 80 }, juce::Colours::black, 40);
+    EXPECT_NEAR (ink.getX(), 0, 2);
+    EXPECT_NEAR (ink.getWidth(), 300, 4);
+    EXPECT_NEAR (ink.getY(), 23, 2);
+    EXPECT_NEAR (ink.getHeight(), 34, 3);
+    // In the accent gradient: violet-magenta at the left, sky blue at the right.
+    const auto left = image.getPixelAt (ink.getX() + 3, ink.getY() + 3);
+    const auto right = image.getPixelAt (ink.getRight() - 3, ink.getY() + 3);
+    EXPECT_GT (left.getRed(), left.getBlue() - 60);
+    EXPECT_GT (right.getBlue(), right.getRed() + 100);
+}
+
 TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
 {
     ASSERT_TRUE (presets().savePreset ("An Exceptionally Long Preset Name For Tests"));
