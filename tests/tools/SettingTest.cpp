@@ -2,6 +2,7 @@
 #include "plugin/PresetManager.h"
 #include "tools/ParamSetting.h"
 #include "tools/ProcessorSetup.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,8 +119,8 @@ protected:
         return stateFile;
     }
 
-    juce::File stateFile = juce::File::createTempFile (".state");
-    ~SettingsOrder() override { stateFile.deleteFile(); }
+    TempFolder folder;
+    juce::File stateFile = folder / "saved.state";
 };
 
 TEST_F (SettingsOrder, StateThenSetOverridesIt)
