@@ -92,8 +92,15 @@ void Impl::handleAsyncUpdate()
         const juce::ScopedLock lock (stateLock);
         std::swap (tree, pendingState);
     }
-    // The tree was sanitised before it was queued.
+    // The tree was sanitised before it was queued, and its values were set at
+    // once; a host may have changed some since. Those newer values win, the rest
+    // of the tree (the preset name, foreign children) arrives as restored.
     if (tree.isValid())
+    {
+        for (auto child : tree)
+            if (auto* live = parameters.getRawParameterValue (child["id"].toString()); live != nullptr && child.hasType ("PARAM"))
+                child.setProperty ("value", (double) live->load(), nullptr);
         parameters.replaceState (tree);
+    }
     processor.setLatencySamples (latencySamples.load());
 }

@@ -291,3 +291,37 @@ TEST (SavedState, HasParamChildLooksOnlyAtTheFirstChildren)
     EXPECT_FALSE (Impl::hasParamChild (tree, "b", 1));
     EXPECT_TRUE (Impl::hasParamChild (tree, "b", 5));
 }
+
+// A host restores on one of its threads and sets parameters before the message
+// thread has applied the restored tree: the newer values stay, and the rest of
+// the restored state (the other values, the preset name) arrives as saved.
+TEST (SavedState, ValuesSetAfterAnOffThreadRestoreStay)
+{
+    VeltraneProcessor source;
+    setParam (source, "b2_gain", 6.0f);
+    setParam (source, "b3_gain", 9.0f);
+    source.apvts.state.setProperty ("preset_name", "Saved", nullptr);
+    const auto block = saved (source);
+
+    for (const bool hostThreadSets : { false, true })
+    {
+        VeltraneProcessor p;
+        std::thread host ([&] {
+            restore (p, block);
+            if (hostThreadSets)
+                setParam (p, "b2_gain", -3.0f);
+        });
+        host.join();
+        if (! hostThreadSets)
+            setParam (p, "b2_gain", -3.0f);
+        setParam (p, "mix", 80.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_NEAR (paramValue (p, "b2_gain"), -3.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_NEAR (paramValue (p, "mix"), 80.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_NEAR (paramValue (p, "b3_gain"), 9.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Saved") << hostThreadSets;
+        const auto tree = p.apvts.copyState();
+        EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "b2_gain")["value"], -3.0, 1.0e-4) << hostThreadSets;
+    }
+}
