@@ -3,6 +3,7 @@
 // The processor's audio-path state. Exposed in its own header so that tests can
 // drive the individual stages; the rest of the product only sees the processor.
 
+#include "dsp/FrameSmoother.h"
 #include "dsp/HarmonicEq.h"
 #include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
@@ -30,11 +31,10 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
         float current = 0.0f;
         float target = 0.0f;
 
+        // Snaps once close, or once float rounding stops it short of the target.
         float step() noexcept
         {
-            current = (current - target) * coefficient + target;
-            if (std::abs (current - target) < 1.0e-7f)
-                current = target;
+            current = veltrane::dsp::glide (current, target, coefficient, 1.0e-7f);
             return current;
         }
     };

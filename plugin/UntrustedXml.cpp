@@ -159,7 +159,7 @@ bool hasSoundStructure (const char* text, size_t size)
             if (! selfClosed)
             {
                 open.push_back (name);
-                if ((int) open.size() > maxXmlNesting)
+                if ((int) open.size() > maxXmlNesting + 1)
                     return false;
             }
         }
@@ -179,6 +179,14 @@ bool hasRepeatedAttribute (const juce::XmlElement& element)
     return false;
 }
 } // namespace
+
+int nestingOf (const juce::XmlElement& element)
+{
+    int deepest = 0;
+    for (auto* child : element.getChildIterator())
+        deepest = std::max (deepest, nestingOf (*child));
+    return deepest + 1;
+}
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* data, size_t size)
 {
