@@ -67,7 +67,8 @@ TimedResult runWithDeadline (const juce::StringArray& args, std::chrono::seconds
 
 // Every recorded hostile state (tests/fuzz/findings/state-*, among them the
 // "<a><?x?>b</a>" on which the renderer's own check once hung) given as --state:
-// refused at once with the usage exit code and one clear line, nothing written.
+// refused at once with the usage exit code and one clear line, nothing written;
+// a finding that is a usable state renders.
 TEST (CliStateFiles, HostileStatesAreRefusedQuickly)
 {
     TempFolder folder;
@@ -79,15 +80,24 @@ TEST (CliStateFiles, HostileStatesAreRefusedQuickly)
     for (const auto& finding : findings.findChildFiles (juce::File::findFiles, false, "state-*"))
         states.emplace_back (finding.getFileName(), stateBlockOfFinding (finding));
     ASSERT_GE (states.size(), 6u) << findings.getFullPathName();
+    // Findings that are well-formed states of ours render; every other one is refused.
+    const juce::StringArray usable { "state-foreign-child-binds-a-parameter" };
     for (const auto& [name, block] : states)
     {
         const auto stateFile = folder / "hostile.state";
         ASSERT_TRUE (stateFile.replaceWithData (block.getData(), block.getSize()));
         const auto out = folder / "out.wav";
+        out.deleteFile();
         // A second is plenty; the deadline only tells a hang from a slow machine.
         const auto run = runWithDeadline ({ "--state", stateFile.getFullPathName(), input.getFullPathName(), out.getFullPathName() },
                                           std::chrono::seconds (20));
         ASSERT_FALSE (run.hung) << name << ": the renderer hung";
+        if (usable.contains (name))
+        {
+            EXPECT_EQ (run.result.exitCode, 0) << name << "\n" << run.result.output;
+            EXPECT_TRUE (out.existsAsFile()) << name;
+            continue;
+        }
         EXPECT_EQ (run.result.exitCode, usage) << name << "\n" << run.result.output;
         EXPECT_EQ (run.result.output.trim(), "veltrane-render: error: not a Veltrane state file: " + stateFile.getFullPathName()) << name;
         EXPECT_FALSE (out.exists()) << name;
