@@ -76,7 +76,7 @@ TEST (CliStateFiles, HostileStatesAreRefusedQuickly)
     testaudio::writeTones (input, 48000.0, 2, 0.1, { { 440.0, 0.25f } });
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> states;
-    const auto findings = juce::File (__FILE__).getParentDirectory().getSiblingFile ("fuzz").getChildFile ("findings");
+    const juce::File findings (VELTRANE_FUZZ_FINDINGS);
     for (const auto& finding : findings.findChildFiles (juce::File::findFiles, false, "state-*"))
         states.emplace_back (finding.getFileName(), stateBlockOfFinding (finding));
     ASSERT_GE (states.size(), 6u) << findings.getFullPathName();
