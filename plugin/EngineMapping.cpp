@@ -98,8 +98,9 @@ void Impl::handleAsyncUpdate()
     if (tree.isValid())
     {
         for (auto child : tree)
-            if (auto* live = parameters.getRawParameterValue (child["id"].toString()); live != nullptr && child.hasType ("PARAM"))
-                child.setProperty ("value", (double) live->load(), nullptr);
+            if (child.hasType ("PARAM"))
+                if (auto* live = parameters.getRawParameterValue (child["id"].toString()))
+                    child.setProperty ("value", (double) live->load(), nullptr);
         parameters.replaceState (tree);
     }
     processor.setLatencySamples (latencySamples.load());

@@ -27,7 +27,8 @@ juce::String parseFloatValue (juce::AudioParameterFloat& parameter, const juce::
     const auto& range = parameter.range;
     const double slack = 1.0e-6 * (range.end - range.start);
     if (number < range.start - slack || number > range.end + slack)
-        return formatNumber (number) + " is out of range (" + describeRange (parameter) + ")";
+        // A number too long to print reads better as typed.
+        return (std::abs (number) < 1.0e15 ? formatNumber (number) : text) + " is out of range (" + describeRange (parameter) + ")";
 
     value = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, number));
     return {};

@@ -80,7 +80,7 @@ TEST (SetParsing, RejectedValuesNameTheProblem)
         { "b3_gain=abc", "b3_gain: expects a number, got 'abc'" },
         { "b3_gain=nan", "expects a number" },
         { "b3_gain=inf", "expects a number" },
-        { "b3_gain=1e999", "is out of range (-12 to 18 dB)" },
+        { "b3_gain=1e999", "b3_gain: 1e999 is out of range (-12 to 18 dB)" },
         { "b3_gain=-1e9111111111111111111111111111111111111111199", "is out of range (-12 to 18 dB)" },
         { "b3_gain=18.5", "b3_gain: 18.5 is out of range (-12 to 18 dB)" },
         { "b3_freq=10", "out of range (20 to 20000 Hz)" },
