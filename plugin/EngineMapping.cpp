@@ -92,16 +92,7 @@ void Impl::handleAsyncUpdate()
         const juce::ScopedLock lock (stateLock);
         std::swap (tree, pendingState);
     }
-    // The tree was sanitised before it was queued, and its values were set at
-    // once; a host may have changed some since. Those newer values win, the rest
-    // of the tree (the preset name, foreign children) arrives as restored.
     if (tree.isValid())
-    {
-        for (auto child : tree)
-            if (child.hasType ("PARAM"))
-                if (auto* live = parameters.getRawParameterValue (child["id"].toString()))
-                    child.setProperty ("value", (double) live->load(), nullptr);
-        parameters.replaceState (tree);
-    }
+        adoptRestoredTree (tree);
     processor.setLatencySamples (latencySamples.load());
 }

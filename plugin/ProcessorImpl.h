@@ -71,6 +71,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
 
     // Saved state (ProcessorState.cpp)
     void applyState (const juce::ValueTree& tree, Monitoring mode);
+    void adoptRestoredTree (const juce::ValueTree& tree);
     static bool hasParamChild (const juce::ValueTree& tree, const juce::String& id, int count);
 
     float raw (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }

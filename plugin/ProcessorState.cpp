@@ -144,6 +144,29 @@ void Impl::applyState (const juce::ValueTree& tree, Monitoring mode)
     }
 }
 
+void Impl::adoptRestoredTree (const juce::ValueTree& tree)
+{
+    // The values of a tree restored off the message thread went live at once
+    // and may have changed since: a host setting a parameter, a later restore
+    // setting its own. Replacing the state would put the older values back, so
+    // only the rest of the tree is taken in: its properties (the preset name)
+    // and its foreign children. The live tree's "PARAM" children follow the
+    // values whenever the state is copied.
+    const juce::ScopedLock lock (processor.treeLock);
+    auto& live = parameters.state;
+    for (int i = live.getNumProperties(); --i >= 0;)
+        if (! tree.hasProperty (live.getPropertyName (i)))
+            live.removeProperty (live.getPropertyName (i), nullptr);
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        live.setProperty (tree.getPropertyName (i), tree[tree.getPropertyName (i)], nullptr);
+    for (int i = live.getNumChildren(); --i >= 0;)
+        if (! live.getChild (i).hasType (paramType))
+            live.removeChild (i, nullptr);
+    for (const auto& child : tree)
+        if (! child.hasType (paramType))
+            live.appendChild (child.createCopy(), nullptr);
+}
+
 void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     juce::ValueTree state;
