@@ -114,6 +114,12 @@ bool hasSoundStructure (const char* text, size_t size)
             ++p;
         return std::string_view (start, (size_t) (p - start));
     };
+    // Past one character of text or of a value; false at an "&" that starts no reference.
+    auto skipCharacter = [&] {
+        const auto n = *p == '&' ? entityLength (p, end) : 1;
+        p += n;
+        return n > 0;
+    };
     // After an element's name: attributes up to ">" or "/>"; true when self-closed.
     auto readAttributes = [&] (bool& selfClosed) {
         for (;;)
@@ -138,19 +144,8 @@ bool hasSoundStructure (const char* text, size_t size)
                 return false;
             const char quote = *p++;
             while (p < end && *p != quote)
-            {
-                if (*p == '<')
+                if (*p == '<' || ! skipCharacter())
                     return false;
-                if (*p == '&')
-                {
-                    const auto n = entityLength (p, end);
-                    if (n == 0)
-                        return false;
-                    p += n;
-                    continue;
-                }
-                ++p;
-            }
             if (p >= end)
                 return false;
             ++p;
@@ -167,15 +162,8 @@ bool hasSoundStructure (const char* text, size_t size)
         {
             if (open.empty() && ! isSpace (*p))
                 return false; // text outside the root
-            if (*p == '&')
-            {
-                const auto n = entityLength (p, end);
-                if (n == 0)
-                    return false;
-                p += n;
-                continue;
-            }
-            ++p;
+            if (! skipCharacter())
+                return false;
             continue;
         }
         ++p;
