@@ -53,7 +53,7 @@ Impl::~Impl()
 
 void Impl::prepare (double sampleRate, int maximumBlockSize)
 {
-    if (! (sampleRate > 0.0))
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
         sampleRate = 48000.0;
     processor.sampleRate.store (sampleRate);
     currentSampleRate = sampleRate;

@@ -92,8 +92,7 @@ void Impl::handleAsyncUpdate()
         const juce::ScopedLock lock (stateLock);
         std::swap (tree, pendingState);
     }
-    // The tree was sanitised before it was queued.
     if (tree.isValid())
-        parameters.replaceState (tree);
+        adoptRestoredTree (tree);
     processor.setLatencySamples (latencySamples.load());
 }

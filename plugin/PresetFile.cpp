@@ -1,5 +1,6 @@
 #include "plugin/PresetFile.h"
 
+#include "plugin/NumberText.h"
 #include "plugin/UntrustedXml.h"
 
 #include <cmath>
@@ -60,7 +61,7 @@ std::optional<float> findValue (const juce::XmlElement& params, const juce::Stri
             || ! child->hasAttribute ("value"))
             continue;
 
-        const double value = child->getDoubleAttribute ("value");
+        const double value = readLeadingNumber (child->getStringAttribute ("value"));
         if (! std::isfinite (value))
             return std::nullopt;
         // A finite number beyond float's reach is still just out of range: clamp

@@ -3,6 +3,7 @@
 // The processor's audio-path state. Exposed in its own header so that tests can
 // drive the individual stages; the rest of the product only sees the processor.
 
+#include "dsp/FrameSmoother.h"
 #include "dsp/HarmonicEq.h"
 #include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
@@ -30,11 +31,10 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
         float current = 0.0f;
         float target = 0.0f;
 
+        // Snaps once close, or once float rounding stops it short of the target.
         float step() noexcept
         {
-            current = (current - target) * coefficient + target;
-            if (std::abs (current - target) < 1.0e-7f)
-                current = target;
+            current = veltrane::dsp::glide (current, target, coefficient, 1.0e-7f);
             return current;
         }
     };
@@ -71,6 +71,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
 
     // Saved state (ProcessorState.cpp)
     void applyState (const juce::ValueTree& tree, Monitoring mode);
+    void adoptRestoredTree (const juce::ValueTree& tree);
     static bool hasParamChild (const juce::ValueTree& tree, const juce::String& id, int count);
 
     float raw (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }

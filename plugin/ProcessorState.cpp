@@ -1,8 +1,9 @@
+#include "plugin/NumberText.h"
 #include "plugin/ProcessorImpl.h"
-#include "plugin/UntrustedXml.h"
+#include "plugin/StateBlock.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 using Impl = VeltraneProcessor::Impl;
 
@@ -15,14 +16,6 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 const juce::Identifier presetNameProperty { "preset_name" };
-
-// Shortest text that reads back to the same number.
-juce::String shortestText (double value)
-{
-    char text[64];
-    const auto result = std::to_chars (text, text + sizeof (text), value);
-    return juce::String (text, (size_t) (result.ptr - text));
-}
 
 bool isPlainNumberText (const juce::String& text)
 {
@@ -45,7 +38,7 @@ double sanitisedValue (const juce::var& value, const juce::RangedAudioParameter&
         const auto text = value.toString().trim();
         if (! isPlainNumberText (text))
             return fallback;
-        number = text.getDoubleValue();
+        number = veltrane::readLeadingNumber (text);
     }
     else
     {
@@ -53,7 +46,9 @@ double sanitisedValue (const juce::var& value, const juce::RangedAudioParameter&
     }
     if (! std::isfinite (number))
         return fallback;
-    return param.getNormalisableRange().snapToLegalValue ((float) number);
+    // Clamped before the narrowing: a double beyond float's range has no float.
+    const auto& range = param.getNormalisableRange();
+    return range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, number));
 }
 } // namespace
 
@@ -81,10 +76,16 @@ void Impl::applyState (const juce::ValueTree& tree, Monitoring mode)
     for (int i = copy.getNumChildren() - 1; i >= 0; --i)
     {
         auto child = copy.getChild (i);
-        if (! child.hasType (paramType))
-            continue;
         const auto id = child[idProperty].toString();
         auto* param = parameters.getParameter (id);
+        if (! child.hasType (paramType))
+        {
+            // The parameter state binds every child by its "id", whatever its
+            // type: a foreign child naming a parameter would set it unsanitised.
+            if (param != nullptr)
+                copy.removeChild (i, nullptr);
+            continue;
+        }
         if (param == nullptr || hasParamChild (copy, id, i))
         {
             copy.removeChild (i, nullptr);
@@ -143,6 +144,29 @@ void Impl::applyState (const juce::ValueTree& tree, Monitoring mode)
     }
 }
 
+void Impl::adoptRestoredTree (const juce::ValueTree& tree)
+{
+    // The values of a tree restored off the message thread went live at once
+    // and may have changed since: a host setting a parameter, a later restore
+    // setting its own. Replacing the state would put the older values back, so
+    // only the rest of the tree is taken in: its properties (the preset name)
+    // and its foreign children. The live tree's "PARAM" children follow the
+    // values whenever the state is copied.
+    const juce::ScopedLock lock (processor.treeLock);
+    auto& live = parameters.state;
+    for (int i = live.getNumProperties(); --i >= 0;)
+        if (! tree.hasProperty (live.getPropertyName (i)))
+            live.removeProperty (live.getPropertyName (i), nullptr);
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        live.setProperty (tree.getPropertyName (i), tree[tree.getPropertyName (i)], nullptr);
+    for (int i = live.getNumChildren(); --i >= 0;)
+        if (! live.getChild (i).hasType (paramType))
+            live.removeChild (i, nullptr);
+    for (const auto& child : tree)
+        if (! child.hasType (paramType))
+            live.appendChild (child.createCopy(), nullptr);
+}
+
 void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     juce::ValueTree state;
@@ -167,7 +191,7 @@ void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
     juce::XmlElement root ("VeltraneState");
     root.setAttribute ("version", "1");
     if (const float scale = uiScale.load(); scale > 0.0f)
-        root.setAttribute ("uiScale11", shortestText (scale));
+        root.setAttribute ("uiScale11", (double) scale); // the framework's number text: "1.0", "1.25"
     const auto presetName = state[presetNameProperty].toString();
     root.setAttribute ("preset", presetName.isEmpty() ? juce::String ("Init") : presetName);
     if (auto xml = state.createXml())
@@ -179,47 +203,25 @@ void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's state wrapper: magic number, text length, text. Read by
-    // hand rather than with getXmlFromBinary so that the host's bytes are
-    // screened before any string or XML class sees them.
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+    if (sizeInBytes <= 0)
         return;
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (storedLength <= 0)
-        return;
-    const auto root = veltrane::parseUntrustedXml (static_cast<const char*> (data) + 8,
-                                                   (size_t) std::min (sizeInBytes - 8, storedLength));
-    if (root == nullptr)
+    const auto document = veltrane::readStateBlock (data, (size_t) sizeInBytes);
+    if (document.root == nullptr)
         return;
 
-    const juce::XmlElement* paramsXml = nullptr;
-    const bool wrapped = root->getTagName().equalsIgnoreCase ("VeltraneState");
-    if (wrapped)
+    if (document.wrapped && document.root->hasAttribute ("uiScale11"))
     {
-        if (root->hasAttribute ("uiScale11"))
-        {
-            const auto scale = (float) root->getDoubleAttribute ("uiScale11");
-            if (scale > 0.0f && std::isfinite (scale))
-                uiScale.store (scale);
-        }
-        for (auto* child : root->getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (paramsType.toString()))
-            {
-                paramsXml = child;
-                break;
-            }
+        const double scale = veltrane::readLeadingNumber (document.root->getStringAttribute ("uiScale11"));
+        if (std::abs (scale) <= std::numeric_limits<float>::max())
+            if (const auto narrowed = (float) scale; narrowed > 0.0f)
+                uiScale.store (narrowed);
     }
-    else if (root->getTagName().equalsIgnoreCase (paramsType.toString()))
-    {
-        paramsXml = root.get();
-    }
-    if (paramsXml == nullptr)
+    if (document.params == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*paramsXml);
-    if (wrapped && root->hasAttribute ("preset"))
-        tree.setProperty (presetNameProperty, root->getStringAttribute ("preset"), nullptr);
+    auto tree = juce::ValueTree::fromXml (*document.params);
+    if (document.wrapped && document.root->hasAttribute ("preset"))
+        tree.setProperty (presetNameProperty, document.root->getStringAttribute ("preset"), nullptr);
     impl->applyState (tree, Impl::Monitoring::reset);
 }
 

@@ -43,12 +43,45 @@ bool isValidUtf8 (const char* data, size_t size)
 
 namespace
 {
+// The length of the character reference starting at p ("&amp;", "&#233;",
+// "&#xE9;"), or 0 when it is none of those. The parser takes any other "&" as
+// the start of a name that runs to the next ";" wherever that is, past quotes
+// and tags, and so reads a different document from the one screened.
+size_t entityLength (const char* p, const char* end)
+{
+    const auto rest = (size_t) (end - p);
+    for (const char* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+        if (const auto n = std::strlen (named); rest >= n && std::memcmp (p, named, n) == 0)
+            return n;
+
+    if (rest < 4 || p[1] != '#')
+        return 0;
+    const bool hex = p[2] == 'x' || p[2] == 'X';
+    const char* q = p + (hex ? 3 : 2);
+    juce::uint32 code = 0;
+    int digits = 0;
+    for (; q < end && *q != ';'; ++q, ++digits)
+    {
+        const int value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *q)
+                              : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
+        if (value < 0 || digits >= (hex ? 6 : 7)) // U+10FFFF is 10FFFF, 1114111
+
+            return 0;
+        code = code * (hex ? 16u : 10u) + (juce::uint32) value;
+    }
+    // A character the text may hold: no zero, no surrogate, nothing above U+10FFFF.
+    if (q >= end || digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return (size_t) (q + 1 - p);
+}
+
 // Walks the document without building anything, more strictly than the parser
 // reads it, so that nothing the parser would take differently gets through: an
 // optional XML declaration first, then one root element; start tags made of
 // name="value" pairs only, with no "<" inside a value; end tags naming the
 // element they close; comments anywhere, CDATA inside elements; no other
-// declarations or instructions (the parser loops forever on some).
+// declarations or instructions (the parser loops forever on some); every "&"
+// in text or a value the start of a character reference.
 bool hasSoundStructure (const char* text, size_t size)
 {
     const char* p = text;
@@ -81,6 +114,12 @@ bool hasSoundStructure (const char* text, size_t size)
             ++p;
         return std::string_view (start, (size_t) (p - start));
     };
+    // Past one character of text or of a value; false at an "&" that starts no reference.
+    auto skipCharacter = [&] {
+        const auto n = *p == '&' ? entityLength (p, end) : 1;
+        p += n;
+        return n > 0;
+    };
     // After an element's name: attributes up to ">" or "/>"; true when self-closed.
     auto readAttributes = [&] (bool& selfClosed) {
         for (;;)
@@ -105,7 +144,7 @@ bool hasSoundStructure (const char* text, size_t size)
                 return false;
             const char quote = *p++;
             while (p < end && *p != quote)
-                if (*p++ == '<')
+                if (*p == '<' || ! skipCharacter())
                     return false;
             if (p >= end)
                 return false;
@@ -123,7 +162,8 @@ bool hasSoundStructure (const char* text, size_t size)
         {
             if (open.empty() && ! isSpace (*p))
                 return false; // text outside the root
-            ++p;
+            if (! skipCharacter())
+                return false;
             continue;
         }
         ++p;
@@ -159,7 +199,7 @@ bool hasSoundStructure (const char* text, size_t size)
             if (! selfClosed)
             {
                 open.push_back (name);
-                if ((int) open.size() > maxXmlNesting)
+                if ((int) open.size() > maxXmlNesting + 1)
                     return false;
             }
         }
@@ -179,6 +219,14 @@ bool hasRepeatedAttribute (const juce::XmlElement& element)
     return false;
 }
 } // namespace
+
+int nestingOf (const juce::XmlElement& element)
+{
+    int deepest = 0;
+    for (auto* child : element.getChildIterator())
+        deepest = std::max (deepest, nestingOf (*child));
+    return deepest + 1;
+}
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* data, size_t size)
 {

@@ -1,5 +1,6 @@
 #include "tools/ParamSetting.h"
 
+#include "plugin/NumberText.h"
 #include "tools/CloseMatches.h"
 #include "tools/ParamText.h"
 
@@ -26,7 +27,8 @@ juce::String parseFloatValue (juce::AudioParameterFloat& parameter, const juce::
     const auto& range = parameter.range;
     const double slack = 1.0e-6 * (range.end - range.start);
     if (number < range.start - slack || number > range.end + slack)
-        return formatNumber (number) + " is out of range (" + describeRange (parameter) + ")";
+        // A number too long to print reads better as typed.
+        return (std::abs (number) < 1.0e15 ? formatNumber (number) : text) + " is out of range (" + describeRange (parameter) + ")";
 
     value = range.snapToLegalValue ((float) juce::jlimit ((double) range.start, (double) range.end, number));
     return {};
@@ -88,8 +90,10 @@ bool parseNumberWithUnit (const juce::String& text, double& value, juce::String&
     // from_chars also reads "inf" and "nan": only plain decimal numbers are wanted.
     if (first == last || ! (juce::CharacterFunctions::isDigit (*first) || *first == '-' || *first == '.'))
         return false;
-    const auto [end, error] = std::from_chars (first, last, value);
-    if (error != std::errc() || ! std::isfinite (value))
+    // Any exponent reads: beyond double's range as the largest double, which the
+    // range check then refuses; below it as 0.
+    const char* end = veltrane::readNumber (first, last, value);
+    if (end == first || ! std::isfinite (value))
         return false;
     unit = juce::String::fromUTF8 (end, (int) (last - end)).trim();
     return true;

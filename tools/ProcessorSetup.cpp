@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/PresetManager.h"
+#include "plugin/StateBlock.h"
 #include "tools/CloseMatches.h"
 #include "tools/ParamSetting.h"
 
@@ -12,10 +13,10 @@ namespace
 // Saved states are a few kilobytes; anything far larger is not one.
 constexpr juce::int64 maxStateFileSize = 16 * 1024 * 1024;
 
+// Screened exactly as the processor's restore screens it.
 bool isStateBlock (const juce::MemoryBlock& data)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    return xml != nullptr && (xml->hasTagName ("VeltraneState") || xml->hasTagName ("PARAMS"));
+    return veltrane::readStateBlock (data.getData(), data.getSize()).root != nullptr;
 }
 } // namespace
 

@@ -4,9 +4,11 @@
 
 #include "FuzzSupport.h"
 
+#include "plugin/UntrustedXml.h"
 #include "tools/ParamSetting.h"
 #include "tools/RenderOptions.h"
 
+#include <algorithm>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -21,11 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     static auto* processor = new VeltraneProcessor();
-    // The tool refuses arguments that are not UTF-8 before any parsing (JUCE's
-    // strings read past the end of such text), so only valid text gets here.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    // Only what the tool lets through: an argument ends at a zero byte, and the
+    // tool refuses one that is not strict UTF-8 (overlong forms included, which
+    // JUCE's own check lets by) before any parsing.
+    const auto* chars = reinterpret_cast<const char*> (data);
+    const auto length = (size_t) (std::find (chars, chars + size, '\0') - chars);
+    if (! veltrane::isValidUtf8 (chars, length))
         return 0;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto text = juce::String::fromUTF8 (chars, (int) length);
 
     veltrane::render::ParamSetting setting;
     const auto error = veltrane::render::parseSetting (text, processor->apvts, setting);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ struct HostedFormat
     const char* name;
     std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
     const char* bundle;
+    // What a scan hit must equal to be ours (the LV2 URI), or nullptr: any hit is described.
+    const char* identifier;
     // VST3 shows the plug-in's parameter order, skews and bus names, and reports
     // the values a restored state brings; JUCE's LV2 hosting shows none of these.
     bool keepsPluginOrder;
@@ -79,8 +82,8 @@ struct HostedFormat
 void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 
 const HostedFormat formats[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, VELTRANE_VST3_BUNDLE, true },
-    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VELTRANE_LV2_BUNDLE, false },
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, VELTRANE_VST3_BUNDLE, nullptr, true },
+    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VELTRANE_LV2_BUNDLE, VELTRANE_LV2_URI, false },
 };
 
 class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
@@ -93,10 +96,21 @@ protected:
         ASSERT_TRUE (bundle.exists()) << bundle.getFullPathName();
 
         // As a host scans: the folder that holds the bundle, then each hit described.
+        // LV2 hosting lists every plug-in installed on the machine as well, so
+        // ours is picked by its URI, the VST3 by its name and maker.
         const juce::FileSearchPath folder (bundle.getParentDirectory().getFullPathName());
+        const char* identifier = GetParam().identifier;
         for (const auto& hit : format->searchPathsForPlugins (folder, false, false))
-            format->findAllTypesForFile (found, hit);
-        ASSERT_EQ (found.size(), 1) << "plug-ins found in " << folder.toString();
+        {
+            if (identifier != nullptr && hit != identifier)
+                continue;
+            juce::OwnedArray<juce::PluginDescription> described;
+            format->findAllTypesForFile (described, hit);
+            for (auto* d : described)
+                if (d->name == "Veltrane" && d->manufacturerName == "Veltrane")
+                    found.add (new juce::PluginDescription (*d));
+        }
+        ASSERT_EQ (found.size(), 1) << "Veltrane plug-ins found in " << folder.toString();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate (double rate = 48000.0, int block = 512)
@@ -140,7 +154,149 @@ float toneGain (juce::AudioPluginInstance& instance)
     return rms (buffer, 0) / rms (input, 0);
 }
 
+// The plug-in's own saved document inside whatever a host saves: both JUCE
+// hostings keep the plug-in's block as one run of JUCE's base-64 text ("size.data").
+std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    // JUCE's VST3 hosting wraps its own XML in a state block; JUCE's LV2 hosting saves Turtle text.
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto text = hostXml != nullptr ? hostXml->toString() : hostState.toString();
+    const juce::String alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+    for (int start = 0; start < text.length();)
+    {
+        int end = start;
+        while (end < text.length() && alphabet.containsChar (text[end]))
+            ++end;
+        juce::MemoryBlock block;
+        if (end - start > 16 && block.fromBase64Encoding (text.substring (start, end)))
+            if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+                if (xml->hasTagName ("VeltraneState"))
+                    return xml;
+        start = end + 1;
+    }
+    ADD_FAILURE() << "no Veltrane state in the host's state";
+    return {};
+}
+
+// A parameter's value in its own units as the plug-in itself saves it.
+double savedValue (const juce::XmlElement& document, const juce::String& id)
+{
+    if (auto* params = document.getChildByName ("PARAMS"))
+        if (auto* param = params->getChildByAttribute ("id", id))
+            return param->getDoubleAttribute ("value");
+    ADD_FAILURE() << "no saved value for " << id;
+    return std::nan ("");
+}
+
+// Plays a few blocks of silence and lets the message thread run, so that what
+// a host set has reached the plug-in (an LV2 plug-in hears changes while it runs).
+void settle (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        pumpMessages();
+    }
+}
+
+struct ChoiceParameter
+{
+    juce::String name, id;
+    juce::StringArray labels;
+};
+
+std::vector<ChoiceParameter> choiceParameters()
+{
+    std::vector<ChoiceParameter> choices {
+        { "Mode", "drive_mode", { "Subtle", "Medium", "Aggressive" } },
+        { "Quality", "quality", { "Normal", "4x", "16x" } },
+    };
+    for (int band = 1; band <= 5; ++band)
+    {
+        const auto prefix = "Band " + juce::String (band) + " ";
+        const auto id = "b" + juce::String (band) + "_";
+        choices.push_back ({ prefix + "Saturation", id + "type",
+                             { "Tube", "Warm Tube", "Solid", "Tape", "Class B", "Diode", "Digital", "Bit", "Rectify",
+                               "Half Rectify", "Clean" } });
+        choices.push_back ({ prefix + "Channel", id + "channel", { "Stereo", "Left", "Right", "Mid", "Side" } });
+    }
+    return choices;
+}
+
+// One discrete parameter of dsp.ttl: its range and its scale points in order.
+struct TtlParameter
+{
+    juce::String symbol;
+    double minimum = 0.0, maximum = 0.0;
+    bool toggled = false;
+    std::vector<std::pair<juce::String, double>> points;
+};
+
+double numberAfter (const juce::String& block, const juce::String& key)
+{
+    return block.fromFirstOccurrenceOf (key, false, false).trimStart().getDoubleValue();
+}
+
+std::vector<TtlParameter> discreteParametersOfTtl (const juce::File& ttl)
+{
+    std::vector<TtlParameter> result;
+    juce::StringArray blocks;
+    blocks.addTokens (ttl.loadFileAsString().replace ("\n\n", "\x01"), "\x01", {});
+    for (const auto& block : blocks)
+    {
+        if (! block.contains ("a lv2:Parameter") || ! block.contains ("lv2:scalePoint"))
+            continue;
+        TtlParameter p;
+        p.symbol = block.upToFirstOccurrenceOf ("\n", false, false).trim();
+        p.minimum = numberAfter (block, "lv2:minimum");
+        p.maximum = numberAfter (block, "lv2:maximum");
+        p.toggled = block.contains ("lv2:toggled");
+        for (auto rest = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false); rest.contains ("rdfs:label");)
+        {
+            rest = rest.fromFirstOccurrenceOf ("rdfs:label", false, false);
+            const auto label = rest.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            p.points.emplace_back (label, numberAfter (rest, "rdf:value"));
+        }
+        result.push_back (p);
+    }
+    return result;
+}
+
 } // namespace
+
+// Every scale point lies in its parameter's range, and a choice's points are
+// its indices, so that a host offering the labels sends the value it names.
+TEST (LV2Bundle, ScalePointsAreThePlainValuesOfTheirLabels)
+{
+    const auto parameters = discreteParametersOfTtl (juce::File (VELTRANE_LV2_BUNDLE).getChildFile ("dsp.ttl"));
+    // Every switch and choice: 2 global switches and 3 per band, 2 global choices and 2 per band.
+    ASSERT_EQ (parameters.size(), 29u);
+    for (const auto& p : parameters)
+    {
+        ASSERT_GE (p.points.size(), 2u) << p.symbol;
+        for (size_t i = 0; i < p.points.size(); ++i)
+        {
+            EXPECT_GE (p.points[i].second, p.minimum) << p.symbol << " " << p.points[i].first;
+            EXPECT_LE (p.points[i].second, p.maximum) << p.symbol << " " << p.points[i].first;
+            EXPECT_EQ (p.points[i].second, p.minimum + (double) i) << p.symbol << " " << p.points[i].first;
+        }
+    }
+    for (const auto& choice : choiceParameters())
+    {
+        const auto it = std::find_if (parameters.begin(), parameters.end(),
+                                      [&] (const TtlParameter& p) { return p.symbol == "plug:" + choice.id; });
+        ASSERT_NE (it, parameters.end()) << choice.id;
+        EXPECT_FALSE (it->toggled) << choice.id;
+        ASSERT_EQ (it->points.size(), (size_t) choice.labels.size()) << choice.id;
+        for (int i = 0; i < choice.labels.size(); ++i)
+            EXPECT_EQ (it->points[(size_t) i], std::make_pair (choice.labels[i], (double) i)) << choice.id;
+    }
+}
 
 TEST_P (HostedPlugin, DescribesItselfAsVeltrane)
 {
@@ -150,6 +306,8 @@ TEST_P (HostedPlugin, DescribesItselfAsVeltrane)
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_EQ (d.category, "Fx|EQ");
 
     auto instance = instantiate();
     ASSERT_NE (instance, nullptr);
@@ -288,6 +446,82 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHostInterface)
     }
     EXPECT_NEAR (findParameter (*restored, "Band 2 Gain")->getValue(), linear (6.5f, -12.0f, 18.0f), 1.0e-4f);
     EXPECT_NEAR (findParameter (*restored, "Quality")->getValue(), 1.0f, 1.0e-4f);
+}
+
+// A host that offers a choice's labels sets the value the label names: each
+// choice set by its last label, then by a middle one, arrives as that index.
+TEST_P (HostedPlugin, ChoiceLabelsSelectTheirChoice)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay (48000.0, 512);
+    settle (*instance); // JUCE's LV2 hosting drops changes made before the first block
+    for (const int pick : { -1, 1 })
+    {
+        for (const auto& choice : choiceParameters())
+        {
+            auto* p = findParameter (*instance, choice.name);
+            const auto label = choice.labels[pick < 0 ? choice.labels.size() - 1 : pick];
+            p->setValueNotifyingHost (p->getValueForText (label));
+            EXPECT_EQ (p->getCurrentValueAsText(), label) << choice.name;
+        }
+        settle (*instance);
+        const auto document = pluginDocument (*instance);
+        ASSERT_NE (document, nullptr);
+        for (const auto& choice : choiceParameters())
+            EXPECT_EQ (savedValue (*document, choice.id), pick < 0 ? choice.labels.size() - 1 : pick) << choice.name;
+    }
+
+    // And it sounds so: band 3 boosted on "Left" only leaves the right side as it was.
+    findParameter (*instance, "Band 3 Saturation")->setValueNotifyingHost (
+        findParameter (*instance, "Band 3 Saturation")->getValueForText ("Clean"));
+    auto* channel = findParameter (*instance, "Band 3 Channel");
+    channel->setValueNotifyingHost (channel->getValueForText ("Left"));
+    findParameter (*instance, "Band 3 Gain")->setValueNotifyingHost (linear (12.0f, -12.0f, 18.0f));
+    settle (*instance);
+    juce::AudioBuffer<float> buffer (2, 512), input (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 32; ++block)
+    {
+        sine (buffer, block);
+        input.makeCopyOf (buffer);
+        instance->processBlock (buffer, midi);
+    }
+    EXPECT_GT (rms (buffer, 0), 2.5f * rms (input, 0));
+    EXPECT_NEAR (rms (buffer, 1), rms (input, 1), 0.05f * rms (input, 1));
+    instance->releaseResources();
+}
+
+// Values a host sets right after a restore are the ones that stay, however the
+// host's restore reaches the plug-in; the rest of the restored state stays too.
+TEST_P (HostedPlugin, ValuesSetRightAfterARestoreStay)
+{
+    auto original = instantiate();
+    ASSERT_NE (original, nullptr);
+    original->enableAllBuses();
+    original->prepareToPlay (48000.0, 512);
+    findParameter (*original, "Band 3 Gain")->setValueNotifyingHost (linear (12.0f, -12.0f, 18.0f));
+    findParameter (*original, "Band 2 Gain")->setValueNotifyingHost (linear (6.0f, -12.0f, 18.0f));
+    settle (*original);
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+
+    auto restored = instantiate();
+    ASSERT_NE (restored, nullptr);
+    restored->enableAllBuses();
+    restored->prepareToPlay (48000.0, 512);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    findParameter (*restored, "Band 2 Gain")->setValueNotifyingHost (linear (-3.0f, -12.0f, 18.0f));
+    findParameter (*restored, "Mix")->setValueNotifyingHost (linear (80.0f, 0.0f, 100.0f));
+    settle (*restored);
+
+    const auto document = pluginDocument (*restored);
+    ASSERT_NE (document, nullptr);
+    EXPECT_NEAR (savedValue (*document, "b2_gain"), -3.0, 1.0e-3);
+    EXPECT_NEAR (savedValue (*document, "mix"), 80.0, 1.0e-3);
+    EXPECT_NEAR (savedValue (*document, "b3_gain"), 12.0, 1.0e-3) << "the restored value stays";
+    EXPECT_GT (toneGain (*restored), 2.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostedPlugin, ::testing::ValuesIn (formats),

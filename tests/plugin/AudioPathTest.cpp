@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace veltrane::test;
 
 TEST (AudioPath, UnpreparedProcessorOutputsSilence)
@@ -31,6 +34,42 @@ TEST (AudioPath, PrepareClampsRateAndBlockSize)
     p.prepareToPlay (-5.0, 512);
     EXPECT_EQ (p.sampleRate.load(), 48000.0);
     EXPECT_EQ (p.impl->dryL.size(), 512u);
+
+    // Any unusable rate is taken as 48 kHz, the gain smoothers' 10 ms included:
+    // an infinite rate must not make them ignore every change.
+    const float coefficient48k = std::exp (-1.0f / 480.0f);
+    for (const double rate : { 0.0, -5.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN() })
+    {
+        VeltraneProcessor q;
+        q.prepareToPlay (rate, 512);
+        EXPECT_EQ (q.sampleRate.load(), 48000.0) << rate;
+        EXPECT_NEAR (q.impl->inputSmoother.coefficient, coefficient48k, 1e-6f) << rate;
+        EXPECT_NEAR (q.impl->outputSmoother.coefficient, coefficient48k, 1e-6f) << rate;
+        EXPECT_NEAR (q.impl->delayFadeStep, 1.0f / 960.0f, 1e-7f) << rate;
+    }
+}
+
+// The gain smoothers reach their targets exactly: in float a one-pole can stop
+// moving just short of a large target (1.99523 of 1.99526 after 3 s).
+TEST (AudioPath, GainSmoothersArriveAtTheirTargets)
+{
+    for (const float decibels : { 6.0f, -24.0f, 24.0f, 17.3f })
+    {
+        VeltraneProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        setParam (p, "input_gain", decibels);
+        setParam (p, "output_gain", -decibels);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 3 * 48000 / 512; ++block)
+        {
+            buffer.clear();
+            process (p, buffer);
+        }
+        EXPECT_EQ (p.impl->inputSmoother.current, p.impl->inputSmoother.target) << decibels;
+        EXPECT_EQ (p.impl->outputSmoother.current, p.impl->outputSmoother.target) << decibels;
+        EXPECT_NEAR (p.impl->inputSmoother.target, std::pow (10.0f, decibels / 20.0f), 1e-4f * std::pow (10.0f, decibels / 20.0f));
+    }
 }
 
 TEST (AudioPath, LinkMakesOutputCompensateInput)

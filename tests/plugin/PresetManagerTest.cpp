@@ -273,6 +273,14 @@ TEST_F (PresetManagerTest, FileValuesAreReadLenientlyAndKeptInRange)
         { "b1_type", "-3", 5.0f, 0.0f },
         { "link", "7", 0.0f, 1.0f },
         { "b3_gain", "", 4.0f, 0.0f },         // empty text reads as 0
+        // Any exponent reads (JUCE's own reading overflows on a long one): beyond
+        // double's range as the largest double, below it as 0, then clamped.
+        { "b1_freq", "1e9111111111111111111111111111111111111111199", 42.0f, 20000.0f },
+        { "b1_freq", "-1e9111111111111111111111111111111111111111199", 1000.0f, 20.0f },
+        { "b1_gain", "1e-9111111111111111111111111111111111111111199", 5.0f, 0.0f },
+        { "b1_gain", "-3e-400", 5.0f, 0.0f },
+        { "b2_q", "2.50000000000000000000000000000000000000000000000000000000001", 0.71f, 2.5f },
+        { "b2_gain", "600000000000000000000000000000000000000000000000e-47", 0.0f, 6.0f },
     };
 
     auto& m = makeProcessor();

@@ -1,5 +1,8 @@
 #include "ProcessorTestUtils.h"
 
+#include "plugin/PresetFile.h"
+#include "plugin/PresetManager.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -84,6 +87,10 @@ TEST (SavedState, SanitisingTable)
         "<PARAM id=\"b3_gain\"/><PARAM id=\"nonsense\" value=\"5\"/><PARAM value=\"5\"/>"
         "<PARAM id=\"input_gain\" value=\"-1e400\"/><PARAM id=\"b5_q\" value=\"0x10\"/>"
         "<PARAM id=\"air_mid\" value=\"--\"/><PARAM id=\"b4_freq\" value=\"-3\"/>"
+        "<PARAM id=\"b3_freq\" value=\"1e9111111111111111111111111111111111111111199\"/>"
+        "<PARAM id=\"b5_freq\" value=\"-1e-99999\"/><PARAM id=\"output_gain\" value=\"1e-400\"/>"
+        "<PARAM id=\"air_high\" value=\"12.50000000000000000000000000000000000000000000001\"/>"
+        "<PARAM id=\"b1_q\" value=\"200000000000000000000000000000000000000000000e-44\"/>"
         "<Extra note=\"kept\"/>")));
 
     struct Case { const char* id; float expected; };
@@ -99,7 +106,12 @@ TEST (SavedState, SanitisingTable)
         { "b4_gain", 0.0f },
         { "b3_gain", 0.0f },      // missing value
         { "b3_q", 0.71f },        // missing parameter: default
-        { "input_gain", 0.0f },   // reads as -infinity: default
+        { "input_gain", -24.0f }, // beyond double's range: clamped like any out-of-range value
+        { "b3_freq", 20000.0f },  // an exponent of many digits
+        { "b5_freq", 20.0f },     // too small for a double: 0, then clamped
+        { "output_gain", 0.0f },
+        { "air_high", 12.5f },    // many digits
+        { "b1_q", 2.0f },
         { "b5_q", 0.71f },        // hex is not accepted
         { "air_mid", 0.0f },      // no digit
         { "b4_freq", 20.0f },
@@ -117,6 +129,71 @@ TEST (SavedState, SanitisingTable)
     EXPECT_EQ (state["preset_name"].toString(), "Test");
 }
 
+// The parameter state binds every child of the tree by its "id", whatever its
+// type: only the sanitised "PARAM" child may carry a parameter's id.
+TEST (SavedState, ForeignChildrenCannotCarryAParameter)
+{
+    for (const char* value : { "nan", "text", "1e30", "-40" })
+    {
+        VeltraneProcessor p;
+        restore (p, blockFromXml (paramsXml (juce::String ("<PARAM id=\"b3_gain\" value=\"4\"/>")
+                                             + "<X id=\"b3_gain\" value=\"" + value + "\"/>"
+                                             + "<X id=\"air_mid\" value=\"" + value + "\"/>"
+                                             + "<X id=\"mine\" value=\"" + value + "\"/><Y note=\"kept\"/>")));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (paramValue (p, "b3_gain"), 4.0f) << value;
+        EXPECT_EQ (paramValue (p, "air_mid"), 0.0f) << value << ": its default, as no PARAM names it";
+        const auto state = p.apvts.copyState();
+        EXPECT_EQ (state.getChildWithProperty ("id", "b3_gain").getType().toString(), "PARAM") << value;
+        EXPECT_EQ (state.getChildWithProperty ("id", "air_mid").getType().toString(), "PARAM") << value;
+        EXPECT_EQ (state.getChildWithProperty ("id", "mine")["value"].toString(), value) << "other foreign children stay";
+        EXPECT_EQ (state.getChildWithName ("Y")["note"].toString(), "kept");
+    }
+}
+
+// What the product writes it reads back: a restored tree as deep as may be read
+// gains a level when saved wrapped, and still restores, with its children.
+TEST (SavedState, TheDeepestTreeReadSavesAndReadsBack)
+{
+    auto nested = [] (int levels) {
+        juce::String open, close;
+        for (int i = 0; i < levels; ++i)
+        {
+            open << "<n" << i << ">";
+            close = "</n" + juce::String (i) + ">" + close;
+        }
+        return open + close;
+    };
+    // PARAMS plus 31 levels: 32 deep bare, 33 once wrapped.
+    VeltraneProcessor first;
+    restore (first, blockFromXml ("<PARAMS><PARAM id=\"b2_gain\" value=\"5\"/>" + nested (31) + "</PARAMS>"));
+    EXPECT_EQ (paramValue (first, "b2_gain"), 5.0f);
+    EXPECT_TRUE (first.apvts.state.getChildWithName ("n0").isValid());
+
+    VeltraneProcessor second;
+    restore (second, saved (first));
+    EXPECT_EQ (paramValue (second, "b2_gain"), 5.0f);
+    auto level = second.apvts.state;
+    for (int i = 0; i < 31; ++i)
+        level = level.getChildWithName ("n" + juce::String (i));
+    EXPECT_TRUE (level.isValid()) << "every level came back";
+
+    // So does a preset saved from it, which wraps the tree in its own element.
+    ASSERT_TRUE (second.presetManager->savePreset ("Deepest"));
+    const auto file = veltrane::PresetManager::getUserPresetDirectory().getChildFile ("Deepest.veltranepreset");
+    EXPECT_NE (veltrane::presetfile::read (file, "PARAMS").params, nullptr);
+    file.deleteFile();
+
+    // One level more than that is refused, bare or wrapped.
+    for (const auto& text : { "<PARAMS><PARAM id=\"b2_gain\" value=\"5\"/>" + nested (32) + "</PARAMS>",
+                              paramsXml ("<PARAM id=\"b2_gain\" value=\"5\"/>" + nested (32)) })
+    {
+        VeltraneProcessor third;
+        restore (third, blockFromXml (text));
+        EXPECT_EQ (paramValue (third, "b2_gain"), 0.0f) << text;
+    }
+}
+
 TEST (SavedState, PresetNameAndScaleAttributes)
 {
     VeltraneProcessor p;
@@ -126,13 +203,25 @@ TEST (SavedState, PresetNameAndScaleAttributes)
     EXPECT_TRUE (text.contains ("preset=\"Init\""));
 
     p.uiScale = 0.8f;
-    for (const char* bad : { "-1", "0", "inf", "abc" })
+    for (const char* bad : { "-1", "0", "inf", "nan", "abc", "1e99999", "1e-99999", "1e39" })
     {
         restore (p, blockFromXml ("<VeltraneState uiScale11=\"" + juce::String (bad) + "\"><PARAMS/></VeltraneState>"));
         EXPECT_EQ (p.uiScale.load(), 0.8f) << bad;
     }
     restore (p, blockFromXml ("<veltranestate uiScale11=\"1.5\"><PARAMS/></veltranestate>"));
     EXPECT_EQ (p.uiScale.load(), 1.5f);
+
+    // Written as the framework writes numbers, so that whole scales keep their ".0".
+    for (const auto& [scale, written] : { std::pair { 1.0f, "1.0" }, { 2.0f, "2.0" }, { 1.25f, "1.25" } })
+    {
+        p.uiScale = scale;
+        const auto again = saved (p);
+        EXPECT_TRUE (juce::String::fromUTF8 ((const char*) again.getData() + 8)
+                         .contains ("uiScale11=\"" + juce::String (written) + "\"")) << written;
+        VeltraneProcessor q;
+        restore (q, again);
+        EXPECT_EQ (q.uiScale.load(), scale) << written;
+    }
 }
 
 TEST (SavedState, BareParameterTreeIsAccepted)
@@ -290,4 +379,38 @@ TEST (SavedState, HasParamChildLooksOnlyAtTheFirstChildren)
     EXPECT_TRUE (Impl::hasParamChild (tree, "a", 1));
     EXPECT_FALSE (Impl::hasParamChild (tree, "b", 1));
     EXPECT_TRUE (Impl::hasParamChild (tree, "b", 5));
+}
+
+// A host restores on one of its threads and sets parameters before the message
+// thread has applied the restored tree: the newer values stay, and the rest of
+// the restored state (the other values, the preset name) arrives as saved.
+TEST (SavedState, ValuesSetAfterAnOffThreadRestoreStay)
+{
+    VeltraneProcessor source;
+    setParam (source, "b2_gain", 6.0f);
+    setParam (source, "b3_gain", 9.0f);
+    source.apvts.state.setProperty ("preset_name", "Saved", nullptr);
+    const auto block = saved (source);
+
+    for (const bool hostThreadSets : { false, true })
+    {
+        VeltraneProcessor p;
+        std::thread host ([&] {
+            restore (p, block);
+            if (hostThreadSets)
+                setParam (p, "b2_gain", -3.0f);
+        });
+        host.join();
+        if (! hostThreadSets)
+            setParam (p, "b2_gain", -3.0f);
+        setParam (p, "mix", 80.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_NEAR (paramValue (p, "b2_gain"), -3.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_NEAR (paramValue (p, "mix"), 80.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_NEAR (paramValue (p, "b3_gain"), 9.0f, 1.0e-4f) << hostThreadSets;
+        EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Saved") << hostThreadSets;
+        const auto tree = p.apvts.copyState();
+        EXPECT_NEAR ((double) tree.getChildWithProperty ("id", "b2_gain")["value"], -3.0, 1.0e-4) << hostThreadSets;
+    }
 }

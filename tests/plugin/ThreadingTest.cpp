@@ -217,6 +217,45 @@ TEST (Threading, OffThreadRestoresDuringPlaybackEndWithTheLastOne)
     }
 }
 
+// The values of an off-thread restore go live on the restoring thread; the
+// message thread's later delivery of the tree must not set any value again, or
+// it could put back values that a host, or a second restore, changed meanwhile
+// (JUCE's LV2 hosting restores once when it prepares and again for the session).
+TEST (Threading, DeliveringAnOffThreadRestoreSetsNoValue)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++onMessageThread;
+        }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int> onMessageThread { 0 };
+    };
+
+    const auto states = makeStates (2, 3);
+    VeltraneProcessor p;
+    Counter counter;
+    for (auto* param : p.getParameters())
+        param->addListener (&counter);
+    for (const auto& s : { states[0], states[1], states[0] })
+    {
+        std::thread host ([&] {
+            p.setStateInformation (s.block.getData(), (int) s.block.getSize());
+            setParam (p, "b2_gain", -7.5f); // the host, right after its restore
+        });
+        host.join();
+        settle();
+        auto expected = s;
+        expected.expected["b2_gain"] = -7.5f;
+        EXPECT_TRUE (holds (p, expected));
+    }
+    EXPECT_EQ (counter.onMessageThread.load(), 0);
+    for (auto* param : p.getParameters())
+        param->removeListener (&counter);
+}
+
 namespace
 {
 // Message-thread work during playback while a host thread keeps saving:

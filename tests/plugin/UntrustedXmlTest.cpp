@@ -58,6 +58,20 @@ TEST (UntrustedText, XmlScreening)
         { "<A x = '1'\n y=\"2\" ></A >", true },
         { "", false },
         { "just text", false },
+        // An "&" the parser would take as a name running to the next ";", past
+        // quotes and tags, is refused; character references are not.
+        { "<A x=\"&amp;&lt;&gt;&quot;&apos;&#233;&#xE9;&#1114111;\">&amp; &#10;</A>", true },
+        { "<A x=\"a&b\" y=\"c;\"/>", false },
+        { "<A id=\"b2_gai&\"/><!-- <B; x=\"1\"/> <?x?>b -->", false },
+        { "<A>a&b;</A>", false },
+        { "<A>&</A>", false },
+        { "<A x=\"&#0;\"/>", false },
+        { "<A x=\"&#x110000;\"/>", false },
+        { "<A x=\"&#55296;\"/>", false },   // a surrogate
+        { "<A x=\"&#12345678;\"/>", false },
+        { "<A x=\"&#;\"/>", false },
+        { "<A x=\"&#x41\"/>", false },      // unterminated
+        { "<A><!-- & --><![CDATA[&]]></A>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseUntrustedXml (c.text.data(), c.text.size()) != nullptr, c.accepted) << c.text;

@@ -1,8 +1,8 @@
 #include "UserFolderSandbox.h"
 
+#include "tools/TempFolder.h"
+
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace veltrane::test
 {
@@ -11,24 +11,16 @@ namespace
 {
 struct Sandbox
 {
-    std::string path;
+    // Never the real home folder: makeUniqueTempFolder aborts when it cannot make one.
+    TempFolder folder;
 
     Sandbox()
     {
-        auto pattern = (std::filesystem::temp_directory_path() / "veltrane-tests-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort(); // never fall back to the real home folder
-        path = pattern;
+        const auto path = folder.dir.getFullPathName();
         // The music folder is looked up from HOME (~/.config/user-dirs.dirs, else ~/Music).
-        setenv ("HOME", path.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
+        setenv ("HOME", path.toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
         unsetenv ("XDG_MUSIC_DIR");
-    }
-
-    ~Sandbox()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
     }
 };
 
@@ -44,7 +36,7 @@ Sandbox& sandbox()
 
 juce::File sandboxHome()
 {
-    return juce::File (sandbox().path);
+    return sandbox().folder.dir;
 }
 
 } // namespace veltrane::test

@@ -3,6 +3,7 @@
 #include "tools/ParamSetting.h"
 #include "tools/PresetChoice.h"
 #include "tools/ProcessorSetup.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,11 @@ TEST (SetParsing, AcceptedValuesReachTheParameter)
         { "b1_on=0", "b1_on", 0.0f },
         { "b1_on=off", "b1_on", 0.0f },
         { "b2_listen=yes", "b2_listen", 1.0f },
+        // Exponents of any length and many digits read as the numbers they are.
+        { "b3_gain=1e-9111111111111111111111111111111111111111199", "b3_gain", 0.0f },
+        { "b3_gain=-2e-400 dB", "b3_gain", 0.0f },
+        { "b3_gain=6.00000000000000000000000000000000000000000000000000000001", "b3_gain", 6.0f },
+        { "b3_gain=600000000000000000000000000000000000000000000000e-47", "b3_gain", 6.0f },
     };
     for (const auto& c : cases)
     {
@@ -75,7 +81,8 @@ TEST (SetParsing, RejectedValuesNameTheProblem)
         { "b3_gain=abc", "b3_gain: expects a number, got 'abc'" },
         { "b3_gain=nan", "expects a number" },
         { "b3_gain=inf", "expects a number" },
-        { "b3_gain=1e999", "expects a number" },
+        { "b3_gain=1e999", "b3_gain: 1e999 is out of range (-12 to 18 dB)" },
+        { "b3_gain=-1e9111111111111111111111111111111111111111199", "is out of range (-12 to 18 dB)" },
         { "b3_gain=18.5", "b3_gain: 18.5 is out of range (-12 to 18 dB)" },
         { "b3_freq=10", "out of range (20 to 20000 Hz)" },
         { "b3_gain=6 Hz", "unexpected unit 'Hz'" },
@@ -119,8 +126,8 @@ protected:
         return stateFile;
     }
 
-    juce::File stateFile = juce::File::createTempFile (".state");
-    ~SettingsOrder() override { stateFile.deleteFile(); }
+    TempFolder folder;
+    juce::File stateFile = folder / "saved.state";
 };
 
 TEST_F (SettingsOrder, StateThenSetOverridesIt)

@@ -1,3 +1,5 @@
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -10,10 +12,8 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-    char home[] = "/tmp/veltrane-tools-home-XXXXXX";
-    if (mkdtemp (home) == nullptr)
-        return 1;
-    setenv ("HOME", home, 1);
+    const TempFolder home;
+    setenv ("HOME", home.dir.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_MUSIC_DIR");
     unsetenv ("XDG_CONFIG_HOME");
 
@@ -22,6 +22,5 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
-    juce::File (home).deleteRecursively();
     return result;
 }
