@@ -88,14 +88,4 @@ juce::String configureProcessor (VeltraneProcessor& processor, const RenderOptio
     return applySettings (processor, options.settings);
 }
 
-juce::String listPresets (VeltraneProcessor& processor)
-{
-    juce::String text;
-    for (const auto& preset : processor.presetManager->presets)
-        text << preset.bank.paddedRight (' ', 12) << "  " << preset.name << (preset.isFactory ? "" : "  (user)") << "\n";
-    if (text.isEmpty())
-        text = "No presets are installed.\n";
-    return text;
-}
-
 } // namespace veltrane::render

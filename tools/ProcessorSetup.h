@@ -16,7 +16,4 @@ juce::String applyPresetByName (VeltraneProcessor& processor, const juce::String
 juce::String applyStateFile (VeltraneProcessor& processor, const juce::File& file);
 juce::String applySettings (VeltraneProcessor& processor, const juce::StringArray& settings);
 
-// One line per preset: bank, name, and whether it is a user preset.
-juce::String listPresets (VeltraneProcessor& processor);
-
 } // namespace veltrane::render
