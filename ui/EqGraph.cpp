@@ -440,8 +440,8 @@ void EqGraph::mouseDrag (const juce::MouseEvent& e)
     if (dragPart != nodePart)
     {
         auto& q = param (dragBand, qSlot);
-        const float octaves = std::log2 (frequencyForX (juce::jlimit (0.0f, plotWidth, e.position.x))
-                                         / value (dragBand, freqSlot));
+        // Beyond the plot's edges the mouse keeps widening the band.
+        const float octaves = std::log2 (frequencyForX (e.position.x) / value (dragBand, freqSlot));
         // A handle dropped onto its node would mean an infinitely narrow band.
         const float newQ = std::abs (octaves) > 0.02f ? 1.1f / (2.0f * std::abs (octaves)) : 27.500002f;
         writeValue (q, q.getNormalisableRange().getRange().clipValue (newQ));

@@ -80,7 +80,8 @@ void EqGraph::paintNodes (juce::Graphics& g, int band)
         g.setColour (colour.withAlpha ((juce::uint8) 0x80));
         g.drawEllipse (juce::Rectangle<float> (38.0f, 38.0f).withCentre (centre), 1.2f);
     }
-    else if (hoverBand == band || dragBand == band)
+    // The selected node never gets the halo, not even while its band is off.
+    if (! selected && (hoverBand == band || dragBand == band))
     {
         g.setColour (colour.withAlpha ((juce::uint8) 0x4C));
         g.fillEllipse (juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre));

@@ -21,13 +21,13 @@ struct GraphPaint : ProcessorFixture
         graph = std::make_unique<EqGraph> (*processor);
     }
 
-    void hover (int band)
+    void hover (int band) { hoverAt (graph->nodePosition (band)); }
+    void hoverAt (juce::Point<float> p)
     {
-        const auto node = graph->nodePosition (band);
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
-        graph->mouseMove (juce::MouseEvent (source, node, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, graph.get(), graph.get(),
-                                            now, node, now, 0, false));
+        graph->mouseMove (juce::MouseEvent (source, p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, graph.get(), graph.get(),
+                                            now, p, now, 0, false));
     }
 
     void settle()
@@ -139,4 +139,37 @@ TEST_F (GraphPaint, ReadoutBubbleFlipsBelowANodeAtTheTopEdge)
     ASSERT_NEAR (graph->nodePosition (1).y, 40.0f, 1e-3f);
     EXPECT_TRUE (bubbleFillAt (1));
     saveShots (*graph, "graph-bubble-below", { 1.0f, 2.0f });
+}
+
+// Hovering a node rings it with a halo of radius 16, outside every disc, unless
+// it is the selected node: that one shows its glow instead, and while its band
+// is off it shows neither.
+TEST_F (GraphPaint, OnlyANodeOtherThanTheSelectedOneGetsAHoverHalo)
+{
+    struct Case
+    {
+        bool selected, on, halo;
+    };
+    for (const auto c : { Case { false, true, true }, Case { false, false, true }, Case { true, true, false },
+                          Case { true, false, false } })
+    {
+        setParameter (*processor, "b3_on", c.on ? 1.0f : 0.0f);
+        graph->setSelectedBand (c.selected ? 2 : 0);
+        settle();
+        // 15 units below the node: beyond the discs (radius 13 at most), within the halo.
+        const auto p = (graph->nodePosition (2) + juce::Point<float> (0.0f, 15.0f)).roundToInt();
+        hoverAt ({ 600.0f, 375.0f });
+        ASSERT_EQ (graph->getHoverBand(), -1);
+        const auto plain = snapshot (*graph, 1.0f).getPixelAt (p.x, p.y);
+        hover (2);
+        ASSERT_EQ (graph->getHoverBand(), 2);
+        const auto hovered = snapshot (*graph, 1.0f).getPixelAt (p.x, p.y);
+        const int change = std::max ({ std::abs (plain.getRed() - hovered.getRed()),
+                                       std::abs (plain.getGreen() - hovered.getGreen()),
+                                       std::abs (plain.getBlue() - hovered.getBlue()) });
+        if (c.halo)
+            EXPECT_GT (change, 12) << "selected " << c.selected << ", on " << c.on;
+        else
+            EXPECT_EQ (change, 0) << "selected " << c.selected << ", on " << c.on;
+    }
 }

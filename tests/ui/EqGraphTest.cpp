@@ -270,6 +270,16 @@ TEST_F (GraphGestures, QHandleDraggedOntoItsNodeGivesTheNarrowestQ)
     driver->up (*graph, { node.x + 0.5f, handle.y });
     EXPECT_FLOAT_EQ (value ("b3_q"), 10.0f); // 27.500002 clamped to the range
     EXPECT_NEAR (value ("b3_freq"), 640.0f, 1e-3f);
+
+    // Band 1 at 42 Hz: its left handle dragged 60 units past the plot's left
+    // edge reads the mouse at 20 x 1000^(-60 / 1168) Hz, below 20 Hz.
+    graph->setSelectedBand (0);
+    const auto left = graph->handlePosition (0, false);
+    driver->down (*graph, left);
+    driver->drag (*graph, { -60.0f, left.y });
+    driver->up (*graph, { -60.0f, left.y });
+    const float octaves = std::log2 (20.0f * std::pow (1000.0f, -60.0f / 1168.0f) / 42.0f);
+    EXPECT_NEAR (value ("b1_q"), 1.1f / (2.0f * std::abs (octaves)), 2e-3f);
 }
 
 TEST_F (GraphGestures, AltClickResetsAndDoubleClickZeroesTheGain)
