@@ -204,6 +204,12 @@ TEST_F (ControlTest, QFieldRatesAndAltClickReset)
     EXPECT_LT (relativeError (value ("b2_q"), 2.0f * std::exp2 (-0.25f)), 1e-4f);
     driver->click (field, { 40.0f, 13.0f }, alt);
     EXPECT_NEAR (value ("b2_q"), 0.71f, 1e-4f);
+
+    // An Alt double-click is two resets: no text editor opens.
+    set ("b2_q", 3.0f);
+    driver->doubleClick (field, { 40.0f, 13.0f }, alt);
+    EXPECT_NEAR (value ("b2_q"), 0.71f, 1e-4f);
+    EXPECT_EQ (field.textEditor(), nullptr);
 }
 
 TEST_F (ControlTest, DoubleClickTypeAndReturnSetsTheFrequency)
@@ -217,6 +223,13 @@ TEST_F (ControlTest, DoubleClickTypeAndReturnSetsTheFrequency)
     EXPECT_EQ (editor->getText(), "640 Hz");
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (3, 3, 74, 20));
     EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 13.0f);
+    EXPECT_EQ (editor->getFont().getTypefaceStyle(), monoFont (13.0f, true).getTypefaceStyle());
+    EXPECT_EQ (editor->getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (editor->getLeftIndent(), 2);
+    EXPECT_EQ (editor->getTopIndent(), 3);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), colours::deep);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), colours::gradientAt (0.5f));
+    EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), colours::gradientAt (0.5f));
     EXPECT_EQ (editor->getHighlightedRegion().getLength(), 6); // all selected: typing replaces it
     ASSERT_TRUE (driver->focus (*editor));
 
