@@ -100,6 +100,18 @@ TEST_F (ControlTest, RailSliderFineDragAndWheelSteps)
     host->clear();
     driver->wheel (slider, { 60.0f, 20.0f }, 0.00001f);
     EXPECT_EQ (host->changes, 0);
+
+    // Turned during a drag, the wheel moves the drag value inside the running gesture.
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    host->clear();
+    driver->down (slider, { 60.0f, 20.0f });
+    driver->drag (slider, { 70.0f, 20.0f }, held);
+    driver->wheel (slider, { 70.0f, 20.0f }, 0.47f, false, held);
+    driver->drag (slider, { 80.0f, 20.0f }, held);
+    driver->up (slider, { 80.0f, 20.0f });
+    EXPECT_NEAR (value ("input_gain"), 1.6f + 1.6f + 0.5f + 1.6f, 0.011f);
+    EXPECT_EQ (host->gestureBegins, 1);
+    EXPECT_EQ (host->gestureEnds, 1);
 }
 
 TEST_F (ControlTest, RailSliderResetsOnDoubleClickAndAltClick)
@@ -166,6 +178,19 @@ TEST_F (ControlTest, FrequencyFieldDragsByOctavesAndWheelsBySemitones)
     EXPECT_LT (relativeError (value ("b3_freq"), 1000.0f * std::exp2 (1.0f / 12.0f)), 1e-4f);
     driver->wheel (field, { 40.0f, 13.0f }, 5.0f); // three semitones at most
     EXPECT_LT (relativeError (value ("b3_freq"), 1000.0f * std::exp2 (4.0f / 12.0f)), 1e-4f);
+
+    // During a drag the wheel steps the drag value, and the drag goes on from there.
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+    set ("b3_freq", 1000.0f);
+    host->clear();
+    driver->down (field, { 40.0f, 13.0f });
+    driver->drag (field, { 40.0f, -137.0f }, held);
+    driver->wheel (field, { 40.0f, -137.0f }, 0.47f * 12.0f, false, held);
+    driver->drag (field, { 40.0f, -287.0f }, held);
+    driver->up (field, { 40.0f, -287.0f });
+    EXPECT_LT (relativeError (value ("b3_freq"), 4000.0f * std::exp2 (3.0f / 12.0f)), 1e-4f);
+    EXPECT_EQ (host->gestureBegins, 1);
+    EXPECT_EQ (host->gestureEnds, 1);
 }
 
 TEST_F (ControlTest, QFieldRatesAndAltClickReset)
@@ -179,6 +204,12 @@ TEST_F (ControlTest, QFieldRatesAndAltClickReset)
     EXPECT_LT (relativeError (value ("b2_q"), 2.0f * std::exp2 (-0.25f)), 1e-4f);
     driver->click (field, { 40.0f, 13.0f }, alt);
     EXPECT_NEAR (value ("b2_q"), 0.71f, 1e-4f);
+
+    // An Alt double-click is two resets: no text editor opens.
+    set ("b2_q", 3.0f);
+    driver->doubleClick (field, { 40.0f, 13.0f }, alt);
+    EXPECT_NEAR (value ("b2_q"), 0.71f, 1e-4f);
+    EXPECT_EQ (field.textEditor(), nullptr);
 }
 
 TEST_F (ControlTest, DoubleClickTypeAndReturnSetsTheFrequency)
@@ -192,6 +223,13 @@ TEST_F (ControlTest, DoubleClickTypeAndReturnSetsTheFrequency)
     EXPECT_EQ (editor->getText(), "640 Hz");
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (3, 3, 74, 20));
     EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 13.0f);
+    EXPECT_EQ (editor->getFont().getTypefaceStyle(), monoFont (13.0f, true).getTypefaceStyle());
+    EXPECT_EQ (editor->getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (editor->getLeftIndent(), 2);
+    EXPECT_EQ (editor->getTopIndent(), 3);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), colours::deep);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), colours::gradientAt (0.5f));
+    EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), colours::gradientAt (0.5f));
     EXPECT_EQ (editor->getHighlightedRegion().getLength(), 6); // all selected: typing replaces it
     ASSERT_TRUE (driver->focus (*editor));
 

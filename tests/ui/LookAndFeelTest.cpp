@@ -123,13 +123,26 @@ TEST (FrameGradient, PanelsAtDifferentHeightsContinueOneGradient)
 TEST (LookAndFeel, ColourTable)
 {
     VeltraneLookAndFeel lf;
-    EXPECT_EQ (lf.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0x597458F2u);
-    EXPECT_EQ (lf.findColour (juce::TextEditor::highlightColourId).getARGB(), 0x667458F2u);
-    EXPECT_EQ (lf.findColour (juce::TextEditor::focusedOutlineColourId).getARGB(), 0xFF7458F2u);
-    EXPECT_EQ (lf.findColour (juce::CaretComponent::caretColourId), juce::Colours::white);
-    EXPECT_EQ (lf.findColour (juce::TooltipWindow::outlineColourId), colours::menuEdge);
-    EXPECT_EQ (lf.findColour (juce::TextEditor::backgroundColourId), colours::deep);
-    EXPECT_EQ (lf.findColour (juce::ResizableWindow::backgroundColourId), colours::stage);
+    const struct
+    {
+        int id;
+        juce::uint32 argb;
+    } cases[] = {
+        { juce::ResizableWindow::backgroundColourId, 0xFF0C0E25 },  { juce::PopupMenu::backgroundColourId, 0xFF11132D },
+        { juce::PopupMenu::textColourId, 0xFFE7E9FF },              { juce::PopupMenu::headerTextColourId, 0xFF9EA4D6 },
+        { juce::PopupMenu::highlightedBackgroundColourId, 0x597458F2 },
+        { juce::PopupMenu::highlightedTextColourId, 0xFFFFFFFF },   { juce::TextButton::buttonColourId, 0xFF11132D },
+        { juce::TextButton::textColourOffId, 0xFFE7E9FF },          { juce::TextButton::textColourOnId, 0xFFE7E9FF },
+        { juce::Label::textColourId, 0xFFE7E9FF },                  { juce::TextEditor::backgroundColourId, 0xFF07081A },
+        { juce::TextEditor::textColourId, 0xFFE7E9FF },             { juce::TextEditor::outlineColourId, 0xFF2B3060 },
+        { juce::TextEditor::focusedOutlineColourId, 0xFF7458F2 },   { juce::TextEditor::highlightColourId, 0x667458F2 },
+        { juce::TextEditor::highlightedTextColourId, 0xFFFFFFFF },  { juce::CaretComponent::caretColourId, 0xFFFFFFFF },
+        { juce::AlertWindow::backgroundColourId, 0xFF11132D },      { juce::AlertWindow::textColourId, 0xFFE7E9FF },
+        { juce::AlertWindow::outlineColourId, 0xFF2B3060 },         { juce::TooltipWindow::backgroundColourId, 0xFF11132D },
+        { juce::TooltipWindow::textColourId, 0xFFE7E9FF },          { juce::TooltipWindow::outlineColourId, 0xFF2B3060 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (lf.findColour (c.id).getARGB(), c.argb) << std::hex << "colour id 0x" << c.id;
 }
 
 TEST (LookAndFeel, FontsOfTheJucePieces)
@@ -204,4 +217,33 @@ TEST (LookAndFeel, ButtonBackgroundBrightensOnHoverAndPress)
     EXPECT_EQ (centre (false, false), colours::menu);
     EXPECT_EQ (centre (true, false), colours::menu.brighter (0.15f));
     EXPECT_EQ (centre (true, true), colours::menu.brighter (0.3f));
+}
+
+TEST (LookAndFeel, MenuAndTooltipGroundsAndEdges)
+{
+    VeltraneLookAndFeel lf;
+    juce::Image menu (juce::Image::ARGB, 100, 50, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (menu);
+        lf.drawPopupMenuBackground (g, 100, 50);
+    }
+    for (auto p : { juce::Point<int> (0, 25), juce::Point<int> (99, 25), juce::Point<int> (50, 0), juce::Point<int> (50, 49),
+                    juce::Point<int> (0, 0) })
+        EXPECT_EQ (menu.getPixelAt (p.x, p.y), colours::menuEdge) << p.toString(); // square corners, 1 px edge
+    EXPECT_EQ (menu.getPixelAt (1, 25), colours::menu);
+
+    juce::Image tip (juce::Image::ARGB, 100, 24, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (tip);
+        lf.drawTooltip (g, "Oversampling of the saturation stage", 100, 24);
+    }
+    EXPECT_EQ (tip.getPixelAt (50, 2), colours::menu);
+    EXPECT_EQ (tip.getPixelAt (50, 0), colours::menuEdge);
+    EXPECT_EQ (tip.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+    // Too long for the tip: shortened with an ellipsis to the area 8 px in from both sides.
+    const auto ink = veltrane::test::inkBounds (tip, { 2, 2, 96, 20 }, colours::menu, 40);
+    EXPECT_GE (ink.getX(), 8);
+    EXPECT_LE (ink.getX(), 11);
+    EXPECT_LE (ink.getRight(), 92);
+    EXPECT_GE (ink.getRight(), 86);
 }

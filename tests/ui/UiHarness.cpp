@@ -215,7 +215,7 @@ void DesktopDriver::dragBy (juce::Component& target, juce::Point<float> from, ju
 void DesktopDriver::wheel (juce::Component& target, juce::Point<float> p, float deltaY, bool reversed,
                            juce::ModifierKeys mods)
 {
-    move (target, p, mods);
+    send (target, p, mods); // a held button stays held: the wheel lands in the running drag
     clock += 16;
     juce::MouseWheelDetails details;
     details.deltaX = 0.0f;

@@ -77,7 +77,8 @@ public:
     void dragBy (juce::Component& target, juce::Point<float> from, juce::Point<float> delta, int steps = 10,
                  juce::ModifierKeys mods = {});
 
-    // One wheel event; deltaY 0.47 is about one notch of a mouse wheel here.
+    // One wheel event; deltaY 0.47 is about one notch of a mouse wheel here. A mouse
+    // button in `mods` stays held, as when the wheel turns during a drag.
     void wheel (juce::Component& target, juce::Point<float> p, float deltaY, bool reversed = false,
                 juce::ModifierKeys mods = {});
 
