@@ -50,8 +50,7 @@ Header::Header (VeltraneProcessor& p)
       slotFont (uiFont (13.0f, Weight::bold))
 {
     labelWidth = labelFont.getStringWidthFloat (outputHeat);
-    shownValue = thdValueText (0.0f);
-    shownValueWidth = valueFont.getStringWidthFloat (shownValue);
+    setValueText (0.0f);
     refresh();
 }
 
@@ -134,6 +133,7 @@ void Header::refresh()
     if (value < 0.01f)
         value = 0.0f;
     shownThd = value;
+    setValueText (value);
 
     if (name == shownName && bank == shownBank && slot == shownSlot
         && juce::roundToInt (10.0f * value) == juce::roundToInt (10.0f * old))
@@ -142,9 +142,19 @@ void Header::refresh()
     shownName = name;
     shownBank = bank;
     shownSlot = slot;
+    repaint();
+}
+
+void Header::setValueText (float value)
+{
+    // The text (and with it the readout's width) always matches shownThd, also when
+    // the change was too small to repaint for; it is rebuilt only when it changes.
+    const int key = value >= 10.0f ? -1 - juce::roundToInt (value) : juce::roundToInt (10.0f * value);
+    if (key == shownValueKey)
+        return;
+    shownValueKey = key;
     shownValue = thdValueText (value);
     shownValueWidth = valueFont.getStringWidthFloat (shownValue);
-    repaint();
 }
 
 int Header::stepTarget (const std::vector<PresetInfo>& presets, int currentIndex, const juce::String& currentName,

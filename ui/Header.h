@@ -96,6 +96,7 @@ private:
 
     juce::String shownValue; // the THD text, which sets the readout's width
     float shownValueWidth = 0.0f;
+    int shownValueKey = -1;  // what shownValue was made from: tenths below 10 %, else -1 - percent
 
     // Fonts and measured widths are made once; the texts are laid out again only
     // when they or the size change, so a paint lays out nothing.
@@ -111,6 +112,7 @@ private:
     };
     TextCache texts;
 
+    void setValueText (float value);
     void updateTexts (const Layout& areas);
     void step (int direction);
     void showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool atLeastAreaWide, void (Header::*handle) (int));

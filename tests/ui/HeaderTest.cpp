@@ -81,6 +81,21 @@ TEST_F (HeaderTest, LayoutFollowsTheTableAndTheReadoutGrowsToTheLeft)
     EXPECT_FLOAT_EQ (areas.thdArea.getWidth(), readoutWidth ("400% THD"));
     EXPECT_FLOAT_EQ (areas.thdArea.getRight(), areas.sizeArea.getX() - 12.0f);
 
+    // 9.96 then 10.02: equal at one decimal, so no repaint is due, but the value
+    // text is now the whole-number one and the readout measures that text.
+    for (int i = 0; i < 200; ++i)
+    {
+        setThd (0.0f);
+        header->refresh();
+    }
+    ASSERT_EQ (header->getShownThd(), 0.0f);
+    setThd (19.92f);
+    header->refresh();
+    setThd (10.08f);
+    header->refresh();
+    ASSERT_NEAR (header->getShownThd(), 10.02f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (header->layout().thdArea.getWidth(), readoutWidth ("10% THD"));
+
     header->setSize (900, 50);
     areas = header->layout();
     EXPECT_EQ (areas.menuArea, juce::Rectangle<float> (862.0f, 8.0f, 38.0f, 34.0f));
