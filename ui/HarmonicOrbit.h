@@ -57,6 +57,18 @@ private:
 
     juce::Path guides, petal, stroke;
 
+    // Fonts and the fixed captions are made once; the changing texts are laid out
+    // again only when what they read changes, so a paint lays out no text.
+    const juce::Font chipFont, captionFont, percentFont, thdFont;
+    juce::GlyphArrangement collapsedTitle, expandedTitle, balanceLabel, thdLabel, dashes[2];
+    struct Texts
+    {
+        int band = -1, type = -1, even = -1, thdKey = -1;
+        juce::GlyphArrangement chip, caption, evenText, oddText, thd;
+    };
+    Texts texts;
+
+    void updateTexts (int typeIndex, int even, float thd);
     void setHovered (bool shouldBeHovered);
     void paintToggle (juce::Graphics& g);
     void paintExpanded (juce::Graphics& g);
