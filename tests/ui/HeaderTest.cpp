@@ -484,6 +484,42 @@ TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
     saveShots (*header, "header-long-name-scale150", { 1.0f }, ui::colours::frameMid);
 }
 
+TEST_F (HeaderTest, RepaintAfterAChangeLooksLikeAFreshHeader)
+{
+    // The header keeps laid-out texts and paths between paints; after each change
+    // it must paint exactly as a new header showing the same state.
+    const struct
+    {
+        const char* what;
+        int preset;
+        float scale;
+        int width;
+    } states[] = {
+        { "a factory preset", 3, 1.0f, 1168 },
+        { "another preset", 5, 1.0f, 1168 },
+        { "another window scale", 5, 1.5f, 1168 },
+        { "a narrower header", 5, 1.5f, 1000 },
+        { "Init", -1, 0.75f, 1168 },
+    };
+    for (const auto& s : states)
+        for (const float pixels : { 1.0f, 2.0f })
+        {
+            if (s.preset < 0)
+                presets().loadInit();
+            else
+                presets().loadPreset (s.preset);
+            header->scale = s.scale;
+            header->setSize (s.width, 40);
+            header->refresh();
+            Header fresh (*processor);
+            fresh.setLookAndFeel (&lookAndFeel);
+            fresh.scale = s.scale;
+            fresh.setSize (s.width, 40);
+            EXPECT_EQ (differingPixels (snapshot (*header, pixels), snapshot (fresh, pixels)), 0) << s.what << " at " << pixels;
+            fresh.setLookAndFeel (nullptr);
+        }
+}
+
 TEST_F (HeaderTest, PresetMenuShots)
 {
     // The menu scales with the component it opens from: show it from a header
