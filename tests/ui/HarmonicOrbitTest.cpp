@@ -199,6 +199,7 @@ TEST (HarmonicOrbitPaint, RepaintAfterAChangeLooksLikeAFreshPanel)
         int band, type;
         bool on;
         float evenRatio, thd;
+        bool collapsed = false;
     } states[] = {
         { "live", 2, 2, true, 0.7f, 12.4f },
         { "other band and type", 4, 7, true, 0.7f, 12.4f },
@@ -206,9 +207,11 @@ TEST (HarmonicOrbitPaint, RepaintAfterAChangeLooksLikeAFreshPanel)
         { "THD below 10", 4, 7, true, 0.25f, 9.94f },
         { "THD at one decimal", 4, 7, true, 0.25f, 3.4f },
         { "band off", 4, 7, false, 0.25f, 3.4f },
-        { "back on", 1, 0, true, 1.0f, 0.0f },
+        { "collapsed", 4, 7, false, 0.25f, 3.4f, true },
+        { "expanded again, back on", 1, 0, true, 1.0f, 0.0f },
     };
     const auto apply = [] (HarmonicOrbit& orbit, const State& s) {
+        orbit.setCollapsed (s.collapsed);
         orbit.band = s.band;
         orbit.type = s.type;
         orbit.on = s.on;
@@ -217,8 +220,8 @@ TEST (HarmonicOrbitPaint, RepaintAfterAChangeLooksLikeAFreshPanel)
         orbit.readout.thd = s.thd;
     };
     HarmonicOrbit reused;
-    for (const auto& s : states)
-        for (const float scale : { 1.0f, 2.0f })
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& s : states)
         {
             apply (reused, s);
             HarmonicOrbit fresh;

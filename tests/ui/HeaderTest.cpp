@@ -500,9 +500,10 @@ TEST_F (HeaderTest, RepaintAfterAChangeLooksLikeAFreshHeader)
         { "another window scale", 5, 1.5f, 1168 },
         { "a narrower header", 5, 1.5f, 1000 },
         { "Init", -1, 0.75f, 1168 },
+        { "the first state again", 3, 1.0f, 1168 }, // then only the pixel scale changes
     };
-    for (const auto& s : states)
-        for (const float pixels : { 1.0f, 2.0f })
+    for (const float pixels : { 1.0f, 2.0f })
+        for (const auto& s : states)
         {
             if (s.preset < 0)
                 presets().loadInit();
