@@ -130,20 +130,56 @@ juce::String HarmonicOrbit::getTooltip()
     return SettableTooltipClient::getTooltip();
 }
 
-void HarmonicOrbit::paint (juce::Graphics& g)
+void HarmonicOrbit::updateFrame (float pixelScale)
 {
+    if (frame.collapsed == collapsed && frame.pixelScale == pixelScale && frame.bounds == getLocalBounds())
+        return;
+    frame.collapsed = collapsed;
+    frame.pixelScale = pixelScale;
+    frame.bounds = getLocalBounds();
+
+    // Outlines of 1 unit on the shape inset by half of it, flattened as
+    // Graphics::strokePath would for this pixel scale.
+    const auto outline = [pixelScale] (juce::Path& path, juce::Rectangle<float> area, float radius) {
+        juce::Path shape;
+        shape.addRoundedRectangle (area.reduced (0.5f), radius);
+        path.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (path, shape, {}, pixelScale);
+    };
+
     const auto bounds = getLocalBounds().toFloat();
     const float radius = collapsed ? 12.0f : 14.0f;
+    frame.panel.clear();
+    frame.panel.addRoundedRectangle (bounds, radius);
+    outline (frame.edge, bounds, radius);
+
+    const auto button = collapsed ? juce::Rectangle<float> (bounds.getWidth() - 32.0f, 6.0f, 26.0f, 22.0f)
+                                  : juce::Rectangle<float> (200.0f, 6.0f, 30.0f, 22.0f);
+    frame.button.clear();
+    frame.button.addRoundedRectangle (button, 7.0f);
+    outline (frame.buttonEdge, button, 7.0f);
+
+    // "+" expands, "-" collapses.
+    const auto c = button.getCentre();
+    frame.bar.clear();
+    frame.bar.addRoundedRectangle (c.x - 6.0f, c.y - 1.0f, 12.0f, 2.0f, 1.0f);
+    frame.crossBar.clear();
+    frame.crossBar.addRoundedRectangle (c.x - 1.0f, c.y - 6.0f, 2.0f, 12.0f, 1.0f);
+}
+
+void HarmonicOrbit::paint (juce::Graphics& g)
+{
+    updateFrame (g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setColour (juce::Colour (0xE60A0B1E));
-    g.fillRoundedRectangle (bounds, radius);
+    g.fillPath (frame.panel);
     g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x29));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), radius, 1.0f);
+    g.fillPath (frame.edge);
 
     paintToggle (g);
 
     if (collapsed)
     {
-        const float h = bounds.getHeight();
+        const float h = (float) getHeight();
         g.setColour (bandColour (band));
         g.fillEllipse (12.0f, h / 2.0f - 4.0f, 8.0f, 8.0f);
         g.setColour (colours::textSoft);
@@ -153,21 +189,17 @@ void HarmonicOrbit::paint (juce::Graphics& g)
     paintExpanded (g);
 }
 
-void HarmonicOrbit::paintToggle (juce::Graphics& g)
+void HarmonicOrbit::paintToggle (juce::Graphics& g) const
 {
-    const auto button = collapsed ? juce::Rectangle<float> ((float) getWidth() - 32.0f, 6.0f, 26.0f, 22.0f)
-                                  : juce::Rectangle<float> (200.0f, 6.0f, 30.0f, 22.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (hovered ? 0x1A : 0x0D)));
-    g.fillRoundedRectangle (button, 7.0f);
+    g.fillPath (frame.button);
     g.setColour (colours::edgeBase.withAlpha ((juce::uint8) (hovered ? 0x59 : 0x33)));
-    g.drawRoundedRectangle (button.reduced (0.5f), 7.0f, 1.0f);
+    g.fillPath (frame.buttonEdge);
 
-    // "+" expands, "-" collapses.
     g.setColour (hovered ? colours::text : colours::textDim);
-    const auto c = button.getCentre();
-    g.fillRoundedRectangle (c.x - 6.0f, c.y - 1.0f, 12.0f, 2.0f, 1.0f);
+    g.fillPath (frame.bar);
     if (collapsed)
-        g.fillRoundedRectangle (c.x - 1.0f, c.y - 6.0f, 2.0f, 12.0f, 1.0f);
+        g.fillPath (frame.crossBar);
 }
 
 void HarmonicOrbit::paintPetals (juce::Graphics& g, bool shown)

@@ -68,9 +68,20 @@ private:
     };
     Texts texts;
 
+    // The panel and its button, which change only with the state, size and pixel scale.
+    struct Frame
+    {
+        bool collapsed = false;
+        float pixelScale = 0.0f;
+        juce::Rectangle<int> bounds;
+        juce::Path panel, edge, button, buttonEdge, bar, crossBar;
+    };
+    Frame frame;
+
+    void updateFrame (float pixelScale);
     void updateTexts (int typeIndex, int even, float thd);
     void setHovered (bool shouldBeHovered);
-    void paintToggle (juce::Graphics& g);
+    void paintToggle (juce::Graphics& g) const;
     void paintExpanded (juce::Graphics& g);
     void paintPetals (juce::Graphics& g, bool shown);
     void paintBalance (juce::Graphics& g, bool shown);
