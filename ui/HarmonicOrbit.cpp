@@ -2,6 +2,7 @@
 
 #include "dsp/SaturationTypes.h"
 #include "ui/LookAndFeel.h"
+#include "ui/TextLine.h"
 
 #include <cmath>
 #include <iterator>
@@ -16,6 +17,14 @@ constexpr float petalBase = 12.0f;        // petals start on this radius around 
 constexpr float petalBaseAngle = 0.42f;   // half the angle the petal's foot spans
 constexpr float petalBulgeAngle = 0.336f; // control points: 0.8 of the foot's angle, at 0.85 R
 const juce::String title ("HARMONIC ORBIT");
+const juce::Rectangle<float> evenTextArea (124.0f, 86.0f, 50.0f, 14.0f), oddTextArea (178.0f, 86.0f, 50.0f, 14.0f);
+
+// drawLabel's face, laid out once.
+void layoutLabel (juce::GlyphArrangement& glyphs, const juce::String& text, juce::Rectangle<float> area, float height,
+                  float kerning)
+{
+    layoutLine (glyphs, uiFont (height, Weight::demiBold, kerning), text, area, juce::Justification::centredLeft);
+}
 
 juce::Point<float> polar (float radius, float angle)
 {
@@ -29,8 +38,20 @@ juce::Colour bandColour (int band)
 } // namespace
 
 HarmonicOrbit::HarmonicOrbit()
+    : chipFont (uiFont (11.0f, Weight::bold)),
+      captionFont (uiFont (12.0f, Weight::medium)),
+      percentFont (monoFont (12.0f, true)),
+      thdFont (monoFont (17.0f, true))
 {
     setSize (expandedWidth, expandedHeight);
+
+    layoutLabel (collapsedTitle, title, { 26.0f, 0.0f, 120.0f, (float) collapsedHeight }, 10.5f, 0.14f);
+    layoutLabel (expandedTitle, title, { 12.0f, 9.0f, 180.0f, 14.0f }, 10.5f, 0.14f);
+    layoutLabel (balanceLabel, "EVEN / ODD", { 124.0f, 58.0f, 104.0f, 12.0f }, 10.0f, 0.12f);
+    layoutLabel (thdLabel, "BAND THD", { 124.0f, 114.0f, 70.0f, 12.0f }, 10.0f, 0.12f);
+    const auto dash = juce::String::charToString (0x2013);
+    layoutLine (dashes[0], percentFont, dash, evenTextArea, juce::Justification::centredLeft);
+    layoutLine (dashes[1], percentFont, dash, oddTextArea, juce::Justification::centredRight);
 
     // The guides never change: dash them once.
     const float dashes[] = { 2.0f, 3.0f };
@@ -109,43 +130,76 @@ juce::String HarmonicOrbit::getTooltip()
     return SettableTooltipClient::getTooltip();
 }
 
-void HarmonicOrbit::paint (juce::Graphics& g)
+void HarmonicOrbit::updateFrame (float pixelScale)
 {
+    if (frame.collapsed == collapsed && frame.pixelScale == pixelScale && frame.bounds == getLocalBounds())
+        return;
+    frame.collapsed = collapsed;
+    frame.pixelScale = pixelScale;
+    frame.bounds = getLocalBounds();
+
+    // Outlines of 1 unit on the shape inset by half of it, flattened as
+    // Graphics::strokePath would for this pixel scale.
+    const auto outline = [pixelScale] (juce::Path& path, juce::Rectangle<float> area, float radius) {
+        juce::Path shape;
+        shape.addRoundedRectangle (area.reduced (0.5f), radius);
+        path.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (path, shape, {}, pixelScale);
+    };
+
     const auto bounds = getLocalBounds().toFloat();
     const float radius = collapsed ? 12.0f : 14.0f;
+    frame.panel.clear();
+    frame.panel.addRoundedRectangle (bounds, radius);
+    outline (frame.edge, bounds, radius);
+
+    const auto button = collapsed ? juce::Rectangle<float> (bounds.getWidth() - 32.0f, 6.0f, 26.0f, 22.0f)
+                                  : juce::Rectangle<float> (200.0f, 6.0f, 30.0f, 22.0f);
+    frame.button.clear();
+    frame.button.addRoundedRectangle (button, 7.0f);
+    outline (frame.buttonEdge, button, 7.0f);
+
+    // "+" expands, "-" collapses.
+    const auto c = button.getCentre();
+    frame.bar.clear();
+    frame.bar.addRoundedRectangle (c.x - 6.0f, c.y - 1.0f, 12.0f, 2.0f, 1.0f);
+    frame.crossBar.clear();
+    frame.crossBar.addRoundedRectangle (c.x - 1.0f, c.y - 6.0f, 2.0f, 12.0f, 1.0f);
+}
+
+void HarmonicOrbit::paint (juce::Graphics& g)
+{
+    updateFrame (g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setColour (juce::Colour (0xE60A0B1E));
-    g.fillRoundedRectangle (bounds, radius);
+    g.fillPath (frame.panel);
     g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x29));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), radius, 1.0f);
+    g.fillPath (frame.edge);
 
     paintToggle (g);
 
     if (collapsed)
     {
-        const float h = bounds.getHeight();
+        const float h = (float) getHeight();
         g.setColour (bandColour (band));
         g.fillEllipse (12.0f, h / 2.0f - 4.0f, 8.0f, 8.0f);
-        drawLabel (g, title, { 26.0f, 0.0f, 120.0f, h }, colours::textSoft, 10.5f, juce::Justification::centredLeft, 0.14f);
+        g.setColour (colours::textSoft);
+        collapsedTitle.draw (g);
         return;
     }
     paintExpanded (g);
 }
 
-void HarmonicOrbit::paintToggle (juce::Graphics& g)
+void HarmonicOrbit::paintToggle (juce::Graphics& g) const
 {
-    const auto button = collapsed ? juce::Rectangle<float> ((float) getWidth() - 32.0f, 6.0f, 26.0f, 22.0f)
-                                  : juce::Rectangle<float> (200.0f, 6.0f, 30.0f, 22.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (hovered ? 0x1A : 0x0D)));
-    g.fillRoundedRectangle (button, 7.0f);
+    g.fillPath (frame.button);
     g.setColour (colours::edgeBase.withAlpha ((juce::uint8) (hovered ? 0x59 : 0x33)));
-    g.drawRoundedRectangle (button.reduced (0.5f), 7.0f, 1.0f);
+    g.fillPath (frame.buttonEdge);
 
-    // "+" expands, "-" collapses.
     g.setColour (hovered ? colours::text : colours::textDim);
-    const auto c = button.getCentre();
-    g.fillRoundedRectangle (c.x - 6.0f, c.y - 1.0f, 12.0f, 2.0f, 1.0f);
+    g.fillPath (frame.bar);
     if (collapsed)
-        g.fillRoundedRectangle (c.x - 1.0f, c.y - 6.0f, 2.0f, 12.0f, 1.0f);
+        g.fillPath (frame.crossBar);
 }
 
 void HarmonicOrbit::paintPetals (juce::Graphics& g, bool shown)
@@ -187,15 +241,15 @@ void HarmonicOrbit::paintPetals (juce::Graphics& g, bool shown)
 
 void HarmonicOrbit::paintBalance (juce::Graphics& g, bool shown)
 {
-    drawLabel (g, "EVEN / ODD", { 124.0f, 58.0f, 104.0f, 12.0f }, colours::label, 10.0f, juce::Justification::centredLeft, 0.12f);
-    g.setFont (monoFont (12.0f, true));
+    g.setColour (colours::label);
+    balanceLabel.draw (g);
     if (! shown)
     {
         g.setColour (colours::barBack);
         g.fillRoundedRectangle (124.0f, 74.0f, 104.0f, 7.0f, 3.5f);
         g.setColour (colours::label);
-        g.drawText (juce::String::charToString (0x2013), juce::Rectangle<float> (124.0f, 86.0f, 50.0f, 14.0f), juce::Justification::centredLeft, false);
-        g.drawText (juce::String::charToString (0x2013), juce::Rectangle<float> (178.0f, 86.0f, 50.0f, 14.0f), juce::Justification::centredRight, false);
+        dashes[0].draw (g);
+        dashes[1].draw (g);
         return;
     }
 
@@ -212,11 +266,10 @@ void HarmonicOrbit::paintBalance (juce::Graphics& g, bool shown)
         g.fillRoundedRectangle (126.0f + b, 74.0f, 102.0f - b, 7.0f, 3.5f);
     }
 
-    const int even = juce::roundToInt (100.0f * a);
     g.setColour (colours::amber);
-    g.drawText (juce::String (even) + "%", juce::Rectangle<float> (124.0f, 86.0f, 50.0f, 14.0f), juce::Justification::centredLeft, false);
+    texts.evenText.draw (g);
     g.setColour (colours::oddText);
-    g.drawText (juce::String (100 - even) + "%", juce::Rectangle<float> (178.0f, 86.0f, 50.0f, 14.0f), juce::Justification::centredRight, false);
+    texts.oddText.draw (g);
 }
 
 juce::String HarmonicOrbit::thdText (float thd)
@@ -224,12 +277,42 @@ juce::String HarmonicOrbit::thdText (float thd)
     return (thd >= 10.0f ? juce::String (juce::roundToInt (thd)) : juce::String (thd, 1)) + "%";
 }
 
+void HarmonicOrbit::updateTexts (int typeIndex, int even, float thd)
+{
+    if (band != texts.band || typeIndex != texts.type)
+    {
+        texts.band = band;
+        texts.type = typeIndex;
+        const juce::String number (band + 1);
+        layoutLine (texts.chip, chipFont, number, { 50.0f, 70.5f, 20.0f, 20.0f }, juce::Justification::centred);
+        layoutLine (texts.caption, captionFont, "Band " + number + juce::String::fromUTF8 (" \xc2\xb7 ") + kSaturationTypes[typeIndex].name,
+                    { 124.0f, 34.0f, 114.0f, 16.0f }, juce::Justification::centredLeft);
+    }
+    if (even != texts.even)
+    {
+        texts.even = even;
+        layoutLine (texts.evenText, percentFont, juce::String (even) + "%", evenTextArea, juce::Justification::centredLeft);
+        layoutLine (texts.oddText, percentFont, juce::String (100 - even) + "%", oddTextArea, juce::Justification::centredRight);
+    }
+    // Tenths below 10 %, else -1 - the whole percent: what the text shows.
+    const int thdKey = thd >= 10.0f ? -1 - juce::roundToInt (thd) : juce::roundToInt (10.0f * thd);
+    if (thdKey != texts.thdKey)
+    {
+        texts.thdKey = thdKey;
+        layoutLine (texts.thd, thdFont, thdText (thd), { 154.0f, 109.0f, 74.0f, 20.0f }, juce::Justification::centredRight);
+    }
+}
+
 void HarmonicOrbit::paintExpanded (juce::Graphics& g)
 {
     const bool shown = isShown();
     const auto colour = bandColour (band);
+    const int typeIndex = juce::jlimit (0, (int) std::size (kSaturationTypes) - 1, type);
+    const float thd = on && std::isfinite (readout.thd) ? std::max (readout.thd, 0.0f) : 0.0f;
+    updateTexts (typeIndex, juce::roundToInt (100.0f * juce::jlimit (0.0f, 1.0f, readout.evenRatio)), thd);
 
-    drawLabel (g, title, { 12.0f, 9.0f, 180.0f, 14.0f }, colours::textSoft, 10.5f, juce::Justification::centredLeft, 0.14f);
+    g.setColour (colours::textSoft);
+    expandedTitle.draw (g);
 
     g.setColour (juce::Colour (0x14A0AAFF));
     g.fillPath (guides);
@@ -251,22 +334,17 @@ void HarmonicOrbit::paintExpanded (juce::Graphics& g)
     g.setColour (colour);
     g.drawEllipse (50.0f, 70.0f, 20.0f, 20.0f, 2.0f);
     g.setColour (juce::Colours::white);
-    g.setFont (uiFont (11.0f, Weight::bold));
-    g.drawText (juce::String (band + 1), juce::Rectangle<float> (50.0f, 70.5f, 20.0f, 20.0f), juce::Justification::centred, false);
+    texts.chip.draw (g);
 
-    const int typeIndex = juce::jlimit (0, (int) std::size (kSaturationTypes) - 1, type);
     g.setColour (colours::textDim);
-    g.setFont (uiFont (12.0f, Weight::medium));
-    g.drawText ("Band " + juce::String (band + 1) + juce::String::fromUTF8 (" \xc2\xb7 ") + kSaturationTypes[typeIndex].name,
-                juce::Rectangle<float> (124.0f, 34.0f, 114.0f, 16.0f), juce::Justification::centredLeft, false);
+    texts.caption.draw (g);
 
     paintBalance (g, shown);
 
-    drawLabel (g, "BAND THD", { 124.0f, 114.0f, 70.0f, 12.0f }, colours::label, 10.0f, juce::Justification::centredLeft, 0.12f);
-    const float thd = on && std::isfinite (readout.thd) ? std::max (readout.thd, 0.0f) : 0.0f;
+    g.setColour (colours::label);
+    thdLabel.draw (g);
     g.setColour (thd > 0.005f ? colours::heat (std::max (readout.heat, 0.3f)) : colours::label);
-    g.setFont (monoFont (17.0f, true));
-    g.drawText (thdText (thd), juce::Rectangle<float> (154.0f, 109.0f, 74.0f, 20.0f), juce::Justification::centredRight, false);
+    texts.thd.draw (g);
 }
 
 } // namespace veltrane::ui

@@ -57,8 +57,31 @@ private:
 
     juce::Path guides, petal, stroke;
 
+    // Fonts and the fixed captions are made once; the changing texts are laid out
+    // again only when what they read changes, so a paint lays out no text.
+    const juce::Font chipFont, captionFont, percentFont, thdFont;
+    juce::GlyphArrangement collapsedTitle, expandedTitle, balanceLabel, thdLabel, dashes[2];
+    struct Texts
+    {
+        int band = -1, type = -1, even = -1, thdKey = -1;
+        juce::GlyphArrangement chip, caption, evenText, oddText, thd;
+    };
+    Texts texts;
+
+    // The panel and its button, which change only with the state, size and pixel scale.
+    struct Frame
+    {
+        bool collapsed = false;
+        float pixelScale = 0.0f;
+        juce::Rectangle<int> bounds;
+        juce::Path panel, edge, button, buttonEdge, bar, crossBar;
+    };
+    Frame frame;
+
+    void updateFrame (float pixelScale);
+    void updateTexts (int typeIndex, int even, float thd);
     void setHovered (bool shouldBeHovered);
-    void paintToggle (juce::Graphics& g);
+    void paintToggle (juce::Graphics& g) const;
     void paintExpanded (juce::Graphics& g);
     void paintPetals (juce::Graphics& g, bool shown);
     void paintBalance (juce::Graphics& g, bool shown);

@@ -4,6 +4,7 @@
 #include "ui/DisplayScale.h"
 #include "ui/Heat.h"
 #include "ui/LookAndFeel.h"
+#include "ui/TextLine.h"
 
 #include <BinaryData.h>
 
@@ -24,15 +25,6 @@ std::unique_ptr<juce::Drawable> createLogo()
     return {};
 }
 
-// One line of text laid out as Graphics::drawText would, kept for later paints.
-void layoutLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
-                 juce::Rectangle<float> area, juce::Justification justification)
-{
-    glyphs.clear();
-    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
-}
-
 bool halfOpenContains (juce::Rectangle<float> area, juce::Point<float> p)
 {
     return area.getX() <= p.x && p.x < area.getRight() && area.getY() <= p.y && p.y < area.getBottom();
@@ -50,8 +42,7 @@ Header::Header (VeltraneProcessor& p)
       slotFont (uiFont (13.0f, Weight::bold))
 {
     labelWidth = labelFont.getStringWidthFloat (outputHeat);
-    shownValue = thdValueText (0.0f);
-    shownValueWidth = valueFont.getStringWidthFloat (shownValue);
+    setValueText (0.0f);
     refresh();
 }
 
@@ -134,6 +125,7 @@ void Header::refresh()
     if (value < 0.01f)
         value = 0.0f;
     shownThd = value;
+    setValueText (value);
 
     if (name == shownName && bank == shownBank && slot == shownSlot
         && juce::roundToInt (10.0f * value) == juce::roundToInt (10.0f * old))
@@ -142,9 +134,19 @@ void Header::refresh()
     shownName = name;
     shownBank = bank;
     shownSlot = slot;
+    repaint();
+}
+
+void Header::setValueText (float value)
+{
+    // The text (and with it the readout's width) always matches shownThd, also when
+    // the change was too small to repaint for; it is rebuilt only when it changes.
+    const int key = value >= 10.0f ? -1 - juce::roundToInt (value) : juce::roundToInt (10.0f * value);
+    if (key == shownValueKey)
+        return;
+    shownValueKey = key;
     shownValue = thdValueText (value);
     shownValueWidth = valueFont.getStringWidthFloat (shownValue);
-    repaint();
 }
 
 int Header::stepTarget (const std::vector<PresetInfo>& presets, int currentIndex, const juce::String& currentName,
@@ -339,17 +341,38 @@ void Header::mouseDown (const juce::MouseEvent& e)
     refresh();
 }
 
-void Header::updateTexts (const Layout& areas)
+void Header::updateTexts (const Layout& areas, float pixelScale)
 {
     const int percent = juce::roundToInt (scale * 100.0f);
     if (texts.name == shownName && texts.bank == shownBank && texts.value == shownValue && texts.scalePercent == percent
-        && texts.bounds == getLocalBounds())
+        && texts.bounds == getLocalBounds() && texts.pixelScale == pixelScale)
         return;
     texts.name = shownName;
     texts.bank = shownBank;
     texts.value = shownValue;
     texts.scalePercent = percent;
     texts.bounds = getLocalBounds();
+    texts.pixelScale = pixelScale;
+
+    // Strokes flattened for the pixel scale, as Graphics::strokePath would.
+    const auto stroke = [pixelScale] (juce::Path& path, const juce::PathStrokeType& type) {
+        juce::Path outline;
+        type.createStrokedPath (outline, path, {}, pixelScale);
+        path.swapWithPath (outline);
+    };
+    const juce::PathStrokeType roundLine (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    // Each pill: a capsule, outlined on the area inset by half the line.
+    texts.pills.clear();
+    texts.outlines.clear();
+    for (const auto& area : { areas.presetArea, areas.slotArea, areas.thdArea, areas.sizeArea, areas.menuArea })
+    {
+        texts.pills.addRoundedRectangle (area, 17.0f);
+        juce::Path edge;
+        edge.addRoundedRectangle (area.reduced (0.5f), 17.0f);
+        stroke (edge, juce::PathStrokeType (1.0f));
+        texts.outlines.addPath (edge);
+    }
 
     // Preset name and bank: one group centred between the arrows; a long name is
     // squeezed, then cut, so the bank stays readable.
@@ -370,15 +393,22 @@ void Header::updateTexts (const Layout& areas)
     {
         const float tip = i == 0 ? pill.getX() + 16.0f : pill.getRight() - 16.0f;
         const float arms = i == 0 ? pill.getX() + 20.0f : pill.getRight() - 20.0f;
-        texts.chevrons[i].clear();
-        texts.chevrons[i].startNewSubPath (arms, cy - 4.0f);
-        texts.chevrons[i].lineTo (tip, cy);
-        texts.chevrons[i].lineTo (arms, cy + 4.0f);
+        auto& chevron = texts.chevrons[i];
+        chevron.clear();
+        chevron.startNewSubPath (arms, cy - 4.0f);
+        chevron.lineTo (tip, cy);
+        chevron.lineTo (arms, cy + 4.0f);
+        stroke (chevron, roundLine);
     }
 
     const auto slots = areas.slotArea;
-    layoutLine (texts.slotGlyphs[0], slotFont, "A", { slots.getX() + 3.0f, slots.getY() + 4.0f, 30.0f, 26.0f }, juce::Justification::centred);
-    layoutLine (texts.slotGlyphs[1], slotFont, "B", { slots.getX() + 36.0f, slots.getY() + 4.0f, 30.0f, 26.0f }, juce::Justification::centred);
+    for (int i = 0; i < 2; ++i)
+    {
+        const juce::Rectangle<float> cell (slots.getX() + (i == 0 ? 3.0f : 36.0f), slots.getY() + 4.0f, 30.0f, 26.0f);
+        layoutLine (texts.slotGlyphs[i], slotFont, i == 0 ? "A" : "B", cell, juce::Justification::centred);
+        texts.activeCell[i].clear();
+        texts.activeCell[i].addRoundedRectangle (cell, 13.0f);
+    }
 
     const auto readout = areas.thdArea;
     layoutLine (texts.labelGlyphs, labelFont, outputHeat, { readout.getX() + 30.0f, readout.getY(), labelWidth + 2.0f, readout.getHeight() },
@@ -398,27 +428,23 @@ void Header::updateTexts (const Layout& areas)
     icon.startNewSubPath (x + 18.0f, sy + 0.5f);
     icon.lineTo (x + 18.0f, sy + 4.0f);
     icon.lineTo (x + 21.5f, sy + 4.0f);
+    stroke (icon, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     layoutLine (texts.sizeGlyphs, sizeFont, juce::String (percent) + "%",
                 { sizePill.getX() + 34.0f, sizePill.getY(), std::max (0.0f, sizePill.getWidth() - 44.0f), sizePill.getHeight() },
                 juce::Justification::centredLeft);
+
+    const auto menuPill = areas.menuArea;
+    texts.menuBars.clear();
+    for (const float offset : { -4.0f, 0.0f, 4.0f })
+        texts.menuBars.addRoundedRectangle (menuPill.getCentreX() - 6.0f, menuPill.getCentreY() + offset - 0.8f, 12.0f, 1.6f, 0.8f);
 }
 
-void Header::paintPill (juce::Graphics& g, juce::Rectangle<float> area) const
+void Header::paintPreset (juce::Graphics& g) const
 {
-    g.setColour (colours::pill);
-    g.fillRoundedRectangle (area, 17.0f);
-    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x24));
-    g.drawRoundedRectangle (area.reduced (0.5f), 17.0f, 1.0f);
-}
-
-void Header::paintPreset (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    paintPill (g, area);
-    const juce::PathStrokeType chevron (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (hover == previous ? colours::text : colours::label);
-    g.strokePath (texts.chevrons[0], chevron);
+    g.fillPath (texts.chevrons[0]);
     g.setColour (hover == next ? colours::text : colours::label);
-    g.strokePath (texts.chevrons[1], chevron);
+    g.fillPath (texts.chevrons[1]);
     g.setColour (hover == presetName ? juce::Colours::white : colours::text);
     texts.nameGlyphs.draw (g);
     g.setColour (colours::label);
@@ -427,14 +453,13 @@ void Header::paintPreset (juce::Graphics& g, juce::Rectangle<float> area)
 
 void Header::paintSlots (juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    paintPill (g, area);
     for (int slot = 0; slot < 2; ++slot)
     {
-        const juce::Rectangle<float> cell (area.getX() + (slot == 0 ? 3.0f : 36.0f), area.getY() + 4.0f, 30.0f, 26.0f);
         if (slot == shownSlot)
         {
+            const juce::Rectangle<float> cell (area.getX() + (slot == 0 ? 3.0f : 36.0f), area.getY() + 4.0f, 30.0f, 26.0f);
             g.setGradientFill (juce::ColourGradient (colours::accentA, cell.getTopLeft(), colours::accentB, cell.getBottomRight(), false));
-            g.fillRoundedRectangle (cell, 13.0f);
+            g.fillPath (texts.activeCell[slot]);
             g.setColour (juce::Colours::white);
         }
         else
@@ -447,7 +472,6 @@ void Header::paintSlots (juce::Graphics& g, juce::Rectangle<float> area) const
 
 void Header::paintThd (juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    paintPill (g, area);
     const juce::Point<float> dot (area.getX() + 18.0f, area.getCentreY());
     const bool hot = shownThd > 0.05f;
     const auto colour = hot ? colours::heat (std::max (heatFromThd (shownThd), 0.42f)) : colours::label;
@@ -465,27 +489,23 @@ void Header::paintThd (juce::Graphics& g, juce::Rectangle<float> area) const
     texts.valueGlyphs.draw (g);
 }
 
-void Header::paintSize (juce::Graphics& g, juce::Rectangle<float> area) const
+void Header::paintSize (juce::Graphics& g) const
 {
-    paintPill (g, area);
     g.setColour (hover == size ? colours::text : colours::textSoft);
-    g.strokePath (texts.sizeIcon, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (texts.sizeIcon);
     texts.sizeGlyphs.draw (g);
 }
 
-void Header::paintMenu (juce::Graphics& g, juce::Rectangle<float> area) const
+void Header::paintMenu (juce::Graphics& g) const
 {
-    paintPill (g, area);
     g.setColour (hover == menu ? colours::text : colours::textSoft);
-    const float cx = area.getCentreX(), cy = area.getCentreY();
-    for (const float offset : { -4.0f, 0.0f, 4.0f })
-        g.fillRoundedRectangle (cx - 6.0f, cy + offset - 0.8f, 12.0f, 1.6f, 0.8f);
+    g.fillPath (texts.menuBars);
 }
 
 void Header::paint (juce::Graphics& g)
 {
     const auto areas = layout();
-    updateTexts (areas);
+    updateTexts (areas, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (logo != nullptr)
     {
@@ -496,11 +516,17 @@ void Header::paint (juce::Graphics& g)
             logo->drawWithin (g, areas.logoArea, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
     }
 
-    paintPreset (g, areas.presetArea);
+    // Every item sits on a pill, outlined at about 14 %.
+    g.setColour (colours::pill);
+    g.fillPath (texts.pills);
+    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x24));
+    g.fillPath (texts.outlines);
+
+    paintPreset (g);
     paintSlots (g, areas.slotArea);
     paintThd (g, areas.thdArea);
-    paintSize (g, areas.sizeArea);
-    paintMenu (g, areas.menuArea);
+    paintSize (g);
+    paintMenu (g);
 }
 
 } // namespace veltrane::ui

@@ -96,32 +96,36 @@ private:
 
     juce::String shownValue; // the THD text, which sets the readout's width
     float shownValueWidth = 0.0f;
+    int shownValueKey = -1;  // what shownValue was made from: tenths below 10 %, else -1 - percent
 
-    // Fonts and measured widths are made once; the texts are laid out again only
-    // when they or the size change, so a paint lays out nothing.
+    // Fonts and measured widths are made once; the texts, the pills and the stroked
+    // icons are made again only when the texts, the size or the pixel scale change,
+    // so a paint lays out and strokes nothing.
     const juce::Font nameFont, bankFont, labelFont, valueFont, sizeFont, slotFont;
     float labelWidth = 0.0f;
     struct TextCache
     {
         juce::String name, bank, value;
         int scalePercent = -1;
+        float pixelScale = 0.0f;
         juce::Rectangle<int> bounds;
         juce::GlyphArrangement nameGlyphs, bankGlyphs, labelGlyphs, valueGlyphs, sizeGlyphs, slotGlyphs[2];
-        juce::Path chevrons[2], sizeIcon;
+        juce::Path pills, outlines; // all five pills in one path each: they never overlap
+        juce::Path chevrons[2], sizeIcon, menuBars, activeCell[2];
     };
     TextCache texts;
 
-    void updateTexts (const Layout& areas);
+    void setValueText (float value);
+    void updateTexts (const Layout& areas, float pixelScale);
     void step (int direction);
     void showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool atLeastAreaWide, void (Header::*handle) (int));
     juce::Rectangle<int> toScreen (juce::Rectangle<float> area) const;
 
-    void paintPill (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintPreset (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintPreset (juce::Graphics& g) const;
     void paintSlots (juce::Graphics& g, juce::Rectangle<float> area) const;
     void paintThd (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintSize (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintMenu (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void paintSize (juce::Graphics& g) const;
+    void paintMenu (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };

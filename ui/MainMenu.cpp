@@ -7,6 +7,7 @@
 #include "ui/Header.h"
 #include "ui/Settings.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 

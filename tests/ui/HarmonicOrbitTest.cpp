@@ -189,6 +189,47 @@ TEST (HarmonicOrbitPaint, PetalsGrowWithTheHarmonicLevel)
     EXPECT_NEAR (middle.getRight(), 60 + 17 + 30 * 20 / 56 + 1, 1);
 }
 
+TEST (HarmonicOrbitPaint, RepaintAfterAChangeLooksLikeAFreshPanel)
+{
+    // The panel keeps laid-out texts between paints; each state below must paint
+    // exactly as a new panel given the same values.
+    struct State
+    {
+        const char* what;
+        int band, type;
+        bool on;
+        float evenRatio, thd;
+        bool collapsed = false;
+    } states[] = {
+        { "live", 2, 2, true, 0.7f, 12.4f },
+        { "other band and type", 4, 7, true, 0.7f, 12.4f },
+        { "other balance", 4, 7, true, 0.25f, 12.4f },
+        { "THD below 10", 4, 7, true, 0.25f, 9.94f },
+        { "THD at one decimal", 4, 7, true, 0.25f, 3.4f },
+        { "band off", 4, 7, false, 0.25f, 3.4f },
+        { "collapsed", 4, 7, false, 0.25f, 3.4f, true },
+        { "expanded again, back on", 1, 0, true, 1.0f, 0.0f },
+    };
+    const auto apply = [] (HarmonicOrbit& orbit, const State& s) {
+        orbit.setCollapsed (s.collapsed);
+        orbit.band = s.band;
+        orbit.type = s.type;
+        orbit.on = s.on;
+        orbit.readout = liveReadout();
+        orbit.readout.evenRatio = s.evenRatio;
+        orbit.readout.thd = s.thd;
+    };
+    HarmonicOrbit reused;
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& s : states)
+        {
+            apply (reused, s);
+            HarmonicOrbit fresh;
+            apply (fresh, s);
+            EXPECT_EQ (differingPixels (snapshot (reused, scale), snapshot (fresh, scale)), 0) << s.what << " at " << scale;
+        }
+}
+
 TEST (HarmonicOrbitPaint, Shots)
 {
     ui::VeltraneLookAndFeel lookAndFeel;

@@ -81,6 +81,21 @@ TEST_F (HeaderTest, LayoutFollowsTheTableAndTheReadoutGrowsToTheLeft)
     EXPECT_FLOAT_EQ (areas.thdArea.getWidth(), readoutWidth ("400% THD"));
     EXPECT_FLOAT_EQ (areas.thdArea.getRight(), areas.sizeArea.getX() - 12.0f);
 
+    // 9.96 then 10.02: equal at one decimal, so no repaint is due, but the value
+    // text is now the whole-number one and the readout measures that text.
+    for (int i = 0; i < 200; ++i)
+    {
+        setThd (0.0f);
+        header->refresh();
+    }
+    ASSERT_EQ (header->getShownThd(), 0.0f);
+    setThd (19.92f);
+    header->refresh();
+    setThd (10.08f);
+    header->refresh();
+    ASSERT_NEAR (header->getShownThd(), 10.02f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (header->layout().thdArea.getWidth(), readoutWidth ("10% THD"));
+
     header->setSize (900, 50);
     areas = header->layout();
     EXPECT_EQ (areas.menuArea, juce::Rectangle<float> (862.0f, 8.0f, 38.0f, 34.0f));
@@ -467,6 +482,43 @@ TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
     header->scale = 1.5f;
     header->repaint();
     saveShots (*header, "header-long-name-scale150", { 1.0f }, ui::colours::frameMid);
+}
+
+TEST_F (HeaderTest, RepaintAfterAChangeLooksLikeAFreshHeader)
+{
+    // The header keeps laid-out texts and paths between paints; after each change
+    // it must paint exactly as a new header showing the same state.
+    const struct
+    {
+        const char* what;
+        int preset;
+        float scale;
+        int width;
+    } states[] = {
+        { "a factory preset", 3, 1.0f, 1168 },
+        { "another preset", 5, 1.0f, 1168 },
+        { "another window scale", 5, 1.5f, 1168 },
+        { "a narrower header", 5, 1.5f, 1000 },
+        { "Init", -1, 0.75f, 1168 },
+        { "the first state again", 3, 1.0f, 1168 }, // then only the pixel scale changes
+    };
+    for (const float pixels : { 1.0f, 2.0f })
+        for (const auto& s : states)
+        {
+            if (s.preset < 0)
+                presets().loadInit();
+            else
+                presets().loadPreset (s.preset);
+            header->scale = s.scale;
+            header->setSize (s.width, 40);
+            header->refresh();
+            Header fresh (*processor);
+            fresh.setLookAndFeel (&lookAndFeel);
+            fresh.scale = s.scale;
+            fresh.setSize (s.width, 40);
+            EXPECT_EQ (differingPixels (snapshot (*header, pixels), snapshot (fresh, pixels)), 0) << s.what << " at " << pixels;
+            fresh.setLookAndFeel (nullptr);
+        }
 }
 
 TEST_F (HeaderTest, PresetMenuShots)

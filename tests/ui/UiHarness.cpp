@@ -42,6 +42,18 @@ void saveShots (juce::Component& component, const juce::String& name, std::initi
         saveShot (snapshot (component, s, background), name + "@" + juce::String (juce::roundToInt (s * 100.0f)));
 }
 
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += pa.getPixelColour (x, y) != pb.getPixelColour (x, y) ? 1 : 0;
+    return n;
+}
+
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background,
                                 int tolerance)
 {

@@ -33,6 +33,10 @@ void saveShots (juce::Component& component, const juce::String& name, std::initi
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background,
                                 int tolerance = 24);
 
+// How many pixels of two images of one size differ in any channel (every pixel
+// counts when the sizes differ).
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 // Points HOME at a new unique folder for its lifetime (mkdtemp), restores the old
 // value and removes the folder afterwards. JUCE reads HOME on every lookup.
 class TemporaryHome
