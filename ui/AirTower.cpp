@@ -195,16 +195,12 @@ void AirTower::resized()
     high.setBounds (juce::roundToInt (0.706f * w) - 40, 48, 80, 280);
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    ground = {};
+    ground.invalidate();
 }
 
-void AirTower::paintGround (int width, int height)
+void AirTower::paintGround (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    ground = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (ground);
-    g.addTransform (juce::AffineTransform::scale ((float) width / w, (float) height / h));
-
     g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f, h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 16.0f);
 
@@ -224,14 +220,8 @@ void AirTower::paint (juce::Graphics& g)
     const auto w = bounds.getWidth(), h = bounds.getHeight();
 
     // The ground and its two glows change only with size and scale, and the glows'
-    // radial gradients are most of the panel's cost: drawn once, into an image at
-    // the device's pixel scale (soft content, so resampling cannot show).
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto groundWidth = juce::jmax (1, juce::roundToInt (w * scale));
-    const auto groundHeight = juce::jmax (1, juce::roundToInt (h * scale));
-    if (ground.getWidth() != groundWidth || ground.getHeight() != groundHeight)
-        paintGround (groundWidth, groundHeight);
-    g.drawImageTransformed (ground, juce::AffineTransform::scale (w / (float) groundWidth, h / (float) groundHeight));
+    // radial gradients are most of the panel's cost.
+    ground.draw (g, w, h, [this] (juce::Graphics& gg) { paintGround (gg); });
 
     {
         juce::Graphics::ScopedSaveState clip (g);

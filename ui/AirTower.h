@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/GroundCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,11 +64,11 @@ public:
     void resized() override;
 
 private:
-    void paintGround (int width, int height);
+    void paintGround (juce::Graphics& g);
     void paintShimmer (juce::Graphics& g);
 
     juce::Path roundedBounds;
-    juce::Image ground; // tower gradient and glows at the last paint's pixel size
+    GroundCache ground; // tower gradient and glows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirTower)
 };

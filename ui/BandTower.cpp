@@ -257,6 +257,7 @@ void BandTower::resized()
 
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    ground.invalidate();
 }
 
 void BandTower::paint (juce::Graphics& g)
@@ -264,9 +265,13 @@ void BandTower::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto w = bounds.getWidth();
 
-    g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
-                                             bounds.getHeight(), false));
-    g.fillRoundedRectangle (bounds, 16.0f);
+    // Behind every scope and fader repaint; the gradient fill is most of a paint's cost.
+    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg)
+    {
+        gg.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
+                                                  bounds.getHeight(), false));
+        gg.fillRoundedRectangle (bounds, 16.0f);
+    });
 
     {
         juce::Graphics::ScopedSaveState clip (g);

@@ -3,6 +3,7 @@
 #include "ui/BandReadout.h"
 #include "ui/Controls.h"
 #include "ui/GainFader.h"
+#include "ui/GroundCache.h"
 #include "ui/TypePicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,6 +112,7 @@ private:
     bool on = true;
     float phase = 0.0f;
     juce::Path shapeIcon, roundedBounds;
+    GroundCache ground; // the tower gradient
     juce::String shapeName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandTower)
