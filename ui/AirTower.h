@@ -38,6 +38,9 @@ private:
     const juce::String name, frequencyText;
     const juce::Colour bottomColour, topColour, nameColour;
     const int seed;
+    // Made once: the column repaints on every tick while it twinkles.
+    const juce::Font valueFont, nameFont, frequencyFont;
+    juce::String valueText; // "42%", rebuilt only when the value changes
     float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
     bool dragging = false;
 
@@ -69,6 +72,14 @@ private:
 
     juce::Path roundedBounds;
     GroundCache ground; // tower gradient and glows
+    // Made once: the tower paints behind its columns on every tick while they twinkle.
+    const juce::Font titleFont, exciterFont, captionFont, shimmerFont;
+    const juce::String title { "AIR" }, exciter { "exciter" }, caption { "SHIMMER" };
+    const float captionWidth;
+    // The shimmer text and its width, rebuilt only when the whole-dB reading changes.
+    int shownShimmer = 0;
+    juce::String shimmer;
+    float shimmerWidth = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirTower)
 };
