@@ -25,6 +25,8 @@ public:
 private:
     const int bandIndex;
     const juce::Colour bandColour;
+    const juce::Font numberFont;
+    const juce::String number;
 };
 
 // Two periods of a sine through the band's saturation curve. Its drawing
@@ -114,6 +116,7 @@ private:
     juce::Path shapeIcon, roundedBounds;
     GroundCache ground; // the tower gradient
     juce::String shapeName;
+    const juce::Font shapeFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandTower)
 };
