@@ -3,6 +3,8 @@
 #include "ui/LookAndFeel.h"
 #include "ui/Lcg48.h"
 
+#include <limits>
+
 namespace veltrane::ui
 {
 
@@ -50,9 +52,12 @@ AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, cons
     : gesture (p, [this] (float v)
       {
           value = v;
+          valueText = juce::String (juce::roundToInt (v)) + "%";
           repaint();
       }),
-      name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol), seed (starSeed)
+      name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol), seed (starSeed),
+      valueFont (monoFont (17.0f, true)), nameFont (uiFont (10.5f, Weight::demiBold, 0.16f)),
+      frequencyFont (uiFont (11.0f, Weight::medium))
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     gesture.sendInitialUpdate();
@@ -166,12 +171,14 @@ void AirColumn::paint (juce::Graphics& g)
     g.fillRoundedRectangle (x0 - 4.0f, juce::jlimit (0.0f, 202.0f, e - 8.0f), 60.0f, 16.0f, 6.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (monoFont (17.0f, true));
-    g.drawText (juce::String (juce::roundToInt (value)) + "%", juce::Rectangle<float> (0.0f, 222.0f, w, 20.0f),
-                juce::Justification::centred, false);
-    drawLabel (g, name, { 0.0f, 243.0f, w, 13.0f }, nameColour, 10.5f, juce::Justification::centred, 0.16f);
+    g.setFont (valueFont);
+    g.drawText (valueText, juce::Rectangle<float> (0.0f, 222.0f, w, 20.0f), juce::Justification::centred, false);
+    // The name as drawLabel draws it (demi-bold, 10.5, kerning 0.16).
+    g.setColour (nameColour);
+    g.setFont (nameFont);
+    g.drawText (name, juce::Rectangle<float> (0.0f, 243.0f, w, 13.0f), juce::Justification::centred, false);
     g.setColour (colours::label);
-    g.setFont (uiFont (11.0f, Weight::medium));
+    g.setFont (frequencyFont);
     g.drawText (frequencyText, juce::Rectangle<float> (0.0f, 258.0f, w, 14.0f), juce::Justification::centred, false);
 }
 
@@ -180,7 +187,10 @@ AirTower::AirTower (juce::AudioProcessorValueTreeState& state)
     : mid (parameterOf (state, "air_mid"), "MID AIR", "5 kHz+", colours::accentA, juce::Colour (0xFFF08CFF),
            juce::Colour (0xFFE7A6FF), 3),
       high (parameterOf (state, "air_high"), "HIGH AIR", "10 kHz+", colours::accentB, juce::Colour (0xFFB6ECFF),
-            juce::Colour (0xFFBFE9FF), 12)
+            juce::Colour (0xFFBFE9FF), 12),
+      titleFont (uiFont (13.0f, Weight::demiBold, 0.3f)), exciterFont (uiFont (11.0f, Weight::medium)),
+      captionFont (uiFont (10.0f, Weight::demiBold, 0.14f)), shimmerFont (monoFont (11.0f, true)),
+      captionWidth (captionFont.getStringWidthFloat (caption))
 {
     mid.setTooltip ("Mid Air: presence sparkle from about 5 kHz. Drag, scroll, double-click: reset");
     high.setTooltip ("High Air: silky top end from about 10 kHz. Drag, scroll, double-click: reset");
@@ -195,16 +205,12 @@ void AirTower::resized()
     high.setBounds (juce::roundToInt (0.706f * w) - 40, 48, 80, 280);
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    ground = {};
+    ground.invalidate();
 }
 
-void AirTower::paintGround (int width, int height)
+void AirTower::paintGround (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    ground = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (ground);
-    g.addTransform (juce::AffineTransform::scale ((float) width / w, (float) height / h));
-
     g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f, h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 16.0f);
 
@@ -224,14 +230,8 @@ void AirTower::paint (juce::Graphics& g)
     const auto w = bounds.getWidth(), h = bounds.getHeight();
 
     // The ground and its two glows change only with size and scale, and the glows'
-    // radial gradients are most of the panel's cost: drawn once, into an image at
-    // the device's pixel scale (soft content, so resampling cannot show).
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto groundWidth = juce::jmax (1, juce::roundToInt (w * scale));
-    const auto groundHeight = juce::jmax (1, juce::roundToInt (h * scale));
-    if (ground.getWidth() != groundWidth || ground.getHeight() != groundHeight)
-        paintGround (groundWidth, groundHeight);
-    g.drawImageTransformed (ground, juce::AffineTransform::scale (w / (float) groundWidth, h / (float) groundHeight));
+    // radial gradients are most of the panel's cost.
+    ground.draw (g, w, h, [this] (juce::Graphics& gg) { paintGround (gg); });
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -246,10 +246,13 @@ void AirTower::paint (juce::Graphics& g)
     }
 
     drawStar (g, { 22.0f, 27.0f }, 9.0f, kStarBlue);
-    drawLabel (g, "AIR", { 38.0f, 12.0f, 60.0f, 30.0f }, colours::text, 13.0f, juce::Justification::centredLeft, 0.3f);
+    // "AIR" as drawLabel draws it (demi-bold, 13, kerning 0.3).
+    g.setColour (colours::text);
+    g.setFont (titleFont);
+    g.drawText (title, juce::Rectangle<float> (38.0f, 12.0f, 60.0f, 30.0f), juce::Justification::centredLeft, false);
     g.setColour (colours::label);
-    g.setFont (uiFont (11.0f, Weight::medium));
-    g.drawText ("exciter", juce::Rectangle<float> (w - 80.0f, 12.0f, 70.0f, 30.0f), juce::Justification::centredRight,
+    g.setFont (exciterFont);
+    g.drawText (exciter, juce::Rectangle<float> (w - 80.0f, 12.0f, 70.0f, 30.0f), juce::Justification::centredRight,
                 false);
 
     // Re-seeded on every paint: the field never moves and never covers a column.
@@ -287,21 +290,26 @@ juce::String AirTower::shimmerText() const
 
 void AirTower::paintShimmer (juce::Graphics& g)
 {
-    static const juce::String caption ("SHIMMER");
-    const auto value = shimmerText();
+    // One reading per whole dB, and one for every level at or below -70 dB.
+    const int reading = shimmerDb > -70.0f ? juce::roundToInt (shimmerDb) : std::numeric_limits<int>::min();
+    if (shimmerWidth < 0.0f || reading != shownShimmer)
+    {
+        shownShimmer = reading;
+        shimmer = shimmerText();
+        shimmerWidth = shimmerFont.getStringWidthFloat (shimmer);
+    }
 
-    const auto captionFont = uiFont (10.0f, Weight::demiBold, 0.14f);
-    const auto valueFont = monoFont (11.0f, true);
-    const auto captionWidth = captionFont.getStringWidthFloat (caption);
-    const auto valueWidth = valueFont.getStringWidthFloat (value);
-    const auto x = ((float) getWidth() - (captionWidth + 6.0f + valueWidth)) / 2.0f;
+    const auto x = ((float) getWidth() - (captionWidth + 6.0f + shimmerWidth)) / 2.0f;
     const auto y = (float) getHeight() - 44.0f;
 
-    drawLabel (g, caption, { x, y, captionWidth + 4.0f, 16.0f }, colours::label, 10.0f,
-               juce::Justification::centredLeft, 0.14f);
+    // "SHIMMER" as drawLabel draws it (demi-bold, 10, kerning 0.14).
+    g.setColour (colours::label);
+    g.setFont (captionFont);
+    g.drawText (caption, juce::Rectangle<float> (x, y, captionWidth + 4.0f, 16.0f), juce::Justification::centredLeft,
+                false);
     g.setColour (kStarBlue);
-    g.setFont (valueFont);
-    g.drawText (value, juce::Rectangle<float> (x + captionWidth + 6.0f, y, valueWidth + 4.0f, 16.0f),
+    g.setFont (shimmerFont);
+    g.drawText (shimmer, juce::Rectangle<float> (x + captionWidth + 6.0f, y, shimmerWidth + 4.0f, 16.0f),
                 juce::Justification::centredLeft, false);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/GroundCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,6 +38,9 @@ private:
     const juce::String name, frequencyText;
     const juce::Colour bottomColour, topColour, nameColour;
     const int seed;
+    // Made once: the column repaints on every tick while it twinkles.
+    const juce::Font valueFont, nameFont, frequencyFont;
+    juce::String valueText; // "42%", rebuilt only when the value changes
     float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
     bool dragging = false;
 
@@ -63,11 +67,19 @@ public:
     void resized() override;
 
 private:
-    void paintGround (int width, int height);
+    void paintGround (juce::Graphics& g);
     void paintShimmer (juce::Graphics& g);
 
     juce::Path roundedBounds;
-    juce::Image ground; // tower gradient and glows at the last paint's pixel size
+    GroundCache ground; // tower gradient and glows
+    // Made once: the tower paints behind its columns on every tick while they twinkle.
+    const juce::Font titleFont, exciterFont, captionFont, shimmerFont;
+    const juce::String title { "AIR" }, exciter { "exciter" }, caption { "SHIMMER" };
+    const float captionWidth;
+    // The shimmer text and its width, rebuilt only when the whole-dB reading changes.
+    int shownShimmer = 0;
+    juce::String shimmer;
+    float shimmerWidth = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirTower)
 };

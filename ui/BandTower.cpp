@@ -66,7 +66,8 @@ const char* shapeNameFor (int shape)
 
 //==============================================================================
 BandBadge::BandBadge (int band)
-    : juce::Button ("Band " + juce::String (band + 1)), bandIndex (band), bandColour (bandColourOf (band))
+    : juce::Button ("Band " + juce::String (band + 1)), bandIndex (band), bandColour (bandColourOf (band)),
+      numberFont (uiFont (13.0f, Weight::bold)), number (band + 1)
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -84,8 +85,8 @@ void BandBadge::paintButton (juce::Graphics& g, bool highlighted, bool)
     g.drawRoundedRectangle (bounds, 8.0f, 1.5f);
 
     g.setColour (isOn ? bandColour.brighter (0.1f) : colours::label);
-    g.setFont (uiFont (13.0f, Weight::bold));
-    g.drawText (juce::String (bandIndex + 1), bounds.translated (0.0f, 0.5f), juce::Justification::centred, false);
+    g.setFont (numberFont);
+    g.drawText (number, bounds.translated (0.0f, 0.5f), juce::Justification::centred, false);
 }
 
 //==============================================================================
@@ -203,7 +204,8 @@ BandTower::BandTower (juce::AudioProcessorValueTreeState& state, int band)
       soloAttachment (state, params::bandId (bandIndex, "solo"), solo),
       listenAttachment (state, params::bandId (bandIndex, "listen"), listen),
       shapeIcon (shapeIconFor (dsp::HarmonicEq::shapeOfBand (bandIndex))),
-      shapeName (shapeNameFor (dsp::HarmonicEq::shapeOfBand (bandIndex)))
+      shapeName (shapeNameFor (dsp::HarmonicEq::shapeOfBand (bandIndex))),
+      shapeFont (uiFont (13.5f, Weight::demiBold))
 {
     solo.setTooltip ("Solo: hear only this band");
     listen.setTooltip (juce::String::fromUTF8 ("\xce\x94 listen: hear only the harmonics this band adds"));
@@ -257,6 +259,7 @@ void BandTower::resized()
 
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    ground.invalidate();
 }
 
 void BandTower::paint (juce::Graphics& g)
@@ -264,9 +267,13 @@ void BandTower::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto w = bounds.getWidth();
 
-    g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
-                                             bounds.getHeight(), false));
-    g.fillRoundedRectangle (bounds, 16.0f);
+    // Behind every scope and fader repaint; the gradient fill is most of a paint's cost.
+    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg)
+    {
+        gg.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
+                                                  bounds.getHeight(), false));
+        gg.fillRoundedRectangle (bounds, 16.0f);
+    });
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -290,7 +297,7 @@ void BandTower::paint (juce::Graphics& g)
     g.strokePath (shapeIcon, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     g.setColour (on ? colours::text : colours::label);
-    g.setFont (uiFont (13.5f, Weight::demiBold));
+    g.setFont (shapeFont);
     g.drawText (shapeName, juce::Rectangle<float> (76.0f, 12.0f, 50.0f, 30.0f), juce::Justification::centredLeft, false);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/BandReadout.h"
 #include "ui/Controls.h"
 #include "ui/GainFader.h"
+#include "ui/GroundCache.h"
 #include "ui/TypePicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +25,8 @@ public:
 private:
     const int bandIndex;
     const juce::Colour bandColour;
+    const juce::Font numberFont;
+    const juce::String number;
 };
 
 // Two periods of a sine through the band's saturation curve. Its drawing
@@ -111,7 +114,9 @@ private:
     bool on = true;
     float phase = 0.0f;
     juce::Path shapeIcon, roundedBounds;
+    GroundCache ground; // the tower gradient
     juce::String shapeName;
+    const juce::Font shapeFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandTower)
 };

@@ -31,9 +31,14 @@ const Texts& texts()
 
 GainFader::GainFader (juce::RangedAudioParameter& gainParameter, int band)
     : bandIndex (band), bandColour (colours::gradientAt ((float) band * 0.25f)),
+      scaleFont (uiFont (9.5f, Weight::medium)), readoutFont (monoFont (20.0f, true)),
+      captionFont (uiFont (11.0f, Weight::medium)), smallFont (uiFont (10.5f, Weight::medium)),
+      heatLabelFont (uiFont (10.0f, Weight::demiBold, 0.14f)), heatValueFont (monoFont (12.0f, true)),
+      bubbleFont (monoFont (15.0f, true)),
       gesture (gainParameter, [this] (float v)
       {
           value = v;
+          valueText = formatSigned (v, 1);
           repaint();
       })
 {
@@ -153,7 +158,7 @@ void GainFader::paint (juce::Graphics& g)
 
 void GainFader::paintScale (juce::Graphics& g)
 {
-    g.setFont (uiFont (9.5f, Weight::medium));
+    g.setFont (scaleFont);
     for (int i = 0; i < 6; ++i)
     {
         const auto y = yFor (18.0f - 6.0f * (float) i);
@@ -237,22 +242,22 @@ void GainFader::paintReadouts (juce::Graphics& g, float heatA)
     const bool boosted = value > 0.01f;
 
     g.setColour (boosted ? (active ? colours::heat (std::max (heatA, 0.3f)) : colours::text) : colours::textSoft);
-    g.setFont (monoFont (20.0f, true));
-    g.drawText (formatSigned (value, 1), juce::Rectangle<float> (w - 110.0f, 5.0f, 110.0f, 22.0f),
+    g.setFont (readoutFont);
+    g.drawText (valueText, juce::Rectangle<float> (w - 110.0f, 5.0f, 110.0f, 22.0f),
                 juce::Justification::centredRight, false);
     g.setColour (colours::label);
-    g.setFont (uiFont (11.0f, Weight::medium));
+    g.setFont (captionFont);
     g.drawText (texts().dbGain, juce::Rectangle<float> (w - 110.0f, 27.0f, 110.0f, 13.0f),
                 juce::Justification::centredRight, false);
 
     const auto& h = readout.harmonics;
     const bool shown = active && (readout.thd > 0.005f || h[0] + h[1] + h[2] + h[3] > 0.00001f);
     const auto trackWidth = w - 116.0f;
+    g.setFont (smallFont);
     for (int i = 0; i < 4; ++i)
     {
         const auto y = 56.0f + 17.0f * (float) i;
         g.setColour (colours::label);
-        g.setFont (uiFont (10.5f, Weight::medium));
         g.drawText (texts().harmonics[i], juce::Rectangle<float> (94.0f, y - 1.0f, 22.0f, 13.0f),
                     juce::Justification::centredLeft, false);
         g.setColour (colours::barBack);
@@ -265,10 +270,13 @@ void GainFader::paintReadouts (juce::Graphics& g, float heatA)
     }
 
     const bool warm = heatA > 0.005f;
-    drawLabel (g, texts().heat, { 94.0f, 131.0f, 50.0f, 12.0f }, colours::label, 10.0f,
-               juce::Justification::centredLeft, 0.14f);
+    // As drawLabel draws it (demi-bold, 10, kerning 0.14), with the font made once.
+    g.setColour (colours::label);
+    g.setFont (heatLabelFont);
+    g.drawText (texts().heat, juce::Rectangle<float> (94.0f, 131.0f, 50.0f, 12.0f), juce::Justification::centredLeft,
+                false);
     g.setColour (warm ? colours::heat (heatA) : colours::label);
-    g.setFont (monoFont (12.0f, true));
+    g.setFont (heatValueFont);
     g.drawText (juce::String (juce::roundToInt (100.0f * heatA)), juce::Rectangle<float> (w - 40.0f, 130.0f, 40.0f, 14.0f),
                 juce::Justification::centredRight, false);
     g.setColour (colours::barBack);
@@ -296,14 +304,14 @@ void GainFader::paintBubble (juce::Graphics& g, float thumbY)
     g.drawRoundedRectangle (71.5f, top + 0.5f, w - 72.0f, 43.0f, 9.0f, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (monoFont (15.0f, true));
+    g.setFont (bubbleFont);
     g.drawText (formatSigned (value, 2), juce::Rectangle<float> (80.0f, top + 5.0f, w - 83.0f, 18.0f),
                 juce::Justification::centredLeft, false);
 
     const auto hint = fine ? juce::Colours::white : colours::fine;
     drawShiftArrow (g, { 85.0f, top + 31.0f }, hint);
     g.setColour (hint);
-    g.setFont (uiFont (10.5f, Weight::medium));
+    g.setFont (smallFont);
     g.drawText (texts().fineHint, juce::Rectangle<float> (92.0f, top + 24.0f, w - 93.0f, 14.0f),
                 juce::Justification::centredLeft, false);
 }

@@ -55,7 +55,10 @@ private:
 
     const int bandIndex;
     const juce::Colour bandColour;
+    // Made once: a font built in paint is looked up again on every draw.
+    const juce::Font scaleFont, readoutFont, captionFont, smallFont, heatLabelFont, heatValueFont, bubbleFont;
     ParameterGesture gesture;
+    juce::String valueText; // the readout, rebuilt only when the value changes
     float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
     bool dragging = false, fine = false;
 

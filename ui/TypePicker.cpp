@@ -75,7 +75,8 @@ void TypeItem::paint (juce::Graphics& g)
 //==============================================================================
 TypePicker::TypePicker (juce::AudioProcessorValueTreeState& s, int band)
     : state (s), bandIndex (juce::jlimit (0, params::numBands - 1, band)),
-      bandColour (colours::gradientAt ((float) bandIndex * 0.25f))
+      bandColour (colours::gradientAt ((float) bandIndex * 0.25f)),
+      nameFont (uiFont (12.5f, Weight::demiBold)), tagFont (uiFont (11.0f, Weight::medium))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     attachment = std::make_unique<juce::ParameterAttachment> (
@@ -178,11 +179,11 @@ void TypePicker::paint (juce::Graphics& g)
     drawTransferGlyph (g, { 11.0f, y0 + 3.0f, 20.0f, 20.0f }, type, hot ? kHotGlyph : kCoolGlyph, 1.6f);
 
     g.setColour (colours::text);
-    g.setFont (uiFont (12.5f, Weight::demiBold));
+    g.setFont (nameFont);
     g.drawText (name, juce::Rectangle<float> (42.0f, 4.0f, w - 62.0f, 15.0f), juce::Justification::centredLeft, false);
 
     g.setColour (hot ? colours::amber : colours::label);
-    g.setFont (uiFont (11.0f, Weight::medium));
+    g.setFont (tagFont);
     g.drawText (secondLine(), juce::Rectangle<float> (42.0f, 18.0f, w - 60.0f, 14.0f),
                 juce::Justification::centredLeft, false);
 

@@ -83,6 +83,7 @@ private:
     bool hovered = false;
     juce::String name, tag;
     juce::Path arrow;
+    const juce::Font nameFont, tagFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TypePicker)
 };

@@ -3,6 +3,7 @@
 
 #include "tests/ui/UiHarness.h"
 #include "ui/BandTower.h"
+#include "ui/LookAndFeel.h"
 
 #include "plugin/Params.h"
 
@@ -217,4 +218,43 @@ TEST_F (RefreshTest, ThePhaseRunsOnlyWhileTheBandIsOnAndHasSignal)
     refresh (2.0f, 0.5f);
     EXPECT_NEAR (tower.getPhase(), 1.2f, 1e-5f);
     EXPECT_EQ (tower.scope.getValues().level, 0.0f); // a band that is off shows no level
+}
+
+// The scope saturates only a boost through a curve that adds harmonics: then
+// the output turns to the heat colour over a dashed white reference sine; a
+// "Clean" boost, a flat band and a cut show a plain sine in the band colour.
+TEST_F (BandTowerTest, TheScopeSaturatesOnlyABoostThroughACurveThatAddsHarmonics)
+{
+    struct Case { int type; float gain; bool saturating; };
+    const Case cases[] = { { 0, 6.0f, true }, { 3, 0.01f, true }, { 10, 6.0f, false }, { 0, 0.0f, false },
+                           { 0, -6.0f, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " at " + juce::String (c.gain) + " dB");
+        ui::BandScope::Values v;
+        v.type = c.type;
+        v.gain = c.gain;
+        v.drive = 2.0f;
+        v.amplitude = v.level = 0.5f;
+        v.heat = 0.4f;
+        v.colour = tower.bandColour;
+        tower.scope.setValues (v);
+        const auto image = test::snapshot (tower.scope, 1.0f, ui::colours::deep);
+
+        int warm = 0, band = 0, dashed = 0;
+        const int cy = image.getHeight() / 2;
+        for (int y = 3; y < image.getHeight() - 3; ++y)
+            for (int x = 3; x < image.getWidth() - 3; ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const int r = p.getRed(), g = p.getGreen(), b = p.getBlue();
+                warm += r > b + 60 ? 1 : 0;
+                band += b > r + 60 ? 1 : 0;
+                // White at 0x38 over the scope's ground, away from the centre line.
+                dashed += std::abs (y - cy) > 1 && r > 16 && std::abs (r - g) < 10 && b >= r && b - r < 25 ? 1 : 0;
+            }
+        EXPECT_EQ (warm > 50, c.saturating);
+        EXPECT_EQ (band > 50, ! c.saturating);
+        EXPECT_EQ (dashed > 20, c.saturating) << dashed;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "tests/ui/UiHarness.h"
 #include "ui/GainFader.h"
+#include "ui/LookAndFeel.h"
 
 #include "plugin/Params.h"
 
@@ -155,4 +156,30 @@ TEST_F (GainFaderTest, SparksStandStillAndDifferBetweenBands)
     const auto cold = test::snapshot (fader, 1.0f, juce::Colours::black);
     EXPECT_GT (differingPixels (first.getClippedImage ({ 12, 10, 40, 40 }), cold.getClippedImage ({ 12, 10, 40, 40 })),
                0);
+}
+
+// H2..H5 are stubs of 3 pixels until the band is active and measured; then a
+// bar as long as the harmonic's display level. The heat meter follows A alone.
+TEST_F (GainFaderTest, HarmonicBarsAreStubsUntilTheBandIsActiveAndMeasured)
+{
+    struct Case { bool active; float h2; float thd; int width; };
+    const Case cases[] = {
+        { false, 0.1f, 5.0f, 3 },  // cut, Clean or off: dim stubs whatever was measured
+        { true, 0.0f, 0.0f, 3 },   // active but nothing measured yet
+        { true, 0.1f, 5.0f, 36 },  // -20 dB: display level 40 / 56 of the 50-pixel track
+        { true, 1.0f, 5.0f, 50 },  // 0 dB and above: the whole track
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.active) + " " + juce::String (c.h2));
+        fader.active = c.active;
+        fader.readout = {};
+        fader.readout.harmonics[0] = c.h2;
+        fader.readout.thd = c.thd;
+        const auto image = test::snapshot (fader, 1.0f, juce::Colours::black);
+        // The middle row of the H2 track (116, 57, W - 116, 9), against the track's colour.
+        const auto ink = test::inkBounds (image, { 116, 61, 50, 1 }, ui::colours::barBack, 8);
+        EXPECT_EQ (ink.getX(), 116);
+        EXPECT_NEAR (ink.getWidth(), c.width, 1);
+    }
 }
