@@ -271,8 +271,10 @@ void Header::showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool a
     menu.setLookAndFeel (&getLookAndFeel());
     const auto screenArea = toScreen (area);
     auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (screenArea);
+    // The menu scales itself with the header, so its minimum width is counted
+    // in header units: screen pixels would make it scale times too wide.
     if (atLeastAreaWide)
-        options = options.withMinimumWidth (screenArea.getWidth());
+        options = options.withMinimumWidth (juce::roundToInt (area.getWidth()));
     juce::Component::SafePointer<Header> safe (this);
     menu.showMenuAsync (options, [safe, handle] (int result) {
         if (safe != nullptr)

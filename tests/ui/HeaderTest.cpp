@@ -552,7 +552,9 @@ TEST_F (HeaderTest, PresetMenuShots)
         saveShot (snapshot (*menu, 1.0f), "preset-menu" + suffix);
         if (desktop.getNumComponents() > before + 1)
             saveShot (snapshot (*desktop.getComponent (before + 1), 1.0f), "preset-submenu" + suffix);
-        EXPECT_GE (menu->getWidth(), juce::roundToInt (223 * scale) - 1); // at least the pill's width
+        // As wide as the pill on screen, whatever the scale (bank names are short).
+        const int onScreen = menu->getScreenBounds().getWidth();
+        EXPECT_NEAR (onScreen, 223 * scale, 2.0);
         juce::PopupMenu::dismissAllActiveMenus();
         DesktopDriver::pump (30);
         window.removeChildComponent (header.get());
