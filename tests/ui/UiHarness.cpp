@@ -110,9 +110,15 @@ TemporaryHome::~TemporaryHome()
 // BadAtom error that ends the process. Creating the atoms first makes the first
 // window work. The connection stays open: an X server resets, forgetting its
 // atoms, when its last client leaves. Must run before JUCE opens its display.
+//
+// Tests also run in parallel processes on one server, and JUCE walks the window
+// tree, other processes' windows included: a window closing in between makes the
+// server answer BadWindow, which Xlib's default handler turns into an exit. JUCE
+// installs an ignoring handler only in standalone apps; the tests do the same.
 namespace
 {
 void* keptDisplay = nullptr; // reachable, so not a leak: it lives as long as the process
+int ignoreXError (void*, void*) { return 0; }
 }
 
 void prepareWindowSystem()
@@ -124,10 +130,14 @@ void prepareWindowSystem()
             return false;
         using OpenDisplay = void* (*) (const char*);
         using InternAtom = unsigned long (*) (void*, const char*, int);
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
         auto open = (OpenDisplay) dlsym (x11, "XOpenDisplay");
         auto intern = (InternAtom) dlsym (x11, "XInternAtom");
         if (open == nullptr || intern == nullptr)
             return false;
+        if (auto setHandler = (SetErrorHandler) dlsym (x11, "XSetErrorHandler"))
+            setHandler (ignoreXError);
         keptDisplay = open (nullptr);
         if (keptDisplay == nullptr)
             return false;

@@ -54,7 +54,8 @@ private:
 };
 
 // Creates the X atoms JUCE 7 expects a window manager to have made; without
-// them the first window on a bare Xvfb aborts. Call before JUCE initialises.
+// them the first window on a bare Xvfb aborts; and ignores X errors about other
+// processes' windows, as JUCE's standalone apps do. Call before JUCE initialises.
 void prepareWindowSystem();
 
 // Puts a component on the desktop (at the screen's top-left, the X pointer moved
