@@ -24,6 +24,24 @@ constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the hi
 
 constexpr float kVoiceDrive = 0.7f;
 
+// The adaptive factors: how brightness, transients and loud upper bands hold the air back.
+constexpr float kBrightnessKnee = 0.55f;  // share of content above 4.5 kHz the guard starts at
+constexpr float kBrightnessSlope = 4.0f;
+constexpr float kTransientDepth = 0.6f;   // how far a transient (fast above slow) lowers a factor
+constexpr float kLoudnessSlope = 3.0f;    // how fast a loud upper band lowers its factor
+constexpr float kEnvelopeFloor = 1e-5f;   // keeps the envelope ratios finite in silence
+
+// Shelf gains at full amount, and the share of them that never adapts.
+constexpr float kMidShelfMaxDb = 12.0f;
+constexpr float kHighShelfMaxDb = 14.0f;
+constexpr float kFixedShelfShare = 0.35f;
+constexpr int kShelfUpdateInterval = 4;  // samples between shelf coefficient updates
+
+// Exciter mix at full amount, and the voice floor as a share of the full-band envelope.
+constexpr float kMidVoiceMix = 0.5f;
+constexpr float kHighVoiceMix = 0.6f;
+constexpr float kVoiceFloorShare = 0.1f;
+
 // exp(-1 / (ms in samples))
 float timeCoef(float ms, float s)
 {
@@ -46,7 +64,7 @@ inline Lanes flushLanes(Lanes v) noexcept
     return pick(tiny, 0.0f, v);
 }
 
-// std::max(a, b) and std::min(a, b) lane by lane, unordered cases included.
+// std::max(a, b) lane by lane, unordered cases included.
 inline Lanes maxOf(Lanes a, Lanes b) noexcept { return pick(a < b, b, a); }
 
 inline Lanes follow(Lanes env, Lanes a, float attack, float release) noexcept
@@ -226,15 +244,16 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         slowEnvelopes = follow(slowEnvelopes, peak, slowAttack, slowRelease);
 
         // Already bright material needs less air.
-        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + 1e-5f);
-        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
+        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + kEnvelopeFloor);
+        const float guard = 1.0f / (1.0f + kBrightnessSlope * std::max(0.0f, brightness - kBrightnessKnee));
 
         // Transients (fast above slow) and loud upper bands lower the factor
         // (lanes 2 and 3: mid and high).
         const Lanes fast = fastEnvelopes, slow = slowEnvelopes;
-        const Lanes ratio = (slow + 1e-5f) / (fast + 1e-5f);
+        const Lanes ratio = (slow + kEnvelopeFloor) / (fast + kEnvelopeFloor);
         const Lanes rr = pick(ratio < 1.0f, ratio, splat(1.0f));
-        const Lanes factors = guard * (1.0f - 0.6f * (1.0f - rr * rr)) / (1.0f + 3.0f * maxOf(fast, slow));
+        const Lanes factors
+            = guard * (1.0f - kTransientDepth * (1.0f - rr * rr)) / (1.0f + kLoudnessSlope * maxOf(fast, slow));
         midFactor = factors[2];
         highFactor = factors[3];
 
@@ -242,13 +261,14 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         auto glide = [this](float current, float target) {
             return current > target ? target : target + (current - target) * smoothCoef;
         };
-        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
-        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
+        constexpr float adaptive = 1.0f - kFixedShelfShare;
+        midShelfDb = glide(midShelfDb, kMidShelfMaxDb * midAmount * (kFixedShelfShare + adaptive * midFactor));
+        highShelfDb = glide(highShelfDb, kHighShelfMaxDb * highAmount * (kFixedShelfShare + adaptive * highFactor));
 
         if (--shelfCountdown < 0)
         {
             updateShelves(midShelfDb, highShelfDb);
-            shelfCountdown = 3;
+            shelfCountdown = kShelfUpdateInterval - 1;
         }
         if (i == 0 || shelvesChanged)
         {
@@ -259,9 +279,9 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         }
         r.shelfSet[i] = static_cast<std::uint8_t>(sets - 1);
 
-        r.floor[i] = splat(0.1f * fastEnvelopes[1]);
-        const float midMix = 0.5f * midAmount * midFactor;
-        const float highMix = 0.6f * highAmount * highFactor;
+        r.floor[i] = splat(kVoiceFloorShare * fastEnvelopes[1]);
+        const float midMix = kMidVoiceMix * midAmount * midFactor;
+        const float highMix = kHighVoiceMix * highAmount * highFactor;
         r.mix[i] = Lanes { midMix, highMix, midMix, highMix };
     }
 }

@@ -83,9 +83,7 @@ bool HarmonicEq::Impl::frameChangesNothing(const Band& band) const
     if (!band.idle || !band.lanesIdle || !band.coefsValid || band.solo || band.soloFade > 0.0f
         || band.channel != band.targetChannel || band.type != band.targetType)
         return false;
-    for (const FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
-                                    &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
-                                    &band.crusherCoef })
+    for (const FrameSmoother* s : band.smoothers())
         if (s->moving())
             return false;
     return true;
@@ -96,11 +94,11 @@ void HarmonicEq::Impl::updateCoefs(Band& band) const
     const float s = rc.sampleRate;
     const float f = std::min(std::exp2(band.log2Frequency.current), 0.49f * s);
     band.frame.coefs = designBandFilter(band.shape, f, band.gainDb.current, std::exp2(band.log2Q.current), s);
-    for (int n = 0; n < 5; ++n)
+    for (int n = 0; n < BandMeter::numDetectors; ++n)
         band.meter.detectors[n].tune(static_cast<float>(n + 1) * f, s);
 }
 
-static void setToneTargets(HarmonicEq::Impl::Band& band, const RateConstants& rc)
+void HarmonicEq::Impl::setToneTargets(Band& band) const
 {
     const TypeTone tone = toneForType(band.type);
     band.toneCoef.target = rc.onePole(tone.toneHz);
@@ -108,7 +106,7 @@ static void setToneTargets(HarmonicEq::Impl::Band& band, const RateConstants& rc
     band.bumpMix.target = tone.bumpMix;
 }
 
-static float crusherTarget(const HarmonicEq::Impl::Band& band, const RateConstants& rc)
+float HarmonicEq::Impl::crusherTarget(const Band& band) const
 {
     if (band.type != kBit)
         return 1.0f;
@@ -120,14 +118,6 @@ static float levelFactor(float bandPower)
 {
     const float r = std::sqrt(bandPower);
     return std::clamp(std::pow(r < 1e-6f ? 250000.0f : 0.25f / r, 0.7f), 1.0f, 8.0f);
-}
-
-// 1 at a 6 dB boost; small boosts drive harder, large ones softer.
-static float boostFactor(float gainDb)
-{
-    if (!(gainDb > 0.0f))
-        return 1.0f;
-    return std::min(32.0f, std::pow(0.9952624f / (std::pow(10.0f, gainDb / 20.0f) - 1.0f), 0.85f));
 }
 
 void HarmonicEq::Impl::updateBandFrame(int b)
@@ -145,15 +135,13 @@ void HarmonicEq::Impl::updateBandFrame(int b)
         band.previousType = band.type;
         band.type = band.targetType;
         band.typePosition = 0.0f;
-        setToneTargets(band, rc);
+        setToneTargets(band);
     }
 
     const bool moved = band.log2Frequency.moving() || band.gainDb.moving() || band.log2Q.moving();
-    for (FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
-                              &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix })
+    band.crusherCoef.target = crusherTarget(band);
+    for (FrameSmoother* s : band.smoothers())
         s->advance();
-    band.crusherCoef.target = crusherTarget(band, rc);
-    band.crusherCoef.advance();
 
     if (moved || !band.coefsValid)
     {
@@ -175,7 +163,7 @@ void HarmonicEq::Impl::updateBandFrame(int b)
     if (!band.idle)
     {
         band.levelFactor = levelFactor(bandPower(b));
-        const float modeDrive = std::exp2(band.log2ModeDrive.current) * boostFactor(g) * band.levelFactor;
+        const float modeDrive = std::exp2(band.log2ModeDrive.current) * HarmonicEq::boostFactor(g) * band.levelFactor;
         const float fixedDrive = std::exp2(band.log2FixedDrive.current) * (1.0f + std::max(g, 0.0f) / 18.0f);
 
         const float hz = std::exp2(band.log2Frequency.current);

@@ -13,8 +13,6 @@ namespace veltrane::dsp
 
 namespace
 {
-constexpr int kStereo = 0, kLeft = 1, kRight = 2, kMid = 3, kSide = 4;
-
 // Infinity and NaN have an all-ones exponent; tested on the bits so the loops vectorise.
 inline float finiteOrZero(float v)
 {

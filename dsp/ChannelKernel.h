@@ -7,6 +7,7 @@
 // two bands) in step, lane for lane with the same arithmetic.
 
 #include "dsp/BandFilter.h"
+#include "dsp/HarmonicEq.h"
 #include "dsp/LaneShaper.h"
 #include "dsp/Lanes.h"
 #include "dsp/Oversampling.h"
@@ -24,7 +25,7 @@ using ShapersOf = std::conditional_t<std::is_same_v<V, float>, Shaper, LaneShape
 struct ChannelSettings
 {
     BandFilterCoefs coefs;
-    int shape = 1;
+    int shape = kBell;
     float toneCoef = 1.0f, bumpCoef = 1.0f, bumpMix = 0.0f, crusherCoef = 1.0f;
     float toneBlend = 1.0f, toneBlendPrevious = 1.0f, mudCut = 0.0f, mudCutPrevious = 0.0f;
     float tapeLow = 0.0f, tapeLowPrevious = 0.0f, correlation = 0.0f, correlationPrevious = 0.0f;
@@ -58,7 +59,7 @@ struct ChannelFrame
         setLane(tapeLow, lane, s.tapeLow), setLane(tapeLowPrevious, lane, s.tapeLowPrevious);
         setLane(correlation, lane, s.correlation), setLane(correlationPrevious, lane, s.correlationPrevious);
         setLane(saturating, lane, s.saturating), setLane(boosting, lane, s.boosting);
-        setLane(lowShelf, lane, s.shape == 0), setLane(highShelf, lane, s.shape == 2);
+        setLane(lowShelf, lane, s.shape == kLowShelf), setLane(highShelf, lane, s.shape == kHighShelf);
         if constexpr (std::is_same_v<V, float>)
         {
             shaper = s.shaper;
@@ -86,8 +87,8 @@ template <class V>
 struct ChannelState
 {
     V ic1 {}, ic2 {};                  // main filter
-    BasicOversamplingChain<V> chains[3];  // one per quality
-    V previousInput[3] {};             // for the anti-aliased "Digital" residual
+    BasicOversamplingChain<V> chains[numQualities];
+    V previousInput[numQualities] {};  // for the anti-aliased "Digital" residual
     V delay[32] {};                    // clean delta, aligned with the chain
     int writeIndex = 0;                // shared by the lanes: only relative positions are read
     V dcIn {}, dcOut {};
@@ -100,7 +101,7 @@ struct ChannelState
 
     void setStages()
     {
-        for (int q = 0; q < 3; ++q)
+        for (int q = 0; q < numQualities; ++q)
             chains[q].setStages(kQualityStages[q]);
     }
 
@@ -112,7 +113,7 @@ struct ChannelState
 
     void clearChainsLane(int lane)
     {
-        for (int q = 0; q < 3; ++q)
+        for (int q = 0; q < numQualities; ++q)
             clearChainLane(q, lane);
     }
 
@@ -165,7 +166,7 @@ V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
 }
 
 // Longest run of samples processed as one block (one frame).
-inline constexpr int kMaxBlock = 16;
+inline constexpr int kMaxBlock = kFrameLength;
 static_assert(kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
 
 // Saturation residuals of a run of n samples through the chain of quality q,

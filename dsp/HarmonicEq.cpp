@@ -14,6 +14,9 @@ namespace
 constexpr float kModeDrives[3] = { 2.3713737f, 3.9810717f, 6.6834393f };    // +7.5, +12, +16.5 dB
 constexpr float kFixedModeDrives[3] = { 1.0f, 2.8183830f, 7.9432821f };     // 0, +9, +18 dB
 
+// The harmonics' mix factor per percent of "mix": 50 % gives 1.7.
+constexpr float kMixPerPercent = 0.034f;
+
 inline float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -58,7 +61,7 @@ void HarmonicEq::Impl::prepare(double sampleRate)
 void HarmonicEq::Impl::applyParams()
 {
     const float fmax = std::max(10.0f, 0.49f * rc.sampleRate);
-    driveMode = std::clamp(params.driveMode, 0, 2);
+    driveMode = std::clamp<std::int32_t>(params.driveMode, kSubtle, kAggressive);
     const float modeDrive = std::log2(kModeDrives[driveMode]);
     const float fixedDrive = std::log2(kFixedModeDrives[driveMode]);
 
@@ -73,7 +76,7 @@ void HarmonicEq::Impl::applyParams()
         band.log2ModeDrive.target = modeDrive;
         band.log2FixedDrive.target = fixedDrive;
         band.targetType = std::clamp(p.type, 0, 10);
-        band.targetChannel = std::clamp(p.channel, 0, 4);
+        band.targetChannel = std::clamp<std::int32_t>(p.channel, kStereo, kSide);
         band.solo = p.enabled && p.solo;
         band.listen = p.enabled && p.listen;
         anySolo = anySolo || band.solo;
@@ -82,8 +85,8 @@ void HarmonicEq::Impl::applyParams()
 
     deEmphasisTarget = params.deEmphasis ? 1.0f : 0.0f;
     const float m = finiteOr(params.mix, 50.0f);
-    mixTarget = m < 0.0f ? 0.0f : (m > 100.0f ? 3.4f : 0.034f * m);
-    targetQuality = std::clamp(params.quality, 0, 2);
+    mixTarget = m < 0.0f ? 0.0f : kMixPerPercent * std::min(m, 100.0f);
+    targetQuality = std::clamp<std::int32_t>(params.quality, kQualityNormal, kQuality16x);
     air.setAmounts(finiteOr(params.airMid, 0.0f), finiteOr(params.airHigh, 0.0f));
 }
 
@@ -95,16 +98,9 @@ void HarmonicEq::Impl::reset()
         band.typePosition = 1.0f;
         band.channel = band.targetChannel;
         band.channelFade = 1.0f;
-        const TypeTone tone = toneForType(band.type);
-        band.toneCoef.target = rc.onePole(tone.toneHz);
-        band.bumpCoef.target = rc.onePole(tone.bumpHz);
-        band.bumpMix.target = tone.bumpMix;
-        band.crusherCoef.target = band.type == kBit
-            ? rc.onePole(std::clamp(8.0f * std::exp2(band.log2Frequency.target), 1500.0f, 12000.0f))
-            : 1.0f;
-        for (FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
-                                  &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
-                                  &band.crusherCoef })
+        setToneTargets(band);
+        band.crusherCoef.target = crusherTarget(band);
+        for (FrameSmoother* s : band.smoothers())
             s->jump();
         band.frame.saturating = band.frame.boosting = false;
         band.idle = true;
@@ -203,8 +199,15 @@ void HarmonicEq::process(float* left, float* right, int numSamples)
 
 int HarmonicEq::getLatencySamples() const { return 0; }
 int HarmonicEq::latencyForQuality(int) { return 0; }
-int HarmonicEq::shapeOfBand(int band) { return band == 0 ? 0 : (band == 4 ? 2 : 1); }
+int HarmonicEq::shapeOfBand(int band) { return band == 0 ? kLowShelf : (band == numBands - 1 ? kHighShelf : kBell); }
 float HarmonicEq::driveForMode(int mode) { return kModeDrives[std::clamp(mode, 0, 2)]; }
+
+float HarmonicEq::boostFactor(float gainDb)
+{
+    if (!(gainDb > 0.0f))
+        return 1.0f;
+    return std::min(32.0f, std::pow(0.9952624f / (std::pow(10.0f, gainDb / 20.0f) - 1.0f), 0.85f));
+}
 
 namespace
 {

@@ -98,7 +98,7 @@ void BandMeter::endSegment(const RateConstants& rc)
 
 void BandMeter::decayIdle(int numSamples, const RateConstants& rc)
 {
-    const float k = rc.decayPowers[std::clamp(numSamples, 0, 16)];
+    const float k = rc.decayPowers[std::clamp(numSamples, 0, kFrameLength)];
     outputPower = flushTiny(outputPower * k);
     harmonicPower = flushTiny(harmonicPower * k);
     referencePower = flushTiny(referencePower * k);

@@ -38,7 +38,8 @@ struct BandMeter
     float referencePower = 0.0f;
     float harmonicEnvelope = 0.0f;
     float listenGain = 1.0f;
-    HarmonicDetector detectors[5];  // fundamental, 2f, 3f, 4f, 5f
+    static constexpr int numDetectors = 5;
+    HarmonicDetector detectors[numDetectors];  // fundamental, 2f, 3f, 4f, 5f
 
     void clear();
     void clearDetectorStates();

@@ -97,11 +97,11 @@ const std::array<HalfBandCoefs, kMaxOversamplingStages>& OversamplingTables::sta
     return sets;
 }
 
-const std::array<std::int32_t, 3>& OversamplingTables::qualityLatencies()
+const std::array<std::int32_t, numQualities>& OversamplingTables::qualityLatencies()
 {
-    static const std::array<std::int32_t, 3> latencies = [] {
-        std::array<std::int32_t, 3> l {};
-        for (int q = 0; q < 3; ++q)
+    static const std::array<std::int32_t, numQualities> latencies = [] {
+        std::array<std::int32_t, numQualities> l {};
+        for (int q = 0; q < numQualities; ++q)
             l[q] = static_cast<std::int32_t>(std::lround(measureLatency(kQualityStages[q])));
         return l;
     }();

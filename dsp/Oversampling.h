@@ -4,6 +4,7 @@
 // parallel chains of first-order allpass sections, run sample by sample.
 
 #include "dsp/HalfBandStage.h"
+#include "dsp/HarmonicEq.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr int kMaxOversamplingStages = 4;
 inline constexpr int kMaxOversampledLength = 1 << kMaxOversamplingStages;
 
 // Number of 2x stages per quality: 1x, 4x, 16x.
-inline constexpr int kQualityStages[3] = { 0, 2, 4 };
+inline constexpr int kQualityStages[numQualities] = { 0, 2, 4 };
 
 using AllpassPath = BasicAllpassPath<float>;
 using HalfBandStage = BasicHalfBandStage<float>;
@@ -33,7 +34,7 @@ struct OversamplingTables
     static const std::array<HalfBandCoefs, kMaxOversamplingStages>& stageCoefs();
 
     // Rounded latency of each quality (0, 2 and 4 stages), built on first use.
-    static const std::array<std::int32_t, 3>& qualityLatencies();
+    static const std::array<std::int32_t, numQualities>& qualityLatencies();
 };
 
 template <class V>

@@ -1,7 +1,15 @@
 #pragma once
 
+#include <numbers>
+
 namespace veltrane::dsp
 {
+
+// Samples per parameter frame: the engine updates its per-frame values once
+// every frame and processes at most one frame as one block.
+inline constexpr int kFrameLength = 16;
+
+inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // Every rate-dependent constant of the engine, recomputed whenever it is prepared.
 struct RateConstants
@@ -27,7 +35,7 @@ struct RateConstants
     float frame20ms = 0.0f;        // per-frame smoothing coefficients
     float frame30ms = 0.0f;
     float frame10ms = 0.0f;
-    float decayPowers[17] {};      // measurementDecay^n for a segment of n samples
+    float decayPowers[kFrameLength + 1] {};  // measurementDecay^n for a segment of n samples
 
     static RateConstants forRate(double sampleRate);
 

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 
 #include "dsp/HarmonicMeter.h"
+#include "dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-constexpr int kTube = 0, kWarmTube = 1, kSolid = 2, kDigital = 6, kBit = 7, kRectify = 8, kHalfRectify = 9;
-
 // Boosts band 2 through a curve on a sine at the band frequency and returns the engine.
 void measureSine(HarmonicEq& eq, int type, double hz = 500.0, double amplitude = 0.4, double rate = 48000.0,
                  int band = 2)
