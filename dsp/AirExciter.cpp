@@ -1,5 +1,7 @@
 #include "dsp/AirExciter.h"
 
+#include "dsp/BandFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,7 @@
 namespace veltrane::dsp
 {
 
+// The recursions here rarely hold tiny values (Tiny::rare).
 namespace
 {
 
@@ -53,34 +56,12 @@ float onePolePole(float cutoffHz, float s)
     return std::exp(-2.0f * kPi * std::min(cutoffHz, 0.49f * s) / s);
 }
 
-// Memories below 1e-20 are stored as 0 to keep denormals out. Tiny lanes
-// are rare: a predicted branch lets the value pass straight on along the
-// recursion, and the select runs only when one is there.
-inline Lanes flushLanes(Lanes v) noexcept
-{
-    const LaneMask tiny = absOf(v) < 1e-20f;
-    if (__builtin_expect(!any(tiny), 1))
-        return v;
-    return pick(tiny, 0.0f, v);
-}
-
 // std::max(a, b) lane by lane, unordered cases included.
 inline Lanes maxOf(Lanes a, Lanes b) noexcept { return pick(a < b, b, a); }
 
 inline Lanes follow(Lanes env, Lanes a, float attack, float release) noexcept
 {
-    return flushLanes(a + (env - a) * pick(env < a, attack, splat(release)));
-}
-
-// One trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
-inline Lanes svf(Lanes in, Lanes a1, Lanes a2, Lanes a3, Lanes& s1, Lanes& s2, Lanes& low) noexcept
-{
-    const Lanes e0 = in - s2;
-    const Lanes bp = a1 * s1 + a2 * e0;
-    low = s2 + a2 * s1 + a3 * e0;
-    s1 = flushLanes(2.0f * bp - s1);
-    s2 = flushLanes(2.0f * low - s2);
-    return bp;
+    return flushTiny<Tiny::rare>(a + (env - a) * pick(env < a, attack, splat(release)));
 }
 
 struct SectionTuning
@@ -237,7 +218,7 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         {
             const Lanes x = splat(c == 0 ? xl : xr);
             Lanes& low = detectorLow[c];
-            low = (Lanes) ((LaneMask) flushLanes(detectorFeed * x + detectorPole * low) & filtered);
+            low = (Lanes) ((LaneMask) flushTiny<Tiny::rare>(detectorFeed * x + detectorPole * low) & filtered);
             peak = maxOf(peak, absOf(x - low));
         }
         fastEnvelopes = follow(fastEnvelopes, peak, fastAttack, fastRelease);
@@ -299,7 +280,7 @@ void AirExciter::shelfPass(RunScratch& r, int n) noexcept
         {
             const ShelfLanes& c = set[k];
             Lanes low;
-            const Lanes band = svf(o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
+            const Lanes band = svfStep<Tiny::rare>(o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
             o = c.m0 * o + c.m1 * band + c.m2 * low;
         }
         r.shelved[i] = o;
@@ -321,11 +302,11 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
     {
         const Lanes x = r.voiceIn[i];
         Lanes low;
-        const Lanes band = svf(x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
+        const Lanes band = svfStep<Tiny::rare>(x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
         Lanes y = x - v[0].k * band - low;
         for (int k = 1; k <= 4; ++k)
         {
-            svf(y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            svfStep<Tiny::rare>(y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
             y = low;
         }
         r.voice[i] = y;
@@ -346,10 +327,10 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
         Lanes low;
         for (int k = 5; k <= 6; ++k)
         {
-            const Lanes band = svf(z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            const Lanes band = svfStep<Tiny::rare>(z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
             z = z - v[k].k * band - low;
         }
-        svf(z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
+        svfStep<Tiny::rare>(z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
         r.voice[i] = low;
     }
     voiceEnvelope = envelope;
@@ -371,7 +352,7 @@ void AirExciter::mixPass(float* left, float* right, int n, const RunScratch& r) 
         left[i] = ol;
         right[i] = or_;
         const float power = airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added;
-        airPower = (power < 1e-20f && power > -1e-20f) ? 0.0f : power;
+        airPower = flushTiny(power);
     }
 }
 

@@ -22,7 +22,7 @@ inline float finiteOrZero(float v)
 inline float cleanSample(float v)
 {
     const float f = finiteOrZero(v);
-    return std::abs(f) >= 1e-20f ? f : 0.0f;
+    return flushTiny(f);
 }
 
 inline float towards(float value, bool up, float step)

@@ -149,20 +149,8 @@ struct ChannelContext
 template <class V, class C>
 V onePoleStep(V& state, V in, C coefficient)
 {
-    state = flushTinyOf(state + (in - state) * coefficient);
+    state = flushTiny(state + (in - state) * coefficient);
     return state;
-}
-
-// Trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
-template <class V>
-V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
-{
-    const V e0 = in - s2;
-    const V bp = a1 * s1 + a2 * e0;
-    low = s2 + a2 * s1 + a3 * e0;
-    s1 = flushTinyOf(2.0f * bp - s1);
-    s2 = flushTinyOf(2.0f * low - s2);
-    return bp;
 }
 
 // Longest run of samples processed as one block (one frame).
@@ -250,11 +238,11 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
 
         const V blocked = rc.dcBlockerPole * s.dcOut + (residual[i] - s.dcIn);
         s.dcIn = residual[i];
-        s.dcOut = flushTinyOf(blocked);
+        s.dcOut = flushTiny(blocked);
 
         // Remove the part of the residual that is only a level change of the fundamental.
-        s.cross = flushTinyOf(cd * s.cross + (1.0f - cd) * blocked * aligned);
-        s.cleanEnergy = flushTinyOf(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
+        s.cross = flushTiny(cd * s.cross + (1.0f - cd) * blocked * aligned);
+        s.cleanEnergy = flushTiny(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
         rho[i] = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
         E[i] = blocked - rho[i] * aligned;
     }
@@ -265,7 +253,7 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
         for (int k = 0; k < 2; ++k)
         {
             V hpLow;
-            const V hpBand = svfStepOf(u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
+            const V hpBand = svfStep(u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
             u = u - f.kh * hpBand - hpLow;
         }
         P[i] = u;
@@ -303,7 +291,7 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
         out[i].reference = (1.0f + a) * delta[i];
 
         const V S = pick(f.lowShelf, low[i], pick(f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
-        s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
+        s.bandPower = flushTiny(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
         out[i].solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
     }
 }
@@ -320,7 +308,7 @@ void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
     V bands[kMaxBlock], lows[kMaxBlock], deltas[kMaxBlock], residuals[kMaxBlock];
     for (int i = 0; i < n; ++i)
     {
-        bands[i] = svfStepOf(x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
+        bands[i] = svfStep(x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
         deltas[i] = f.m0 * x[i] + f.m1 * bands[i] + f.m2 * lows[i];
         residuals[i] = V {};
     }

@@ -5,6 +5,8 @@
 // or a GCC/Clang float vector for several channels in step, every lane doing
 // exactly what the float version does.
 
+#include "dsp/Lanes.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -27,30 +29,6 @@ struct HalfBandCoefs
     void design(int count, double transition);
 };
 
-// Section memories below 1e-20 are stored as 0 to keep denormals out.
-template <class V>
-inline V flushTinySample(V y) noexcept
-{
-    if constexpr (std::is_same_v<V, float>)
-        return std::abs(y) < 1e-20f ? 0.0f : y;
-    else
-    {
-        // |y| by clearing the sign bits: the same lanes as -1e-20 < y < 1e-20
-        // (NaN kept), in half the operations on the recursion.
-        using Mask = decltype(y < 1e-20f);
-        const Mask tiny = (V) ((Mask) y & 0x7fffffff) < 1e-20f;
-#if defined(__SSE__)
-        // Tiny lanes are rare: a predicted branch lets y pass straight on
-        // along the recursion, and the select runs only when one is there.
-        typedef float Sse __attribute__((vector_size(16)));
-        if constexpr (sizeof(V) == 16 && sizeof(y[0]) == 4)
-            if (__builtin_expect(__builtin_ia32_movmskps((Sse) tiny) == 0, 1))
-                return y;
-#endif
-        return tiny ? V {} : y;
-    }
-}
-
 // A cascade of first-order allpass sections y = (v - y1) a + x1.
 template <class V>
 struct BasicAllpassPath
@@ -68,7 +46,7 @@ struct BasicAllpassPath
         {
             const V y = (v - y1[i]) * coefs[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTinySample(y);
+            y1[i] = flushTiny<Tiny::rare>(y);
             v = y; // the next section gets the unflushed value
         }
         return v;
@@ -142,7 +120,7 @@ struct LocalPath
         {
             const V y = (v - y1[i]) * a[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTinySample(y);
+            y1[i] = flushTiny<Tiny::rare>(y);
             v = y;
         }
         return v;

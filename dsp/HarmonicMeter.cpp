@@ -30,8 +30,8 @@ void HarmonicDetector::step(float in, float decay)
         energy *= decay;
         return;
     }
-    const SvfOut o = svfStep(in, c1, c2, c3, s1, s2);
-    const float out = 0.1f * o.band;  // unity gain at the centre
+    float low;
+    const float out = 0.1f * svfStep(in, c1, c2, c3, s1, s2, low);  // unity gain at the centre
     energy = decay * energy + (1.0f - decay) * out * out;
 }
 
@@ -70,11 +70,10 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
     for (int i = 0; i < n; ++i)
     {
         fundamental.step(referenceSums[i], decay);  // in the same loop, so the two recursions overlap
-        const Lanes e0 = harmonicSums[i] - s2;
-        const Lanes bp = c1 * s1 + c2 * e0;
-        const Lanes lp = s2 + c2 * s1 + c3 * e0;
-        s1 = pick(enabled, flushTinyOf(2.0f * bp - s1), s1);
-        s2 = pick(enabled, flushTinyOf(2.0f * lp - s2), s2);
+        Lanes n1 = s1, n2 = s2, low;
+        const Lanes bp = svfStep(splat(harmonicSums[i]), c1, c2, c3, n1, n2, low);
+        s1 = pick(enabled, n1, s1);
+        s2 = pick(enabled, n2, s2);
         const Lanes out = 0.1f * bp;
         energy = pick(enabled, decay * energy + (1.0f - decay) * out * out, energy * decay);
     }
@@ -93,7 +92,7 @@ void BandMeter::endSegment(const RateConstants& rc)
     harmonicEnvelope = flushTiny(harmonicEnvelope);
     for (auto& d : detectors)
         d.energy = flushTiny(d.energy);
-    listenGain = std::clamp(rc.listenTarget / std::sqrt(harmonicEnvelope + 1e-20f), 1.0f, rc.listenMaxGain);
+    listenGain = std::clamp(rc.listenTarget / std::sqrt(harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
 }
 
 void BandMeter::decayIdle(int numSamples, const RateConstants& rc)

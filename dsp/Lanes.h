@@ -42,8 +42,34 @@ inline bool any(LaneMask c)
 inline float absOf(float v) { return std::abs(v); }
 inline Lanes absOf(Lanes v) { return (Lanes) ((LaneMask) v & 0x7fffffff); }
 
-inline float flushTinyOf(float v) { return (v < 1e-20f && v > -1e-20f) ? 0.0f : v; }
-inline Lanes flushTinyOf(Lanes v) { return pick(absOf(v) < 1e-20f, 0.0f, v); }
+// Filter memories below this magnitude are stored as 0 to keep denormals out.
+inline constexpr float kDenormalThreshold = 1e-20f;
+
+// How often a recursion holds tiny values. Where they are rare, a predicted
+// branch lets the value pass straight on along the recursion and the select
+// runs only when one is there; the result is the same either way.
+enum class Tiny
+{
+    common,
+    rare,
+};
+
+// |v| < kDenormalThreshold becomes +0; NaN passes.
+template <Tiny = Tiny::common>
+inline float flushTiny(float v)
+{
+    return (v < kDenormalThreshold && v > -kDenormalThreshold) ? 0.0f : v;
+}
+
+template <Tiny often = Tiny::common>
+inline Lanes flushTiny(Lanes v)
+{
+    const LaneMask tiny = absOf(v) < kDenormalThreshold;
+    if constexpr (often == Tiny::rare)
+        if (__builtin_expect(!any(tiny), 1))
+            return v;
+    return pick(tiny, 0.0f, v);
+}
 
 // v < lo ? lo : v and hi < v ? hi : v, lane by lane. On x86 these are
 // exactly MAXPS(lo, v) and MINPS(hi, v), NaN and signed zero included; one

@@ -189,13 +189,16 @@ inline void ScalarAirExciter::FilterSection::tune(float cutoffHz, float damping,
 
 inline float ScalarAirExciter::FilterSection::lowpass(float x) noexcept
 {
-    return svfStep(x, a1, a2, a3, s1, s2).low;
+    float low;
+    svfStep(x, a1, a2, a3, s1, s2, low);
+    return low;
 }
 
 inline float ScalarAirExciter::FilterSection::highpass(float x) noexcept
 {
-    const SvfOut o = svfStep(x, a1, a2, a3, s1, s2);
-    return x - k * o.band - o.low;
+    float low;
+    const float band = svfStep(x, a1, a2, a3, s1, s2, low);
+    return x - k * band - low;
 }
 
 inline void ScalarAirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
@@ -315,8 +318,9 @@ inline void ScalarAirExciter::updateShelves(float midDb, float highDb) noexcept
 
 inline float ScalarAirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
 {
-    const SvfOut o = svfStep(x, c.a1, c.a2, c.a3, st.s1, st.s2);
-    return c.m0 * x + c.m1 * o.band + c.m2 * o.low;
+    float low;
+    const float band = svfStep(x, c.a1, c.a2, c.a3, st.s1, st.s2, low);
+    return c.m0 * x + c.m1 * band + c.m2 * low;
 }
 
 inline void ScalarAirExciter::process(float* left, float* right, int numSamples) noexcept
