@@ -80,15 +80,6 @@ struct LaneShapers : LaneCurveParams
 
 namespace lanecurves
 {
-// The rational curve reaches exactly +-1 at +-3 in float, so clamping its
-// input first gives the same values as switching to +-1 beyond +-3.
-inline Lanes softClip(Lanes u)
-{
-    const Lanes v = clampOf(u, -3.0f, 3.0f);
-    const Lanes v2 = v * v;
-    return v * (27.0f + v2) / (27.0f + 9.0f * v2);
-}
-
 template <class P>
 inline Lanes digital(const P& s, Lanes x, Lanes previousInput)
 {
@@ -109,44 +100,14 @@ inline Lanes digital(const P& s, Lanes x, Lanes previousInput)
     return pick(nearlyEqual, close, spread);
 }
 
+// The residual S(x) - x of one curve, lane by lane; "Digital" is anti-aliased.
 template <int Type, class P>
 inline Lanes curve(const P& s, Lanes x, Lanes previousInput)
 {
-    const Lanes d = s.drive, m = s.makeup, a = s.paramA, b = s.paramB;
-    if constexpr (Type == kTube)
-        return softClip(d * x) * m - x;
-    else if constexpr (Type == kWarmTube)
-        return (softClip(d * x + 0.22f) - a) * b * m - x;
-    else if constexpr (Type == kSolid)
-    {
-        // One soft clip on the argument each lane's half of the curve uses.
-        const Lanes u = d * x;
-        const LaneMask positive = u >= 0.0f;
-        const Lanes clipped = softClip(pick(positive, u, 2.5f * u));
-        return pick(positive, clipped * m, 0.4f * clipped * m) - x;
-    }
-    else if constexpr (Type == kTape)
-        return (softClip(0.7f * d * x + 0.2f) - a) * b * m - x;
-    else if constexpr (Type == kClassB)
-    {
-        const Lanes f = softClip(b * x);
-        return softClip(d * (x - 0.85f * a * f)) * m - x;
-    }
-    else if constexpr (Type == kDiode)
-    {
-        const Lanes u = d * x;
-        return u / (absOf(u) + 1.0f) * m - x;
-    }
-    else if constexpr (Type == kDigital)
+    if constexpr (Type == kDigital)
         return digital(s, x, previousInput);
-    else if constexpr (Type == kBit)
-        return floorOf(b * x + 0.5f) * a - x;
-    else if constexpr (Type == kRectify)
-        return a * absOf(x) + (1.0f - a) * x - x;
-    else if constexpr (Type == kHalfRectify)
-        return pick(x >= 0.0f, x, a * x) - x;
     else
-        return x - x;
+        return shapeOf<Type>(s, x) - x;
 }
 
 // "Digital" while both inputs stay inside the clip range: the residual
@@ -251,9 +212,5 @@ inline Lanes LaneShapers::residual(Lanes x, Lanes previousInput) const
     residuals(&x, previousInput, &r, 1);
     return r;
 }
-
-// The same call for a single channel.
-inline float residualOf(const Shaper& s, float x, float previousInput) { return s.residual(x, previousInput); }
-inline Lanes residualOf(const LaneShapers& s, Lanes x, Lanes previousInput) { return s.residual(x, previousInput); }
 
 } // namespace veltrane::dsp
