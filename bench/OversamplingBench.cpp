@@ -3,6 +3,7 @@
 // lanes of one vector chain, against JUCE's block-based polyphase IIR
 // oversampler with the same factor.
 
+#include "dsp/Lanes.h"
 #include "dsp/Oversampling.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -58,9 +59,8 @@ struct ChainRoundTrip
 // Both channels in step in the lanes of one vector chain (two of four lanes used).
 struct LaneChainRoundTrip
 {
-    typedef float Float4 __attribute__((vector_size(16)));
 
-    veltrane::dsp::BasicOversamplingChain<Float4> chain;
+    veltrane::dsp::BasicOversamplingChain<veltrane::dsp::Lanes> chain;
     std::vector<float> in[2] = { testSignal(kBlock, 0.0f), testSignal(kBlock, 1.0f) };
     std::vector<float> out[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
 
@@ -68,11 +68,11 @@ struct LaneChainRoundTrip
 
     void run() noexcept
     {
-        Float4 buffer[veltrane::dsp::kMaxOversampledLength];
+        veltrane::dsp::Lanes buffer[veltrane::dsp::kMaxOversampledLength];
         for (int i = 0; i < kBlock; ++i)
         {
-            chain.upsample(Float4 { in[0][i], in[1][i], 0.0f, 0.0f }, buffer);
-            const Float4 y = chain.downsample(buffer);
+            chain.upsample(veltrane::dsp::Lanes { in[0][i], in[1][i], 0.0f, 0.0f }, buffer);
+            const veltrane::dsp::Lanes y = chain.downsample(buffer);
             out[0][i] = y[0];
             out[1][i] = y[1];
         }

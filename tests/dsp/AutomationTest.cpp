@@ -3,6 +3,7 @@
 // out-of-range measurement.
 
 #include "EngineTestSupport.h"
+#include "SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,15 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-struct Random
-{
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() % 1000001) / 1e6f; }
-    bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
-};
+using Random = SeededRandom;
 
 float hostile(Random& r, float lo, float hi)
 {
-    if (r.chance(3))
+    if (r.chance(0.03f))
         return std::numeric_limits<float>::quiet_NaN();
-    if (r.chance(3))
-        return r.chance(50) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    if (r.chance(5))
+    if (r.chance(0.03f))
+        return r.chance(0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    if (r.chance(0.05f))
         return r.uniform(10.0f * lo - 100.0f, 10.0f * hi + 100.0f);
     return r.uniform(lo, hi);
 }
@@ -43,17 +34,17 @@ HarmonicEqParams randomRecord(Random& r)
     HarmonicEqParams p;
     for (auto& b : p.bands)
     {
-        b.enabled = !r.chance(10);
+        b.enabled = !r.chance(0.1f);
         b.frequency = hostile(r, 20.0f, 20000.0f);
         b.gain = hostile(r, -12.0f, 18.0f);
         b.q = hostile(r, 0.1f, 10.0f);
         b.type = static_cast<int>(r.next() % 13) - 1;
         b.channel = static_cast<int>(r.next() % 7) - 1;
-        b.solo = r.chance(8);
-        b.listen = r.chance(8);
+        b.solo = r.chance(0.08f);
+        b.listen = r.chance(0.08f);
     }
     p.driveMode = static_cast<int>(r.next() % 5) - 1;
-    p.deEmphasis = r.chance(30);
+    p.deEmphasis = r.chance(0.3f);
     p.quality = static_cast<int>(r.next() % 5) - 1;
     p.airMid = hostile(r, 0.0f, 1.0f);
     p.airHigh = hostile(r, 0.0f, 1.0f);
@@ -66,21 +57,21 @@ TEST(Automation, HostileRecordsAndInputStayFiniteAndInRange)
 {
     for (double rate : { 44100.0, 96000.0 })
     {
-        Random r { static_cast<std::uint64_t>(rate) };
+        Random r { static_cast<std::uint32_t>(rate) };
         HarmonicEq eq;
         prepareWith(eq, randomRecord(r), rate);
         std::vector<float> left(700), right(700);
         for (int block = 0; block < 300; ++block)
         {
             eq.setParams(randomRecord(r));
-            if (r.chance(2))
+            if (r.chance(0.02f))
                 eq.reset();
             const int n = 1 + static_cast<int>(r.next() % 700);
-            const float level = r.chance(10) ? 8.0f : 0.5f;
+            const float level = r.chance(0.1f) ? 8.0f : 0.5f;
             for (int i = 0; i < n; ++i)
             {
                 left[i] = r.uniform(-level, level);
-                right[i] = r.chance(1) ? std::numeric_limits<float>::quiet_NaN() : r.uniform(-level, level);
+                right[i] = r.chance(0.01f) ? std::numeric_limits<float>::quiet_NaN() : r.uniform(-level, level);
             }
             eq.process(left.data(), right.data(), n);
             for (int i = 0; i < n; ++i)

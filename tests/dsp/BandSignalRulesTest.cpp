@@ -5,6 +5,8 @@
 
 #include "EngineTestSupport.h"
 
+#include "dsp/Saturation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-constexpr int kRectify = 8, kHalfRectify = 9, kClean = 10;
 constexpr double kRate = 48000.0;
 
 // |S(f)| / |x(f)| of a band's band-limited signal: low shelf the lowpass,

@@ -5,15 +5,20 @@
 
 #include "dsp/HarmonicEq.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace veltrane::dsp::test
 {
 
-inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kPi = std::numbers::pi;
 
 struct Stereo
 {
@@ -103,5 +108,13 @@ inline double maxAbsDifference(const std::vector<float>& a, const std::vector<fl
 }
 
 inline double toDb(double v) { return 20.0 * std::log10(v); }
+
+// Relative closeness for float values computed in another order than the expectation.
+inline ::testing::AssertionResult near(double got, double want, double relative = 1e-5)
+{
+    if (std::abs(got - want) <= relative * std::max(1.0, std::abs(want)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << got << " instead of " << want;
+}
 
 } // namespace veltrane::dsp::test

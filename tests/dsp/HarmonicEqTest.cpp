@@ -3,6 +3,9 @@
 
 #include "EngineTestSupport.h"
 
+#include "dsp/Saturation.h"
+#include "SeededRandom.h"
+
 #include "dsp/AirExciter.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +19,6 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-constexpr int kTube = 0, kClean = 10;
-
 HarmonicEqParams boosted()
 {
     HarmonicEqParams p = singleBand(2, 700.0f, 9.0f, kTube);
@@ -42,11 +43,10 @@ Stereo twoToneNoise(std::size_t n = 24000)
     Stereo s;
     s.left = sine(n, 220.0, 0.3);
     s.right = sine(n, 1500.0, 0.2);
-    std::uint32_t seed = 12345u;
+    SeededRandom random { 12345u };
     for (std::size_t i = 0; i < n; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        const float noise = random.centred(1.0f);
         s.left[i] += 0.1f * noise;
         s.right[i] -= 0.1f * noise;
     }

@@ -3,6 +3,8 @@
 // Drives the engine's inside frame by frame, so a test can read the per-frame
 // values (drives, flags, coefficients, fades) that the facade keeps to itself.
 
+#include "EngineTestSupport.h"
+
 #include "dsp/HarmonicEqImpl.h"
 
 #include <cmath>
@@ -36,7 +38,7 @@ public:
             float l[kFrameLength], r[kFrameLength];
             for (int i = 0; i < kFrameLength; ++i, ++t)
             {
-                const double s = std::sin(2.0 * 3.14159265358979323846 * hz * static_cast<double>(t) / sampleRate);
+                const double s = std::sin(2.0 * kPi * hz * static_cast<double>(t) / sampleRate);
                 l[i] = static_cast<float>(left * s);
                 r[i] = static_cast<float>(right * s);
             }

@@ -5,6 +5,7 @@
 #include "dsp/ChannelKernel.h"
 #include "dsp/Oversampling.h"
 #include "dsp/RateConstants.h"
+#include "SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,11 @@
 #include <cstdint>
 
 using namespace veltrane::dsp;
+using namespace veltrane::dsp::test;
 
 namespace
 {
-struct Noise
-{
-    std::uint32_t seed;
-    float next(float scale) // uniform in -scale/2..scale/2
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * scale;
-    }
-};
+using Noise = SeededRandom;
 
 ::testing::AssertionResult sameWithinRounding(float single, float lane)
 {
@@ -44,11 +38,11 @@ TEST(LaneForms, CurvesMatchTheShaperInEveryLane)
         for (int l = 0; l < 4; ++l)
         {
             const int type = static_cast<int>(noise.seed >> 9) % 11;
-            const float drive = 0.05f * std::exp2(6.2f + noise.next(12.4f));
+            const float drive = 0.05f * std::exp2(6.2f + noise.centred(12.4f));
             shapers[l] = Shaper::make(type, drive);
             lanes.setLane(l, shapers[l]);
-            x[l] = noise.next(4.0f);
-            previous[l] = (n % 3 == 0) ? x[l] : noise.next(4.0f);  // also the near-equal "Digital" case
+            x[l] = noise.centred(4.0f);
+            previous[l] = (n % 3 == 0) ? x[l] : noise.centred(4.0f);  // also the near-equal "Digital" case
         }
         lanes.index();
         const Lanes r = lanes.residual(x, previous);
@@ -67,7 +61,7 @@ TEST(LaneForms, RunsOfCurvesMatchTheShaperInEveryLane)
     {
         Shaper pair[2];
         for (auto& s : pair)
-            s = Shaper::make(static_cast<int>(noise.seed >> 9) % 11, 0.05f * std::exp2(6.2f + noise.next(12.4f)));
+            s = Shaper::make(static_cast<int>(noise.seed >> 9) % 11, 0.05f * std::exp2(6.2f + noise.centred(12.4f)));
         if (n % 5 == 0)
             pair[1] = pair[0];
         LaneShapers lanes;
@@ -77,10 +71,10 @@ TEST(LaneForms, RunsOfCurvesMatchTheShaperInEveryLane)
 
         const int count = 1 + n % 40;
         Lanes x[40], out[40];
-        const Lanes previous { noise.next(4.0f), noise.next(4.0f), noise.next(4.0f), noise.next(4.0f) };
+        const Lanes previous { noise.centred(4.0f), noise.centred(4.0f), noise.centred(4.0f), noise.centred(4.0f) };
         for (int k = 0; k < count; ++k)
             for (int l = 0; l < 4; ++l)
-                x[k][l] = (k % 4 == 3) ? (k == 0 ? previous[l] : x[k - 1][l]) : noise.next(2.0f);
+                x[k][l] = (k % 4 == 3) ? (k == 0 ? previous[l] : x[k - 1][l]) : noise.centred(2.0f);
         lanes.residuals(x, previous, out, count);
         for (int k = 0; k < count; ++k)
             for (int l = 0; l < 4; ++l)
@@ -154,7 +148,7 @@ TEST(LaneForms, ChannelStepMatchesTheSingleChannelStep)
             d[i] = 0.3f;
             e[i] = 1.7f;
             for (int l = 0; l < 4; ++l)
-                x[i][l] = 0.4f * std::sin(0.013f * (l + 1) * t) + noise.next(0.2f);
+                x[i][l] = 0.4f * std::sin(0.013f * (l + 1) * t) + noise.centred(0.2f);
         }
         ChannelOut<Lanes> four[kMaxBlock];
         channelBlock(laneFrame, laneState, x, pt, pq, d, e, n, ctx, four);

@@ -9,6 +9,8 @@
 
 #include "EngineTestSupport.h"
 
+#include "dsp/Saturation.h"
+
 #include "dsp/HarmonicMeter.h"
 #include "dsp/RateConstants.h"
 
@@ -22,7 +24,6 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-constexpr int kRectify = 8, kClean = 10;
 constexpr double kRate = 48000.0;
 constexpr int kStereoMode = 0, kLeftMode = 1, kRightMode = 2, kMidMode = 3, kSideMode = 4;
 

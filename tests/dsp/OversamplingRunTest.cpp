@@ -1,6 +1,7 @@
 // The run forms of the oversampling chain go stage by stage over up to 16
 // input samples; they must give exactly what the per-sample calls give.
 
+#include "dsp/Lanes.h"
 #include "dsp/Oversampling.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,10 @@ namespace veltrane::dsp
 namespace
 {
 
-typedef float Float4 __attribute__((vector_size(16)));
 
 // Bit for bit, so signed zeros and NaN payload positions count too.
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameBits(Float4 a, Float4 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 template <class V>
 V draw(std::mt19937& rng, int i)
@@ -86,7 +86,7 @@ void runsMatchPerSampleCalls()
 }
 
 TEST(OversamplingRuns, FloatRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<float>(); }
-TEST(OversamplingRuns, LaneRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<Float4>(); }
+TEST(OversamplingRuns, LaneRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<Lanes>(); }
 
 } // namespace
 } // namespace veltrane::dsp

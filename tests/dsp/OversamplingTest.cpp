@@ -1,3 +1,4 @@
+#include "dsp/Lanes.h"
 #include "dsp/Oversampling.h"
 #include "dsp/Saturation.h"
 #include "Fft.h"
@@ -209,7 +210,6 @@ TEST(OversamplingChain, AgreesBitForBitWithAPlainCascade)
     }
 }
 
-typedef float Float4 __attribute__((vector_size(16)));
 
 TEST(OversamplingChain, VectorLanesEachMatchTheFloatChain)
 {
@@ -217,12 +217,12 @@ TEST(OversamplingChain, VectorLanesEachMatchTheFloatChain)
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     for (int n : { 2, 4 })
     {
-        BasicOversamplingChain<Float4> lanes;
+        BasicOversamplingChain<Lanes> lanes;
         lanes.setStages(n);
         OversamplingChain single[4];
         for (auto& c : single)
             c.setStages(n);
-        Float4 vbuf[kMaxOversampledLength];
+        Lanes vbuf[kMaxOversampledLength];
         float buf[kMaxOversampledLength];
         for (int i = 0; i < 2000; ++i)
         {
@@ -232,13 +232,13 @@ TEST(OversamplingChain, VectorLanesEachMatchTheFloatChain)
                 lanes.resetLane(2);
                 single[2].reset();
             }
-            Float4 x;
+            Lanes x;
             for (int l = 0; l < 4; ++l)
                 x[l] = i < 1500 ? dist(rng) : dist(rng) * 1e-20f;
             const int len = lanes.upsample(x, vbuf);
             for (int k = 0; k < len; ++k)
                 vbuf[k] = vbuf[k] * vbuf[k] * 0.5f - vbuf[k]; // a non-linearity between the directions
-            const Float4 y = lanes.downsample(vbuf);
+            const Lanes y = lanes.downsample(vbuf);
             for (int l = 0; l < 4; ++l)
             {
                 single[l].upsample(x[l], buf);
@@ -447,7 +447,7 @@ TEST(OversamplingChain, SuppressesAliasingOfTheDigitalResidual)
 }
 
 static_assert(std::is_trivially_copyable_v<OversamplingChain>, "chains hold no heap data");
-static_assert(std::is_trivially_copyable_v<BasicOversamplingChain<Float4>>);
+static_assert(std::is_trivially_copyable_v<BasicOversamplingChain<Lanes>>);
 static_assert(std::is_trivially_copyable_v<HalfBandCoefs>);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "ReferenceEngine.h"
+#include "SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,7 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-struct Random
-{
-    std::uint32_t seed;
-    std::uint32_t next()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next()) / 16777216.0f; }
-    int pick(int count) { return static_cast<int>(next() % static_cast<std::uint32_t>(count)); }
-    bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
-};
+using Random = SeededRandom;
 
 // Every curve but "Bit": a quantiser turns a rounding difference into a whole step.
 int randomType(Random& r)
