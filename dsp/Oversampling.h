@@ -54,7 +54,6 @@ public:
         }
     }
 
-    int getStages() const noexcept { return stages; }
     int getFactor() const noexcept { return 1 << stages; }
 
     // Clears the memories of the stages in use.

@@ -49,7 +49,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     explicit Impl (VeltraneProcessor& owner);
     ~Impl() override;
 
-    // Audio path (Processor.cpp)
+    // Audio path (AudioPath.cpp)
     void prepare (double sampleRate, int maximumBlockSize);
     void release();
     void processBlock (juce::AudioBuffer<float>& buffer);
