@@ -44,22 +44,22 @@ struct ChannelFrame
     MaskOf<V> saturating {}, boosting {}, lowShelf {}, highShelf {};
     ShapersOf<V> shaper {}, previousShaper {};
 
-    void setLane(int lane, const ChannelSettings& s)
+    void setLane (int lane, const ChannelSettings& s)
     {
         using dsp::setLane;
         const BandFilterCoefs& c = s.coefs;
-        setLane(a1, lane, c.a1), setLane(a2, lane, c.a2), setLane(a3, lane, c.a3);
-        setLane(m0, lane, c.m0), setLane(m1, lane, c.m1), setLane(m2, lane, c.m2);
-        setLane(k, lane, c.k), setLane(linearGain, lane, c.linearGain);
-        setLane(kh, lane, c.kh), setLane(b1, lane, c.b1), setLane(b2, lane, c.b2), setLane(b3, lane, c.b3);
-        setLane(toneCoef, lane, s.toneCoef), setLane(bumpCoef, lane, s.bumpCoef);
-        setLane(bumpMix, lane, s.bumpMix), setLane(crusherCoef, lane, s.crusherCoef);
-        setLane(toneBlend, lane, s.toneBlend), setLane(toneBlendPrevious, lane, s.toneBlendPrevious);
-        setLane(mudCut, lane, s.mudCut), setLane(mudCutPrevious, lane, s.mudCutPrevious);
-        setLane(tapeLow, lane, s.tapeLow), setLane(tapeLowPrevious, lane, s.tapeLowPrevious);
-        setLane(correlation, lane, s.correlation), setLane(correlationPrevious, lane, s.correlationPrevious);
-        setLane(saturating, lane, s.saturating), setLane(boosting, lane, s.boosting);
-        setLane(lowShelf, lane, s.shape == kLowShelf), setLane(highShelf, lane, s.shape == kHighShelf);
+        setLane (a1, lane, c.a1), setLane (a2, lane, c.a2), setLane (a3, lane, c.a3);
+        setLane (m0, lane, c.m0), setLane (m1, lane, c.m1), setLane (m2, lane, c.m2);
+        setLane (k, lane, c.k), setLane (linearGain, lane, c.linearGain);
+        setLane (kh, lane, c.kh), setLane (b1, lane, c.b1), setLane (b2, lane, c.b2), setLane (b3, lane, c.b3);
+        setLane (toneCoef, lane, s.toneCoef), setLane (bumpCoef, lane, s.bumpCoef);
+        setLane (bumpMix, lane, s.bumpMix), setLane (crusherCoef, lane, s.crusherCoef);
+        setLane (toneBlend, lane, s.toneBlend), setLane (toneBlendPrevious, lane, s.toneBlendPrevious);
+        setLane (mudCut, lane, s.mudCut), setLane (mudCutPrevious, lane, s.mudCutPrevious);
+        setLane (tapeLow, lane, s.tapeLow), setLane (tapeLowPrevious, lane, s.tapeLowPrevious);
+        setLane (correlation, lane, s.correlation), setLane (correlationPrevious, lane, s.correlationPrevious);
+        setLane (saturating, lane, s.saturating), setLane (boosting, lane, s.boosting);
+        setLane (lowShelf, lane, s.shape == kLowShelf), setLane (highShelf, lane, s.shape == kHighShelf);
         if constexpr (std::is_same_v<V, float>)
         {
             shaper = s.shaper;
@@ -67,15 +67,15 @@ struct ChannelFrame
         }
         else
         {
-            shaper.setLane(lane, s.shaper);
-            previousShaper.setLane(lane, s.previousShaper);
+            shaper.setLane (lane, s.shaper);
+            previousShaper.setLane (lane, s.previousShaper);
         }
     }
 
     // Call after the lanes of a frame are set.
     void finish()
     {
-        if constexpr (!std::is_same_v<V, float>)
+        if constexpr (! std::is_same_v<V, float>)
         {
             shaper.index();
             previousShaper.index();
@@ -86,55 +86,55 @@ struct ChannelFrame
 template <class V>
 struct ChannelState
 {
-    V ic1 {}, ic2 {};                  // main filter
+    V ic1 {}, ic2 {}; // main filter
     BasicOversamplingChain<V> chains[numQualities];
-    V previousInput[numQualities] {};  // for the anti-aliased "Digital" residual
-    V delay[32] {};                    // clean delta, aligned with the chain
-    int writeIndex = 0;                // shared by the lanes: only relative positions are read
+    V previousInput[numQualities] {}; // for the anti-aliased "Digital" residual
+    V delay[32] {};                   // clean delta, aligned with the chain
+    int writeIndex = 0;               // shared by the lanes: only relative positions are read
     V dcIn {}, dcOut {};
     V tone {}, bump {}, crush1 {}, crush2 {};
-    V low {};                          // 110 Hz lowpass of the clean delta
-    V cross {}, cleanEnergy {};        // correlation trackers
+    V low {};                   // 110 Hz lowpass of the clean delta
+    V cross {}, cleanEnergy {}; // correlation trackers
     V highpass[4] {};
     V mud1 {}, mud2 {};
-    V bandPower {};                    // smoothed square of the band-limited signal
+    V bandPower {}; // smoothed square of the band-limited signal
 
     void setStages()
     {
         for (int q = 0; q < numQualities; ++q)
-            chains[q].setStages(kQualityStages[q]);
+            chains[q].setStages (kQualityStages[q]);
     }
 
-    void clearChainLane(int q, int lane)
+    void clearChainLane (int q, int lane)
     {
-        chains[q].resetLane(lane);
-        setLane(previousInput[q], lane, 0.0f);
+        chains[q].resetLane (lane);
+        setLane (previousInput[q], lane, 0.0f);
     }
 
-    void clearChainsLane(int lane)
+    void clearChainsLane (int lane)
     {
         for (int q = 0; q < numQualities; ++q)
-            clearChainLane(q, lane);
+            clearChainLane (q, lane);
     }
 
-    void clearLane(int lane)
+    void clearLane (int lane)
     {
-        clearChainsLane(lane);
+        clearChainsLane (lane);
         for (V* v : { &ic1, &ic2, &dcIn, &dcOut, &tone, &bump, &crush1, &crush2, &low, &cross, &cleanEnergy,
                       &highpass[0], &highpass[1], &highpass[2], &highpass[3], &mud1, &mud2, &bandPower })
-            setLane(*v, lane, 0.0f);
+            setLane (*v, lane, 0.0f);
         for (V& d : delay)
-            setLane(d, lane, 0.0f);
+            setLane (d, lane, 0.0f);
     }
 };
 
 template <class V>
 struct ChannelOut
 {
-    V output;     // the band's contribution to the output
-    V harmonic;   // generated harmonics only
-    V reference;  // clean fundamental the harmonics are measured against
-    V solo;       // what the band plays when soloed
+    V output;    // the band's contribution to the output
+    V harmonic;  // generated harmonics only
+    V reference; // clean fundamental the harmonics are measured against
+    V solo;      // what the band plays when soloed
 };
 
 // Engine-wide values a channel step needs besides its band's frame.
@@ -142,27 +142,27 @@ struct ChannelContext
 {
     const RateConstants* rc;
     int quality, previousQuality;
-    int latency, previousLatency;  // of the two qualities' chains, in samples
+    int latency, previousLatency; // of the two qualities' chains, in samples
 };
 
 // The coefficient is per lane (V) or shared by all lanes (float).
 template <class V, class C>
-V onePoleStep(V& state, V in, C coefficient)
+V onePoleStep (V& state, V in, C coefficient)
 {
-    state = flushTiny(state + (in - state) * coefficient);
+    state = flushTiny (state + (in - state) * coefficient);
     return state;
 }
 
 // Longest run of samples processed as one block (one frame).
 inline constexpr int kMaxBlock = kFrameLength;
-static_assert(kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
+static_assert (kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
 
 // Saturation residuals of a run of n samples through the chain of quality q,
 // back at the base rate. The chain runs over the whole run and the curves over
 // all its oversampled samples, in the order a sample-by-sample loop would use.
 template <class V>
-void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V* x, const V* typePos, int n,
-                    V* out)
+void chainResiduals (const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V* x, const V* typePos, int n,
+                     V* out)
 {
     if (n <= 0)
         return;
@@ -170,7 +170,7 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
     const int factor = chain.getFactor();
     const int total = n * factor;
     V up[kMaxBlock * kMaxOversampledLength];
-    chain.upsampleRun(x, n, up);
+    chain.upsampleRun (x, n, up);
 
     const V previous = s.previousInput[q];
     V r[kMaxBlock * kMaxOversampledLength];
@@ -179,34 +179,34 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
         for (int k = 0; k < total; ++k)
         {
             const float before = k == 0 ? previous : up[k - 1];
-            r[k] = f.shaper.residual(up[k], before);
+            r[k] = f.shaper.residual (up[k], before);
             const float pt = typePos[k / factor];
             if (pt < 1.0f)
             {
-                const float old = f.previousShaper.residual(up[k], before);
+                const float old = f.previousShaper.residual (up[k], before);
                 r[k] = old + (r[k] - old) * pt;
             }
         }
     }
     else
     {
-        f.shaper.residuals(up, previous, r, total);
+        f.shaper.residuals (up, previous, r, total);
         bool fading = false;
         for (int j = 0; j < n; ++j)
-            fading = fading || any(typePos[j] < 1.0f);
+            fading = fading || any (typePos[j] < 1.0f);
         if (fading)
         {
             V old[kMaxBlock * kMaxOversampledLength];
-            f.previousShaper.residuals(up, previous, old, total);
+            f.previousShaper.residuals (up, previous, old, total);
             for (int k = 0; k < total; ++k)
             {
                 const V pt = typePos[k / factor];
-                r[k] = pick(pt < 1.0f, old[k] + (r[k] - old[k]) * pt, r[k]);
+                r[k] = pick (pt < 1.0f, old[k] + (r[k] - old[k]) * pt, r[k]);
             }
         }
     }
     s.previousInput[q] = up[total - 1];
-    chain.downsampleRun(r, n, out);
+    chain.downsampleRun (r, n, out);
 }
 
 // Everything after the residual, over a run of n samples. Each loop carries
@@ -215,9 +215,9 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
 // state still sees its samples in order, so the results are those of a
 // sample-by-sample loop.
 template <class V>
-void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* band, const V* low,
-                  const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
-                  int n, const ChannelContext& ctx, ChannelOut<V>* out)
+void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* band, const V* low,
+                   const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
+                   int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
     const RateConstants& rc = *ctx.rc;
     V E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock];
@@ -238,12 +238,12 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
 
         const V blocked = rc.dcBlockerPole * s.dcOut + (residual[i] - s.dcIn);
         s.dcIn = residual[i];
-        s.dcOut = flushTiny(blocked);
+        s.dcOut = flushTiny (blocked);
 
         // Remove the part of the residual that is only a level change of the fundamental.
-        s.cross = flushTiny(cd * s.cross + (1.0f - cd) * blocked * aligned);
-        s.cleanEnergy = flushTiny(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
-        rho[i] = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
+        s.cross = flushTiny (cd * s.cross + (1.0f - cd) * blocked * aligned);
+        s.cleanEnergy = flushTiny (cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
+        rho[i] = pick (s.cross != 0.0f, clampOf (s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
         E[i] = blocked - rho[i] * aligned;
     }
 
@@ -253,7 +253,7 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
         for (int k = 0; k < 2; ++k)
         {
             V hpLow;
-            const V hpBand = svfStep(u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
+            const V hpBand = svfStep (u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
             u = u - f.kh * hpBand - hpLow;
         }
         P[i] = u;
@@ -261,8 +261,8 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
 
     for (int i = 0; i < n; ++i)
     {
-        onePoleStep(s.mud1, P[i], rc.mudLowpass);
-        const V M = onePoleStep(s.mud2, s.mud1, rc.mudLowpass);
+        onePoleStep (s.mud1, P[i], rc.mudLowpass);
+        const V M = onePoleStep (s.mud2, s.mud1, rc.mudLowpass);
         const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt[i];
         const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt[i];
         X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
@@ -270,28 +270,28 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
 
     for (int i = 0; i < n; ++i)
     {
-        const V T = onePoleStep(s.tone, X[i], f.toneCoef);
-        const V U = onePoleStep(s.bump, X[i], f.bumpCoef);
-        onePoleStep(s.crush1, T, f.crusherCoef);
-        const V Z = onePoleStep(s.crush2, s.crush1, f.crusherCoef);
+        const V T = onePoleStep (s.tone, X[i], f.toneCoef);
+        const V U = onePoleStep (s.bump, X[i], f.bumpCoef);
+        onePoleStep (s.crush1, T, f.crusherCoef);
+        const V Z = onePoleStep (s.crush2, s.crush1, f.crusherCoef);
         H[i] = f.bumpMix * U + Z;
     }
 
     for (int i = 0; i < n; ++i)
     {
-        const V keep = pick(f.boosting, 1.0f - d[i], V {} + 1.0f);  // de-emphasis drops a boost's clean lift
-        const V L = onePoleStep(s.low, delta[i], rc.lowLowpass);
-        const V w = pick(f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt[i], V {});
+        const V keep = pick (f.boosting, 1.0f - d[i], V {} + 1.0f); // de-emphasis drops a boost's clean lift
+        const V L = onePoleStep (s.low, delta[i], rc.lowLowpass);
+        const V w = pick (f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt[i], V {});
         const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt[i];
-        const V a = clampOf(rho[i] * corr, -0.05882353f, 0.05882353f) * e[i];  // at most 1/17
+        const V a = clampOf (rho[i] * corr, -0.05882353f, 0.05882353f) * e[i]; // at most 1/17
 
         const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
         out[i].output = keep * delta[i] + added;
-        out[i].harmonic = pick(f.saturating, H[i] * e[i], V {});
+        out[i].harmonic = pick (f.saturating, H[i] * e[i], V {});
         out[i].reference = (1.0f + a) * delta[i];
 
-        const V S = pick(f.lowShelf, low[i], pick(f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
-        s.bandPower = flushTiny(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
+        const V S = pick (f.lowShelf, low[i], pick (f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
+        s.bandPower = flushTiny (s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
         out[i].solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
     }
 }
@@ -300,20 +300,20 @@ void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
 // sample x the input, pt the type crossfade position, pq the quality
 // crossfade position, d the de-emphasis value and e the mix factor.
 template <class V>
-void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
-                  const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
+void channelBlock (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
+                   const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
     if (n <= 0)
         return;
     V bands[kMaxBlock], lows[kMaxBlock], deltas[kMaxBlock], residuals[kMaxBlock];
     for (int i = 0; i < n; ++i)
     {
-        bands[i] = svfStep(x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
+        bands[i] = svfStep (x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
         deltas[i] = f.m0 * x[i] + f.m1 * bands[i] + f.m2 * lows[i];
         residuals[i] = V {};
     }
 
-    if (any(f.saturating))
+    if (any (f.saturating))
     {
         // Lanes that do not saturate feed silence; their chains are cleared
         // before they are used again.
@@ -321,25 +321,25 @@ void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, cons
         bool crossfade = false;
         for (int i = 0; i < n; ++i)
         {
-            in[i] = pick(f.saturating, deltas[i], V {});
+            in[i] = pick (f.saturating, deltas[i], V {});
             crossfade = crossfade || pq[i] < 1.0f;
         }
-        chainResiduals(f, s, ctx.quality, in, pt, n, residuals);
+        chainResiduals (f, s, ctx.quality, in, pt, n, residuals);
         if (crossfade)
         {
             // The outgoing chain is cleared before it is used again, so it
             // may run on past the end of the crossfade within this block.
             V before[kMaxBlock];
-            chainResiduals(f, s, ctx.previousQuality, in, pt, n, before);
+            chainResiduals (f, s, ctx.previousQuality, in, pt, n, before);
             for (int i = 0; i < n; ++i)
                 if (pq[i] < 1.0f)
                     residuals[i] = before[i] + (residuals[i] - before[i]) * pq[i];
         }
         for (int i = 0; i < n; ++i)
-            residuals[i] = pick(f.saturating, residuals[i], V {});
+            residuals[i] = pick (f.saturating, residuals[i], V {});
     }
 
-    channelTails(f, s, x, bands, lows, deltas, residuals, pt, pq, d, e, n, ctx, out);
+    channelTails (f, s, x, bands, lows, deltas, residuals, pt, pq, d, e, n, ctx, out);
 }
 
 } // namespace veltrane::dsp

@@ -26,7 +26,7 @@ struct HalfBandCoefs
 
     // Designs `count` coefficients for the given transition width (fraction
     // of the sample rate, 0..0.5). A count of 0 or below leaves all zeros.
-    void design(int count, double transition);
+    void design (int count, double transition);
 };
 
 // A cascade of first-order allpass sections y = (v - y1) a + x1.
@@ -40,13 +40,13 @@ struct BasicAllpassPath
     V y1[kMaxSections] {};
     std::int32_t count = 0;
 
-    V process(V v) noexcept
+    V process (V v) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
             const V y = (v - y1[i]) * coefs[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTiny<Tiny::rare>(y);
+            y1[i] = flushTiny<Tiny::rare> (y);
             v = y; // the next section gets the unflushed value
         }
         return v;
@@ -65,7 +65,7 @@ struct BasicHalfBandStage
 {
     BasicAllpassPath<V> pathA, pathB;
 
-    void load(const HalfBandCoefs& set) noexcept
+    void load (const HalfBandCoefs& set) noexcept
     {
         pathA = {};
         pathB = {};
@@ -95,7 +95,7 @@ struct LocalPath
     std::array<float, N> a;
     std::array<V, N> x1, y1;
 
-    explicit LocalPath(const BasicAllpassPath<V>& p) noexcept
+    explicit LocalPath (const BasicAllpassPath<V>& p) noexcept
     {
         for (int i = 0; i < N; ++i)
         {
@@ -105,7 +105,7 @@ struct LocalPath
         }
     }
 
-    void storeTo(BasicAllpassPath<V>& p) const noexcept
+    void storeTo (BasicAllpassPath<V>& p) const noexcept
     {
         for (int i = 0; i < N; ++i)
         {
@@ -114,13 +114,13 @@ struct LocalPath
         }
     }
 
-    V process(V v) noexcept
+    V process (V v) noexcept
     {
         for (int i = 0; i < N; ++i)
         {
             const V y = (v - y1[i]) * a[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTiny<Tiny::rare>(y);
+            y1[i] = flushTiny<Tiny::rare> (y);
             v = y;
         }
         return v;
@@ -129,51 +129,51 @@ struct LocalPath
 
 // One stage upwards: `length` samples in, 2 x `length` out.
 template <class V, int NA, int NB>
-void upStage(BasicHalfBandStage<V>& stage, const V* in, V* out, int length) noexcept
+void upStage (BasicHalfBandStage<V>& stage, const V* in, V* out, int length) noexcept
 {
-    LocalPath<V, NA> a(stage.pathA);
-    LocalPath<V, NB> b(stage.pathB);
+    LocalPath<V, NA> a (stage.pathA);
+    LocalPath<V, NB> b (stage.pathB);
     for (int j = 0; j < length; ++j)
     {
-        out[2 * j] = a.process(in[j]);
-        out[2 * j + 1] = b.process(in[j]);
+        out[2 * j] = a.process (in[j]);
+        out[2 * j + 1] = b.process (in[j]);
     }
-    a.storeTo(stage.pathA);
-    b.storeTo(stage.pathB);
+    a.storeTo (stage.pathA);
+    b.storeTo (stage.pathB);
 }
 
 // One stage downwards, in place: 2 x `length` samples in, `length` out.
 template <class V, int NA, int NB>
-void downStage(BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
+void downStage (BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
 {
-    LocalPath<V, NA> a(stage.pathA);
-    LocalPath<V, NB> b(stage.pathB);
+    LocalPath<V, NA> a (stage.pathA);
+    LocalPath<V, NB> b (stage.pathB);
     for (int k = 0; k < length; ++k)
-        buffer[k] = 0.5f * (a.process(buffer[2 * k + 1]) + b.process(buffer[2 * k]));
-    a.storeTo(stage.pathA);
-    b.storeTo(stage.pathB);
+        buffer[k] = 0.5f * (a.process (buffer[2 * k + 1]) + b.process (buffer[2 * k]));
+    a.storeTo (stage.pathA);
+    b.storeTo (stage.pathB);
 }
 
 template <class V>
 struct StageKernel
 {
-    void (*up)(BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
-    void (*down)(BasicHalfBandStage<V>&, V*, int) noexcept;
+    void (*up) (BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
+    void (*down) (BasicHalfBandStage<V>&, V*, int) noexcept;
 };
 
 // Kernels by coefficient count: path A takes ceil(count / 2) sections, path B the rest.
 template <class V, std::size_t... Count>
-constexpr auto makeStageKernels(std::index_sequence<Count...>)
+constexpr auto makeStageKernels (std::index_sequence<Count...>)
 {
     return std::array<StageKernel<V>, sizeof...(Count)> { StageKernel<V> {
         &upStage<V, (Count + 1) / 2, Count / 2>, &downStage<V, (Count + 1) / 2, Count / 2> }... };
 }
 
 template <class V>
-inline constexpr auto kStageKernels = makeStageKernels<V>(std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
+inline constexpr auto kStageKernels = makeStageKernels<V> (std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
 
 template <class V>
-inline const StageKernel<V>& kernelFor(const BasicHalfBandStage<V>& stage) noexcept
+inline const StageKernel<V>& kernelFor (const BasicHalfBandStage<V>& stage) noexcept
 {
     return kStageKernels<V>[stage.pathA.count + stage.pathB.count];
 }

@@ -49,10 +49,10 @@ struct BandParams
     float frequency = 1000.0f; // Hz: bell centre or shelf corner
     float gain = 0.0f;         // dB: boosts saturate, cuts stay clean
     float q = 0.71f;
-    std::int32_t type = 0;    // saturation type index 0..10 (SaturationIndex)
+    std::int32_t type = 0;          // saturation type index 0..10 (SaturationIndex)
     std::int32_t channel = kStereo; // ChannelMode
     bool solo = false;
-    bool listen = false;      // play only the harmonics this band adds
+    bool listen = false; // play only the harmonics this band adds
 };
 
 // The complete engine parameter record: a plain value the engine copies whole.
@@ -62,9 +62,9 @@ struct HarmonicEqParams
     std::int32_t driveMode = kSubtle; // DriveMode
     bool deEmphasis = false;
     std::int32_t quality = kQualityNormal; // Quality
-    float airMid = 0.0f;        // 0..1
-    float airHigh = 0.0f;       // 0..1
-    float mix = 50.0f;          // percent 0..100
+    float airMid = 0.0f;                   // 0..1
+    float airHigh = 0.0f;                  // 0..1
+    float mix = 50.0f;                     // percent 0..100
 };
 
 // The whole signal-processing engine behind one facade. All state lives in the
@@ -76,26 +76,26 @@ public:
 
     HarmonicEq();
     ~HarmonicEq();
-    HarmonicEq(const HarmonicEq&) = delete;
-    HarmonicEq& operator=(const HarmonicEq&) = delete;
+    HarmonicEq (const HarmonicEq&) = delete;
+    HarmonicEq& operator= (const HarmonicEq&) = delete;
 
-    void prepare(double sampleRate, int maxBlockSize);
+    void prepare (double sampleRate, int maxBlockSize);
     void reset();
-    void setParams(const HarmonicEqParams& params);
-    void process(float* left, float* right, int numSamples);
+    void setParams (const HarmonicEqParams& params);
+    void process (float* left, float* right, int numSamples);
 
     int getLatencySamples() const;
-    static int latencyForQuality(int quality);
-    static int shapeOfBand(int band);     // BandShape
-    static float driveForMode(int mode);  // linear drive factor
+    static int latencyForQuality (int quality);
+    static int shapeOfBand (int band);    // BandShape
+    static float driveForMode (int mode); // linear drive factor
     // Scales a boost's drive: 1 at +6 dB, small boosts drive harder, large ones softer.
-    static float boostFactor(float gainDb);
+    static float boostFactor (float gainDb);
 
-    float getBandLevel(int band) const;
-    float getBandDistortion(int band) const;
-    float getBandHarmonic(int band, int harmonicIndex) const;
-    float getBandEvenRatio(int band) const;
-    float getBandThd(int band) const;
+    float getBandLevel (int band) const;
+    float getBandDistortion (int band) const;
+    float getBandHarmonic (int band, int harmonicIndex) const;
+    float getBandEvenRatio (int band) const;
+    float getBandThd (int band) const;
     float getOutputThd() const;
     float getAirLevel() const;
 

@@ -27,28 +27,28 @@ struct HarmonicEq::Impl
         std::int32_t shape = kBell;
         FrameSmoother log2Frequency, gainDb, log2Q, log2ModeDrive, log2FixedDrive;
         FrameSmoother toneCoef, bumpCoef, bumpMix, crusherCoef;
-        ChannelSettings frame;  // filter coefficients, per-type factors, curves and flags of this frame
+        ChannelSettings frame; // filter coefficients, per-type factors, curves and flags of this frame
         float levelFactor = 1.0f;
         std::int32_t type = 0, previousType = 0, targetType = 0;
         float typePosition = 1.0f;
         std::int32_t channel = kStereo, targetChannel = kStereo;
         float channelFade = 1.0f;
         bool idle = false, coefsValid = false;
-        bool lanesIdle = false;  // its channel lanes already hold its idle frame
+        bool lanesIdle = false; // its channel lanes already hold its idle frame
         BandMeter meter;
         bool solo = false, listen = false;
         float soloFade = 0.0f, listenFade = 0.0f;
 
         // Every smoothed value of the band.
-        std::array<FrameSmoother*, 9> smoothers() { return smoothersOf<FrameSmoother>(*this); }
-        std::array<const FrameSmoother*, 9> smoothers() const { return smoothersOf<const FrameSmoother>(*this); }
+        std::array<FrameSmoother*, 9> smoothers() { return smoothersOf<FrameSmoother> (*this); }
+        std::array<const FrameSmoother*, 9> smoothers() const { return smoothersOf<const FrameSmoother> (*this); }
 
     private:
         template <class S, class B>
-        static std::array<S*, 9> smoothersOf(B& b)
+        static std::array<S*, 9> smoothersOf (B& b)
         {
-            return { &b.log2Frequency, &b.gainDb,   &b.log2Q,   &b.log2ModeDrive, &b.log2FixedDrive,
-                     &b.toneCoef,      &b.bumpCoef, &b.bumpMix, &b.crusherCoef };
+            return { &b.log2Frequency, &b.gainDb, &b.log2Q, &b.log2ModeDrive, &b.log2FixedDrive,
+                     &b.toneCoef, &b.bumpCoef, &b.bumpMix, &b.crusherCoef };
         }
     };
 
@@ -57,8 +57,8 @@ struct HarmonicEq::Impl
     // in pack b / kBandsPerPack.
     static constexpr int kPacks = (2 * numBands + kLaneCount - 1) / kLaneCount;
     static constexpr int kBandsPerPack = kLaneCount / 2;
-    static int packOf(int band) { return band / kBandsPerPack; }
-    static int laneOf(int band, int channel) { return 2 * (band % kBandsPerPack) + channel; }
+    static int packOf (int band) { return band / kBandsPerPack; }
+    static int laneOf (int band, int channel) { return 2 * (band % kBandsPerPack) + channel; }
 
     struct Published
     {
@@ -67,7 +67,7 @@ struct HarmonicEq::Impl
     };
 
     HarmonicEqParams params {};
-    RateConstants rc = RateConstants::forRate(48000.0);
+    RateConstants rc = RateConstants::forRate (48000.0);
     bool prepared = false;
     Band bands[numBands];
 
@@ -100,27 +100,27 @@ struct HarmonicEq::Impl
 
     Impl();
 
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset();
     void applyParams();
-    void process(float* left, float* right, int numSamples);
+    void process (float* left, float* right, int numSamples);
 
     void updateFrame();
-    void updateBandFrame(int b);
-    bool frameChangesNothing(const Band& band) const;
-    void updateCoefs(Band& band) const;
-    void setToneTargets(Band& band) const;
-    float crusherTarget(const Band& band) const;
+    void updateBandFrame (int b);
+    bool frameChangesNothing (const Band& band) const;
+    void updateCoefs (Band& band) const;
+    void setToneTargets (Band& band) const;
+    float crusherTarget (const Band& band) const;
 
-    void resetChannels(int band);
-    void clearChains(int band);
-    float bandPower(int band) const;
-    void loadChannelFrame(int band);
+    void resetChannels (int band);
+    void clearChains (int band);
+    float bandPower (int band) const;
+    void loadChannelFrame (int band);
 
-    void processSegment(float* left, float* right, int n);
-    void advanceBandRamps(int band, int n);
-    void processChannels(int pack, const float* inL, const float* inR, int n);
-    void finishBand(int band, float* outL, float* outR, int n);
+    void processSegment (float* left, float* right, int n);
+    void advanceBandRamps (int band, int n);
+    void processChannels (int pack, const float* inL, const float* inR, int n);
+    void finishBand (int band, float* outL, float* outR, int n);
 
     void publish();
     void clearPublished();

@@ -9,29 +9,29 @@
 namespace veltrane::dsp
 {
 
-void HarmonicDetector::tune(float frequencyHz, float sampleRate)
+void HarmonicDetector::tune (float frequencyHz, float sampleRate)
 {
     enabled = frequencyHz < 0.45f * sampleRate;
-    if (!enabled)
+    if (! enabled)
     {
         s1 = s2 = 0.0f;
         return;
     }
-    const float g = std::tan(3.14159265f * frequencyHz / sampleRate);
+    const float g = std::tan (3.14159265f * frequencyHz / sampleRate);
     c1 = 1.0f / ((0.1f + g) * g + 1.0f);
     c2 = c1 * g;
     c3 = c2 * g;
 }
 
-void HarmonicDetector::step(float in, float decay)
+void HarmonicDetector::step (float in, float decay)
 {
-    if (!enabled)
+    if (! enabled)
     {
         energy *= decay;
         return;
     }
     float low;
-    const float out = 0.1f * svfStep(in, c1, c2, c3, s1, s2, low);  // unity gain at the centre
+    const float out = 0.1f * svfStep (in, c1, c2, c3, s1, s2, low); // unity gain at the centre
     energy = decay * energy + (1.0f - decay) * out * out;
 }
 
@@ -46,10 +46,10 @@ void BandMeter::clearDetectorStates()
         d.s1 = d.s2 = 0.0f;
 }
 
-void BandMeter::trackDetectors(bool saturating, const float* referenceSums, const float* harmonicSums, int n,
-                               float decay)
+void BandMeter::trackDetectors (bool saturating, const float* referenceSums, const float* harmonicSums, int n,
+                                float decay)
 {
-    if (!saturating)
+    if (! saturating)
     {
         for (int i = 0; i < n; ++i)
             for (auto& d : detectors)
@@ -57,7 +57,7 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
         return;
     }
     // H2..H5 in four lanes: the same steps as HarmonicDetector::step, lane by lane.
-    static_assert(kLaneCount >= 4, "the four harmonic detectors need four lanes");
+    static_assert (kLaneCount >= 4, "the four harmonic detectors need four lanes");
     Lanes c1 {}, c2 {}, c3 {}, s1 {}, s2 {}, energy {};
     LaneMask enabled {};
     for (int k = 0; k < 4; ++k)
@@ -69,13 +69,13 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
     HarmonicDetector& fundamental = detectors[0];
     for (int i = 0; i < n; ++i)
     {
-        fundamental.step(referenceSums[i], decay);  // in the same loop, so the two recursions overlap
+        fundamental.step (referenceSums[i], decay); // in the same loop, so the two recursions overlap
         Lanes n1 = s1, n2 = s2, low;
-        const Lanes bp = svfStep(splat(harmonicSums[i]), c1, c2, c3, n1, n2, low);
-        s1 = pick(enabled, n1, s1);
-        s2 = pick(enabled, n2, s2);
+        const Lanes bp = svfStep (splat (harmonicSums[i]), c1, c2, c3, n1, n2, low);
+        s1 = pick (enabled, n1, s1);
+        s2 = pick (enabled, n2, s2);
         const Lanes out = 0.1f * bp;
-        energy = pick(enabled, decay * energy + (1.0f - decay) * out * out, energy * decay);
+        energy = pick (enabled, decay * energy + (1.0f - decay) * out * out, energy * decay);
     }
     for (int k = 0; k < 4; ++k)
     {
@@ -84,33 +84,33 @@ void BandMeter::trackDetectors(bool saturating, const float* referenceSums, cons
     }
 }
 
-void BandMeter::endSegment(const RateConstants& rc)
+void BandMeter::endSegment (const RateConstants& rc)
 {
-    outputPower = flushTiny(outputPower);
-    harmonicPower = flushTiny(harmonicPower);
-    referencePower = flushTiny(referencePower);
-    harmonicEnvelope = flushTiny(harmonicEnvelope);
+    outputPower = flushTiny (outputPower);
+    harmonicPower = flushTiny (harmonicPower);
+    referencePower = flushTiny (referencePower);
+    harmonicEnvelope = flushTiny (harmonicEnvelope);
     for (auto& d : detectors)
-        d.energy = flushTiny(d.energy);
-    listenGain = std::clamp(rc.listenTarget / std::sqrt(harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
+        d.energy = flushTiny (d.energy);
+    listenGain = std::clamp (rc.listenTarget / std::sqrt (harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
 }
 
-void BandMeter::decayIdle(int numSamples, const RateConstants& rc)
+void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
 {
-    const float k = rc.decayPowers[std::clamp(numSamples, 0, kFrameLength)];
-    outputPower = flushTiny(outputPower * k);
-    harmonicPower = flushTiny(harmonicPower * k);
-    referencePower = flushTiny(referencePower * k);
-    harmonicEnvelope = flushTiny(harmonicEnvelope * k);
+    const float k = rc.decayPowers[std::clamp (numSamples, 0, kFrameLength)];
+    outputPower = flushTiny (outputPower * k);
+    harmonicPower = flushTiny (harmonicPower * k);
+    referencePower = flushTiny (referencePower * k);
+    harmonicEnvelope = flushTiny (harmonicEnvelope * k);
     for (auto& d : detectors)
-        d.energy = flushTiny(d.energy * k);
+        d.energy = flushTiny (d.energy * k);
 }
 
 BandReadings BandMeter::readings() const
 {
     BandReadings r;
-    r.level = std::sqrt(outputPower);
-    r.distortion = std::sqrt(harmonicPower);
+    r.level = std::sqrt (outputPower);
+    r.distortion = std::sqrt (harmonicPower);
     const float e1 = detectors[0].energy;
     float harmonicSum = 0.0f;
     if (e1 > 1e-12f)
@@ -118,21 +118,21 @@ BandReadings BandMeter::readings() const
         for (int k = 0; k < 4; ++k)
         {
             const float ek = detectors[k + 1].energy;
-            r.harmonics[k] = std::min(1.0f, std::sqrt(ek / e1));
+            r.harmonics[k] = std::min (1.0f, std::sqrt (ek / e1));
             harmonicSum += ek;
         }
         if (harmonicSum > 1e-8f * e1)
             r.evenRatio = (detectors[1].energy + detectors[3].energy) / harmonicSum;
     }
-    r.thd = thdPercent(harmonicPower, referencePower);
+    r.thd = thdPercent (harmonicPower, referencePower);
     return r;
 }
 
-float thdPercent(float harmonicPower, float referencePower)
+float thdPercent (float harmonicPower, float referencePower)
 {
-    if (!(referencePower > 1e-12f))
+    if (! (referencePower > 1e-12f))
         return 0.0f;
-    return std::min(1000.0f, 100.0f * std::sqrt(harmonicPower / referencePower));
+    return std::min (1000.0f, 100.0f * std::sqrt (harmonicPower / referencePower));
 }
 
 } // namespace veltrane::dsp

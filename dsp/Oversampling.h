@@ -28,7 +28,7 @@ struct OversamplingTables
 {
     // Delay of an n-stage round trip in base-rate samples: the centroid of
     // its impulse response.
-    static double measureLatency(int n);
+    static double measureLatency (int n);
 
     // The designed coefficient set of each stage, built on first use.
     static const std::array<HalfBandCoefs, kMaxOversamplingStages>& stageCoefs();
@@ -43,14 +43,14 @@ class BasicOversamplingChain : public OversamplingTables
 public:
     // Loads coefficient sets 0..n-1 into the up- and downsampling stages and
     // clears their memories; n is clamped to 0..4. Higher stages are untouched.
-    void setStages(int n) noexcept
+    void setStages (int n) noexcept
     {
         stages = n < 0 ? 0 : (n > kMaxOversamplingStages ? kMaxOversamplingStages : n);
         const auto& sets = stageCoefs();
         for (int i = 0; i < stages; ++i)
         {
-            up[i].load(sets[i]);
-            down[i].load(sets[i]);
+            up[i].load (sets[i]);
+            down[i].load (sets[i]);
         }
     }
 
@@ -67,7 +67,7 @@ public:
     }
 
     // Clears one lane of the memories of the stages in use (vector chains).
-    void resetLane(int lane) noexcept
+    void resetLane (int lane) noexcept
     {
         if constexpr (std::is_same_v<V, float>)
             reset();
@@ -80,7 +80,7 @@ public:
     }
 
     // Writes 2^n samples (at most 16) for one input sample; returns the count.
-    int upsample(V x, V* out) noexcept
+    int upsample (V x, V* out) noexcept
     {
         // Each stage reads one buffer and writes the other (the paths must see
         // the samples in time order), arranged so that the last one writes `out`.
@@ -90,7 +90,7 @@ public:
         for (int i = 0; i < stages; ++i)
         {
             V* dst = ((stages - 1 - i) & 1) ? scratch : out;
-            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
+            halfband::kernelFor (up[i]).up (up[i], in, dst, length);
             in = dst;
             length *= 2;
         }
@@ -100,10 +100,10 @@ public:
     }
 
     // Decimates 2^n samples in place to one, also left in buffer[0].
-    V downsample(V* buffer) noexcept
+    V downsample (V* buffer) noexcept
     {
         for (int i = stages - 1; i >= 0; --i)
-            halfband::kernelFor(down[i]).down(down[i], buffer, 1 << i);
+            halfband::kernelFor (down[i]).down (down[i], buffer, 1 << i);
         return buffer[0];
     }
 
@@ -113,7 +113,7 @@ public:
     // samples in time order, the same as n calls of upsample(). One kernel
     // call per stage instead of one per sample and stage, and each stage's
     // loop is long enough for successive samples to overlap.
-    void upsampleRun(const V* x, int n, V* out) noexcept
+    void upsampleRun (const V* x, int n, V* out) noexcept
     {
         V scratch[2][kMaxRun * kMaxOversampledLength / 2];
         const V* in = x;
@@ -121,7 +121,7 @@ public:
         for (int i = 0; i < stages; ++i)
         {
             V* dst = i == stages - 1 ? out : scratch[i & 1];
-            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
+            halfband::kernelFor (up[i]).up (up[i], in, dst, length);
             in = dst;
             length *= 2;
         }
@@ -132,10 +132,10 @@ public:
 
     // The inverse: decimates the n x 2^stages samples in `buffer` (used as
     // scratch) to n outputs, the same as n calls of downsample().
-    void downsampleRun(V* buffer, int n, V* out) noexcept
+    void downsampleRun (V* buffer, int n, V* out) noexcept
     {
         for (int i = stages - 1; i >= 0; --i)
-            halfband::kernelFor(down[i]).down(down[i], buffer, n << i);
+            halfband::kernelFor (down[i]).down (down[i], buffer, n << i);
         for (int j = 0; j < n; ++j)
             out[j] = buffer[j];
     }

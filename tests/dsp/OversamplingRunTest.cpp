@@ -16,25 +16,24 @@ namespace veltrane::dsp
 namespace
 {
 
-
 // Bit for bit, so signed zeros and NaN payload positions count too.
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameBits(Lanes a, Lanes b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+bool sameBits (Lanes a, Lanes b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 template <class V>
-V draw(std::mt19937& rng, int i)
+V draw (std::mt19937& rng, int i)
 {
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
     // Loud noise, tiny values around the flush threshold, denormals, silence, a NaN.
     auto one = [&] {
-        const float u = dist(rng);
+        const float u = dist (rng);
         switch ((i / 300) % 5)
         {
-        case 0: return 2.0f * u;
-        case 1: return u * 3e-20f;
-        case 2: return u * std::numeric_limits<float>::denorm_min() * 50.0f;
-        case 3: return 0.0f;
-        default: return i % 300 == 7 ? std::numeric_limits<float>::quiet_NaN() : u;
+            case 0: return 2.0f * u;
+            case 1: return u * 3e-20f;
+            case 2: return u * std::numeric_limits<float>::denorm_min() * 50.0f;
+            case 3: return 0.0f;
+            default: return i % 300 == 7 ? std::numeric_limits<float>::quiet_NaN() : u;
         }
     };
     if constexpr (std::is_same_v<V, float>)
@@ -48,12 +47,12 @@ void runsMatchPerSampleCalls()
 {
     for (int stages = 0; stages <= kMaxOversamplingStages; ++stages)
     {
-        SCOPED_TRACE(std::to_string(stages) + " stages");
-        std::mt19937 rng(31u + static_cast<unsigned>(stages));
-        std::uniform_int_distribution<int> runLength(1, BasicOversamplingChain<V>::kMaxRun);
+        SCOPED_TRACE (std::to_string (stages) + " stages");
+        std::mt19937 rng (31u + static_cast<unsigned> (stages));
+        std::uniform_int_distribution<int> runLength (1, BasicOversamplingChain<V>::kMaxRun);
         BasicOversamplingChain<V> run, single;
-        run.setStages(stages);
-        single.setStages(stages);
+        run.setStages (stages);
+        single.setStages (stages);
         const int factor = run.getFactor();
         // NaN lanes stay NaN for good once inside a path, so every 1500 samples the chains start over.
         for (int i = 0; i < 4500;)
@@ -63,30 +62,30 @@ void runsMatchPerSampleCalls()
                 run.reset();
                 single.reset();
             }
-            const int n = std::min(runLength(rng), 1500 - i % 1500);
+            const int n = std::min (runLength (rng), 1500 - i % 1500);
             V x[16], up[16 * kMaxOversampledLength], expectedUp[16 * kMaxOversampledLength];
             for (int j = 0; j < n; ++j)
-                x[j] = draw<V>(rng, i + j);
-            run.upsampleRun(x, n, up);
+                x[j] = draw<V> (rng, i + j);
+            run.upsampleRun (x, n, up);
             for (int j = 0; j < n; ++j)
-                single.upsample(x[j], expectedUp + j * factor);
+                single.upsample (x[j], expectedUp + j * factor);
             for (int k = 0; k < n * factor; ++k)
             {
-                ASSERT_TRUE(sameBits(up[k], expectedUp[k])) << "run at " << i << ", upsampled " << k;
-                up[k] = up[k] * up[k] * 0.5f - up[k];  // a non-linearity between the directions
+                ASSERT_TRUE (sameBits (up[k], expectedUp[k])) << "run at " << i << ", upsampled " << k;
+                up[k] = up[k] * up[k] * 0.5f - up[k]; // a non-linearity between the directions
                 expectedUp[k] = expectedUp[k] * expectedUp[k] * 0.5f - expectedUp[k];
             }
             V y[16];
-            run.downsampleRun(up, n, y);
+            run.downsampleRun (up, n, y);
             for (int j = 0; j < n; ++j)
-                ASSERT_TRUE(sameBits(y[j], single.downsample(expectedUp + j * factor))) << "sample " << i + j;
+                ASSERT_TRUE (sameBits (y[j], single.downsample (expectedUp + j * factor))) << "sample " << i + j;
             i += n;
         }
     }
 }
 
-TEST(OversamplingRuns, FloatRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<float>(); }
-TEST(OversamplingRuns, LaneRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<Lanes>(); }
+TEST (OversamplingRuns, FloatRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<float>(); }
+TEST (OversamplingRuns, LaneRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<Lanes>(); }
 
 } // namespace
 } // namespace veltrane::dsp
