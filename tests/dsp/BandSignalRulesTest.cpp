@@ -124,15 +124,9 @@ TEST (ChannelFade, ScalesTheContributionAroundAModeSwitch)
     in.left = sine (n, 500.0, 0.4);
     in.right = sine (n, 650.0, 0.3);
     HarmonicEqParams stereo = singleBand (2, 500.0f, 9.0f, kClean), left = stereo;
-    left.bands[2].channel = 1;
+    left.bands[2].channel = kLeft;
     const Stereo steady = render (stereo, in);
-
-    HarmonicEq eq;
-    prepareWith (eq, stereo);
-    Stereo out = in;
-    run (eq, out, 480, 0, change);
-    eq.setParams (left);
-    run (eq, out, 480, change, n);
+    const Stereo out = runSwitching (stereo, left, in, 480, change);
 
     double worst = 0.0;
     for (std::size_t i = change; i < change + fade; ++i)

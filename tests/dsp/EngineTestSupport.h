@@ -77,6 +77,20 @@ inline void run (HarmonicEq& eq, Stereo& s, std::size_t block = 512, std::size_t
     }
 }
 
+// Processes a signal in blocks of the given length under one record, and
+// under another from sample `switchAt` on.
+inline Stereo runSwitching (const HarmonicEqParams& from, const HarmonicEqParams& to, const Stereo& in,
+                            std::size_t block, std::size_t switchAt)
+{
+    HarmonicEq eq;
+    prepareWith (eq, from);
+    Stereo out = in;
+    run (eq, out, block, 0, switchAt);
+    eq.setParams (to);
+    run (eq, out, block, switchAt, in.size());
+    return out;
+}
+
 // Complex amplitude of one frequency over [from, to): a single DFT bin.
 inline std::complex<double> dft (const std::vector<float>& v, double hz, double rate, std::size_t from, std::size_t to)
 {

@@ -27,12 +27,7 @@ Steps stepsAround (const HarmonicEqParams& from, const HarmonicEqParams& to)
     Stereo in;
     in.left = sine (kLength, 220.0, 0.4);
     in.right = sine (kLength, 220.0, 0.2, 48000.0, 0.7);
-    HarmonicEq eq;
-    prepareWith (eq, from);
-    Stereo out = in;
-    run (eq, out, 256, 0, kSwitchAt);
-    eq.setParams (to);
-    run (eq, out, 256, kSwitchAt, kLength);
+    const Stereo out = runSwitching (from, to, in, 256, kSwitchAt);
 
     const auto largestStep = [&] (std::size_t from_, std::size_t to_) {
         double m = 0.0;
