@@ -7,6 +7,7 @@
 #include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
 
+#include <algorithm>
 #include <vector>
 
 struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
@@ -30,12 +31,23 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
         float current = 0.0f;
         float target = 0.0f;
 
+        // Snaps to the target once close, or once rounding stops the glide
+        // short of it (near a target of 1 a step below half an ulp rounds away).
         float step() noexcept
         {
-            current = (current - target) * coefficient + target;
-            if (std::abs (current - target) < 1.0e-7f)
-                current = target;
+            const float next = (current - target) * coefficient + target;
+            current = (std::abs (next - target) < 1.0e-7f || next == current) ? target : next;
             return current;
+        }
+
+        // The gains of the next n steps. Settled, every step gives the target.
+        void fill (float* gains, int n) noexcept
+        {
+            if (current == target)
+                std::fill (gains, gains + n, target);
+            else
+                for (int i = 0; i < n; ++i)
+                    gains[i] = step();
         }
     };
 
@@ -91,7 +103,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     float delayFadeStep = 0.001f;
     double currentSampleRate = 48000.0;
     int maxBlockSize = 0;
-    std::vector<float> dryL, dryR, monoScratch, analysisScratch;
+    std::vector<float> dryL, dryR, monoScratch, analysisScratch, gainScratch;
     GainSmoother inputSmoother, outputSmoother;
 
 private:
