@@ -359,7 +359,7 @@ void AirExciter::mixPass (float* left, float* right, int n, const RunScratch& r)
     }
 }
 
-void AirExciter::process (float* left, float* right, int numSamples) noexcept
+bool AirExciter::process (float* left, float* right, int numSamples) noexcept
 {
     if (midTarget == 0.0f && highTarget == 0.0f && midAmount == 0.0f && highAmount == 0.0f)
     {
@@ -367,7 +367,7 @@ void AirExciter::process (float* left, float* right, int numSamples) noexcept
             reset();
         airPower = 0.0f;
         airLevel = 0.0f;
-        return;
+        return false;
     }
     resetDone = false;
 
@@ -381,6 +381,7 @@ void AirExciter::process (float* left, float* right, int numSamples) noexcept
         mixPass (left + start, right + start, n, r);
     }
     airLevel = std::sqrt (airPower);
+    return true;
 }
 
 } // namespace veltrane::dsp

@@ -43,8 +43,9 @@ public:
     // Recomputes the three shelves for the mid and high gains in dB.
     void updateShelves (float midDb, float highDb) noexcept;
 
-    // In place. Leaves the audio untouched while both amounts are 0.
-    void process (float* left, float* right, int numSamples) noexcept;
+    // In place. Leaves the audio untouched while both amounts are 0, and then
+    // returns false.
+    bool process (float* left, float* right, int numSamples) noexcept;
 
     // RMS of the signal the exciter adds (output minus input).
     float getAirLevel() const noexcept { return airLevel; }

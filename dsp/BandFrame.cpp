@@ -62,8 +62,13 @@ void HarmonicEq::Impl::updateFrame()
     for (int b = 0; b < numBands; ++b)
     {
         Band& band = bands[b];
-        if (frameChangesNothing (band))
+        if (band.quiet)
             continue;
+        if (frameChangesNothing (band))
+        {
+            band.quiet = true; // until a target changes
+            continue;
+        }
         updateBandFrame (b);
         if (! (band.idle && band.lanesIdle))
         {

@@ -169,20 +169,31 @@ void HarmonicEq::Impl::finishBand (int b, float* outL, float* outR, int n)
     band.meter.endSegment (rc);
 }
 
+// Idle bands add nothing, so with every band idle the work for them is left
+// out: the input copies, flat ramps, sums that are already zero and the
+// second cleaning of samples nothing has touched since the first.
 void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
 {
+    bool anyActive = false;
+    for (const Band& band : bands)
+        anyActive = anyActive || ! band.idle;
+
     float inL[kFrameLength], inR[kFrameLength];
-    for (int i = 0; i < n; ++i)
-    {
-        inL[i] = left[i] = finiteOrZero (left[i]);
-        inR[i] = right[i] = finiteOrZero (right[i]);
-    }
+    if (anyActive)
+        for (int i = 0; i < n; ++i)
+        {
+            inL[i] = left[i] = finiteOrZero (left[i]);
+            inR[i] = right[i] = finiteOrZero (right[i]);
+        }
     if (qualityPosition >= 1.0f && deEmphasis == deEmphasisTarget && mix == mixTarget)
     {
         // Settled: every ramp is flat.
-        std::fill_n (qualityRamp, n, 1.0f);
-        std::fill_n (deEmphasisRamp, n, deEmphasis);
-        std::fill_n (mixRamp, n, mix);
+        if (anyActive)
+        {
+            std::fill_n (qualityRamp, n, 1.0f);
+            std::fill_n (deEmphasisRamp, n, deEmphasis);
+            std::fill_n (mixRamp, n, mix);
+        }
     }
     else
         for (int i = 0; i < n; ++i)
@@ -194,12 +205,13 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
             mix = glide (mix, mixTarget, rc.mixSmoothing, 1e-7f);
             mixRamp[i] = mix;
         }
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill_n (soloSum[c], n, 0.0f);
-        std::fill_n (listenSum[c], n, 0.0f);
-        std::fill_n (harmonicSum[c], n, 0.0f);
-    }
+    if (anyActive || ! sumsClear)
+        for (int c = 0; c < 2; ++c)
+        {
+            std::fill_n (soloSum[c], n, 0.0f);
+            std::fill_n (listenSum[c], n, 0.0f);
+            std::fill_n (harmonicSum[c], n, 0.0f);
+        }
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -222,26 +234,32 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     for (int b = 0; b < numBands; ++b)
         if (! bands[b].idle)
             finishBand (b, left, right, n);
+    sumsClear = ! anyActive;
 
     for (int i = 0; i < n; ++i)
     {
         left[i] = cleanSample (left[i]);
         right[i] = cleanSample (right[i]);
     }
-    air.process (left, right, n);
+    bool touched = air.process (left, right, n);
 
     const float g = rc.measurementDecay;
-    for (int i = 0; i < n; ++i)
-    {
-        outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
-        outputHarmonicPower = g * outputHarmonicPower
-                              + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
-    }
+    if (sumsClear && outputHarmonicPower == 0.0f)
+        for (int i = 0; i < n; ++i) // the harmonic power stays 0
+            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            outputHarmonicPower = g * outputHarmonicPower
+                                  + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
+        }
     outputPower = flushTiny (outputPower);
     outputHarmonicPower = flushTiny (outputHarmonicPower);
 
     if (soloFade > 0.0f || listenFade > 0.0f || anySolo || anyListen)
     {
+        touched = true;
         for (int i = 0; i < n; ++i)
         {
             soloFade = towards (soloFade, anySolo, rc.monitorFadeStep);
@@ -252,11 +270,12 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
         }
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = cleanSample (left[i]);
-        right[i] = cleanSample (right[i]);
-    }
+    if (touched)
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = cleanSample (left[i]);
+            right[i] = cleanSample (right[i]);
+        }
 }
 
 } // namespace veltrane::dsp

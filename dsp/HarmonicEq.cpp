@@ -70,14 +70,19 @@ void HarmonicEq::Impl::applyParams()
     {
         const BandParams& p = params.bands[b];
         Band& band = bands[b];
-        band.log2Frequency.target = std::log2 (std::clamp (finiteOr (p.frequency, 1000.0f), 10.0f, fmax));
-        band.gainDb.target = p.enabled ? std::clamp (finiteOr (p.gain, 0.0f), -30.0f, 30.0f) : 0.0f;
-        band.log2Q.target = std::log2 (std::clamp (finiteOr (p.q, 0.71f), 0.05f, 20.0f));
-        band.log2ModeDrive.target = modeDrive;
-        band.log2FixedDrive.target = fixedDrive;
-        band.targetType = std::clamp (p.type, 0, 10);
-        band.targetChannel = std::clamp<std::int32_t> (p.channel, kStereo, kSide);
-        band.solo = p.enabled && p.solo;
+        // A band stays quiet (its frames skipped) only while no target moves.
+        const auto retarget = [&band] (auto& value, auto target) {
+            band.quiet = band.quiet && value == target;
+            value = target;
+        };
+        retarget (band.log2Frequency.target, std::log2 (std::clamp (finiteOr (p.frequency, 1000.0f), 10.0f, fmax)));
+        retarget (band.gainDb.target, p.enabled ? std::clamp (finiteOr (p.gain, 0.0f), -30.0f, 30.0f) : 0.0f);
+        retarget (band.log2Q.target, std::log2 (std::clamp (finiteOr (p.q, 0.71f), 0.05f, 20.0f)));
+        retarget (band.log2ModeDrive.target, modeDrive);
+        retarget (band.log2FixedDrive.target, fixedDrive);
+        retarget (band.targetType, std::clamp (p.type, 0, 10));
+        retarget (band.targetChannel, std::clamp<std::int32_t> (p.channel, kStereo, kSide));
+        retarget (band.solo, p.enabled && p.solo);
         band.listen = p.enabled && p.listen;
         anySolo = anySolo || band.solo;
         anyListen = anyListen || band.listen;
@@ -106,6 +111,7 @@ void HarmonicEq::Impl::reset()
         band.idle = true;
         band.coefsValid = false;
         band.lanesIdle = false;
+        band.quiet = false;
         band.meter.clear();
         band.soloFade = band.solo ? 1.0f : 0.0f;
         band.listenFade = band.listen ? 1.0f : 0.0f;
@@ -114,6 +120,7 @@ void HarmonicEq::Impl::reset()
         resetChannels (b);
     clearPublished();
     outputPower = outputHarmonicPower = 0.0f;
+    sumsClear = false;
     soloFade = anySolo ? 1.0f : 0.0f;
     listenFade = anyListen ? 1.0f : 0.0f;
     deEmphasis = deEmphasisTarget;

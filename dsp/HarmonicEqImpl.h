@@ -35,6 +35,7 @@ struct HarmonicEq::Impl
         float channelFade = 1.0f;
         bool idle = false, coefsValid = false;
         bool lanesIdle = false; // its channel lanes already hold its idle frame
+        bool quiet = false;     // settled idle, and no target has changed since
         BandMeter meter;
         bool solo = false, listen = false;
         float soloFade = 0.0f, listenFade = 0.0f;
@@ -85,6 +86,7 @@ struct HarmonicEq::Impl
     float qualityPosition = 1.0f;
     std::int32_t frameRemaining = 0;
     float outputPower = 0.0f, outputHarmonicPower = 0.0f;
+    bool sumsClear = false; // the solo, listen and harmonic sums hold zeros
     AirExciter air;
     Published published;
 

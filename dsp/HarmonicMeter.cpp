@@ -92,18 +92,26 @@ void BandMeter::endSegment (const RateConstants& rc)
     harmonicEnvelope = flushTiny (harmonicEnvelope);
     for (auto& d : detectors)
         d.energy = flushTiny (d.energy);
+    decayed = false;
     listenGain = std::clamp (rc.listenTarget / std::sqrt (harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
 }
 
 void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
 {
+    if (decayed)
+        return; // 0 times the decay stays 0
     const float k = rc.decayPowers[std::clamp (numSamples, 0, kFrameLength)];
     outputPower = flushTiny (outputPower * k);
     harmonicPower = flushTiny (harmonicPower * k);
     referencePower = flushTiny (referencePower * k);
     harmonicEnvelope = flushTiny (harmonicEnvelope * k);
+    bool zero = outputPower == 0.0f && harmonicPower == 0.0f && referencePower == 0.0f && harmonicEnvelope == 0.0f;
     for (auto& d : detectors)
+    {
         d.energy = flushTiny (d.energy * k);
+        zero = zero && d.energy == 0.0f;
+    }
+    decayed = zero;
 }
 
 BandReadings BandMeter::readings() const

@@ -40,6 +40,7 @@ struct BandMeter
     float listenGain = 1.0f;
     static constexpr int numDetectors = 5;
     HarmonicDetector detectors[numDetectors]; // fundamental, 2f, 3f, 4f, 5f
+    bool decayed = false;                     // idle, and every decaying value has reached 0
 
     void clear();
     void clearDetectorStates();
