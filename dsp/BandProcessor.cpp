@@ -86,19 +86,16 @@ void HarmonicEq::Impl::advanceBandRamps (int b, int n)
     }
 }
 
-// Runs the channels of a pack's bands; idle bands and unused channels get
-// silence, which leaves their cleared state as it is.
-void HarmonicEq::Impl::processChannels (int pack, const float* inL, const float* inR, int n)
+// The input and type crossfade lanes of a pack's bands; idle bands and
+// unused channels get silence, which leaves their cleared state as it is.
+void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const
 {
-    const auto& latency = OversamplingChain::qualityLatencies();
-    const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
     int used[kBandsPerPack];
     for (int k = 0; k < kBandsPerPack; ++k)
     {
         const int b = kBandsPerPack * pack + k;
         used[k] = (b < numBands && ! bands[b].idle) ? b : -1;
     }
-    Lanes x[kFrameLength], pt[kFrameLength];
     for (int i = 0; i < n; ++i)
     {
         x[i] = Lanes {};
@@ -114,8 +111,34 @@ void HarmonicEq::Impl::processChannels (int pack, const float* inL, const float*
             pt[i][2 * k] = pt[i][2 * k + 1] = typeRamp[b][i];
         }
     }
-    channelBlock (channelFrames[pack], channels[pack], x, pt, qualityRamp, deEmphasisRamp, mixRamp, n, ctx,
-                  channelOut[pack]);
+}
+
+// Runs the channels of the packs that hold an active band, all at once.
+void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, const float* inR, int n)
+{
+    const auto& latency = OversamplingChain::qualityLatencies();
+    const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
+    static_assert (kPacks <= BasicOversamplingChain<Lanes>::kMaxChainsAtOnce);
+    Lanes x[kPacks][kFrameLength], pt[kPacks][kFrameLength];
+    const ChannelFrame<Lanes>* frames[kPacks];
+    ChannelState<Lanes>* states[kPacks];
+    const Lanes* xs[kPacks];
+    const Lanes* pts[kPacks];
+    ChannelOut<Lanes>* outs[kPacks];
+    int count = 0;
+    for (int p = 0; p < kPacks; ++p)
+    {
+        if (! active[p])
+            continue;
+        loadPackInputs (p, inL, inR, n, x[count], pt[count]);
+        frames[count] = &channelFrames[p];
+        states[count] = &channels[p];
+        xs[count] = x[count];
+        pts[count] = pt[count];
+        outs[count] = channelOut[p];
+        ++count;
+    }
+    channelBlocks (count, frames, states, xs, pts, qualityRamp, deEmphasisRamp, mixRamp, n, ctx, outs);
 }
 
 // Routes a band's channel results into the outputs and sums, and measures them.
@@ -228,9 +251,8 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     bool active[kPacks] {};
     for (int b = 0; b < numBands; ++b)
         active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
-    for (int p = 0; p < kPacks; ++p)
-        if (active[p])
-            processChannels (p, inL, inR, n);
+    if (anyActive)
+        processChannels (active, inL, inR, n);
     for (int b = 0; b < numBands; ++b)
         if (! bands[b].idle)
             finishBand (b, left, right, n);

@@ -158,55 +158,73 @@ inline constexpr int kMaxBlock = kFrameLength;
 static_assert (kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
 
 // Saturation residuals of a run of n samples through the chain of quality q,
-// back at the base rate. The chain runs over the whole run and the curves over
-// all its oversampled samples, in the order a sample-by-sample loop would use.
+// back at the base rate, for `count` channel packs side by side (their
+// chains' stages run in the same loops). The chain runs over the whole run
+// and the curves over all its oversampled samples, in the order a
+// sample-by-sample loop would use.
 template <class V>
-void chainResiduals (const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V* x, const V* typePos, int n,
-                     V* out)
+void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelState<V>* const* states, int q,
+                     const V* const* inputs, const V* const* typePositions, int n, V* const* outs)
 {
-    if (n <= 0)
+    if (n <= 0 || count <= 0)
         return;
-    auto& chain = s.chains[q];
-    const int factor = chain.getFactor();
-    const int total = n * factor;
-    V up[kMaxBlock * kMaxOversampledLength];
-    chain.upsampleRun (x, n, up);
-
-    const V previous = s.previousInput[q];
-    V r[kMaxBlock * kMaxOversampledLength];
-    if constexpr (std::is_same_v<V, float>)
+    constexpr int kLength = kMaxBlock * kMaxOversampledLength;
+    constexpr int kMax = BasicOversamplingChain<V>::kMaxChainsAtOnce;
+    V up[kMax][kLength], r[kMax][kLength];
+    BasicOversamplingChain<V>* chains[kMax];
+    V* ups[kMax];
+    V* rs[kMax];
+    for (int k = 0; k < count; ++k)
     {
-        for (int k = 0; k < total; ++k)
-        {
-            const float before = k == 0 ? previous : up[k - 1];
-            r[k] = f.shaper.residual (up[k], before);
-            const float pt = typePos[k / factor];
-            if (pt < 1.0f)
-            {
-                const float old = f.previousShaper.residual (up[k], before);
-                r[k] = old + (r[k] - old) * pt;
-            }
-        }
+        chains[k] = &states[k]->chains[q];
+        ups[k] = up[k];
+        rs[k] = r[k];
     }
-    else
+    BasicOversamplingChain<V>::upsampleRuns (chains, count, inputs, n, ups);
+
+    const int factor = chains[0]->getFactor();
+    const int total = n * factor;
+    for (int c = 0; c < count; ++c)
     {
-        f.shaper.residuals (up, previous, r, total);
-        bool fading = false;
-        for (int j = 0; j < n; ++j)
-            fading = fading || any (typePos[j] < 1.0f);
-        if (fading)
+        const ChannelFrame<V>& f = *frames[c];
+        const V* typePos = typePositions[c];
+        const V previous = states[c]->previousInput[q];
+        const V* u = up[c];
+        V* res = r[c];
+        if constexpr (std::is_same_v<V, float>)
         {
-            V old[kMaxBlock * kMaxOversampledLength];
-            f.previousShaper.residuals (up, previous, old, total);
             for (int k = 0; k < total; ++k)
             {
-                const V pt = typePos[k / factor];
-                r[k] = pick (pt < 1.0f, old[k] + (r[k] - old[k]) * pt, r[k]);
+                const float before = k == 0 ? previous : u[k - 1];
+                res[k] = f.shaper.residual (u[k], before);
+                const float pt = typePos[k / factor];
+                if (pt < 1.0f)
+                {
+                    const float old = f.previousShaper.residual (u[k], before);
+                    res[k] = old + (res[k] - old) * pt;
+                }
             }
         }
+        else
+        {
+            f.shaper.residuals (u, previous, res, total);
+            bool fading = false;
+            for (int j = 0; j < n; ++j)
+                fading = fading || any (typePos[j] < 1.0f);
+            if (fading)
+            {
+                V old[kLength];
+                f.previousShaper.residuals (u, previous, old, total);
+                for (int k = 0; k < total; ++k)
+                {
+                    const V pt = typePos[k / factor];
+                    res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
+                }
+            }
+        }
+        states[c]->previousInput[q] = u[total - 1];
     }
-    s.previousInput[q] = up[total - 1];
-    chain.downsampleRun (r, n, out);
+    BasicOversamplingChain<V>::downsampleRuns (chains, count, rs, n, outs);
 }
 
 // Everything after the residual, over a run of n samples. Each loop carries
@@ -296,50 +314,95 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
     }
 }
 
-// A run of n <= kMaxBlock samples of one channel (or of four, in lanes): per
-// sample x the input, pt the type crossfade position, pq the quality
-// crossfade position, d the de-emphasis value and e the mix factor.
+// A run of n <= kMaxBlock samples of `count` channel packs (one channel as
+// float, or four in lanes): per sample x the input, pt the type crossfade
+// position, pq the quality crossfade position, d the de-emphasis value and e
+// the mix factor. The packs' oversampling chains run side by side.
+template <class V>
+void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelState<V>* const* states,
+                    const V* const* xs, const V* const* pts, const float* pq, const float* d, const float* e, int n,
+                    const ChannelContext& ctx, ChannelOut<V>* const* outs)
+{
+    if (n <= 0)
+        return;
+    constexpr int kMax = BasicOversamplingChain<V>::kMaxChainsAtOnce;
+    V bands[kMax][kMaxBlock], lows[kMax][kMaxBlock], deltas[kMax][kMaxBlock], residuals[kMax][kMaxBlock];
+    V in[kMax][kMaxBlock], before[kMax][kMaxBlock];
+
+    // The packs that saturate, in the order given.
+    int saturating[kMax];
+    int used = 0;
+    bool crossfade = false;
+    for (int i = 0; i < n; ++i)
+        crossfade = crossfade || pq[i] < 1.0f;
+    for (int c = 0; c < count; ++c)
+    {
+        const ChannelFrame<V>& f = *frames[c];
+        ChannelState<V>& s = *states[c];
+        const V* x = xs[c];
+        for (int i = 0; i < n; ++i)
+        {
+            bands[c][i] = svfStep (x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[c][i]);
+            deltas[c][i] = f.m0 * x[i] + f.m1 * bands[c][i] + f.m2 * lows[c][i];
+            residuals[c][i] = V {};
+        }
+        if (any (f.saturating))
+        {
+            // Lanes that do not saturate feed silence; their chains are
+            // cleared before they are used again.
+            for (int i = 0; i < n; ++i)
+                in[c][i] = pick (f.saturating, deltas[c][i], V {});
+            saturating[used++] = c;
+        }
+    }
+
+    if (used > 0)
+    {
+        const ChannelFrame<V>* f[kMax];
+        ChannelState<V>* s[kMax];
+        const V* inputs[kMax];
+        const V* typePositions[kMax];
+        V* now[kMax];
+        V* then[kMax];
+        for (int k = 0; k < used; ++k)
+        {
+            const int c = saturating[k];
+            f[k] = frames[c], s[k] = states[c], inputs[k] = in[c], typePositions[k] = pts[c];
+            now[k] = residuals[c], then[k] = before[c];
+        }
+        chainResiduals (used, f, s, ctx.quality, inputs, typePositions, n, now);
+        // The outgoing chain is cleared before it is used again, so it may
+        // run on past the end of the crossfade within this block.
+        if (crossfade)
+            chainResiduals (used, f, s, ctx.previousQuality, inputs, typePositions, n, then);
+        for (int k = 0; k < used; ++k)
+        {
+            const int c = saturating[k];
+            if (crossfade)
+                for (int i = 0; i < n; ++i)
+                    if (pq[i] < 1.0f)
+                        residuals[c][i] = before[c][i] + (residuals[c][i] - before[c][i]) * pq[i];
+            for (int i = 0; i < n; ++i)
+                residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
+        }
+    }
+
+    for (int c = 0; c < count; ++c)
+        channelTails (*frames[c], *states[c], xs[c], bands[c], lows[c], deltas[c], residuals[c], pts[c], pq, d, e, n,
+                      ctx, outs[c]);
+}
+
+// The same for a single pack.
 template <class V>
 void channelBlock (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
                    const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
-    if (n <= 0)
-        return;
-    V bands[kMaxBlock], lows[kMaxBlock], deltas[kMaxBlock], residuals[kMaxBlock];
-    for (int i = 0; i < n; ++i)
-    {
-        bands[i] = svfStep (x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
-        deltas[i] = f.m0 * x[i] + f.m1 * bands[i] + f.m2 * lows[i];
-        residuals[i] = V {};
-    }
-
-    if (any (f.saturating))
-    {
-        // Lanes that do not saturate feed silence; their chains are cleared
-        // before they are used again.
-        V in[kMaxBlock];
-        bool crossfade = false;
-        for (int i = 0; i < n; ++i)
-        {
-            in[i] = pick (f.saturating, deltas[i], V {});
-            crossfade = crossfade || pq[i] < 1.0f;
-        }
-        chainResiduals (f, s, ctx.quality, in, pt, n, residuals);
-        if (crossfade)
-        {
-            // The outgoing chain is cleared before it is used again, so it
-            // may run on past the end of the crossfade within this block.
-            V before[kMaxBlock];
-            chainResiduals (f, s, ctx.previousQuality, in, pt, n, before);
-            for (int i = 0; i < n; ++i)
-                if (pq[i] < 1.0f)
-                    residuals[i] = before[i] + (residuals[i] - before[i]) * pq[i];
-        }
-        for (int i = 0; i < n; ++i)
-            residuals[i] = pick (f.saturating, residuals[i], V {});
-    }
-
-    channelTails (f, s, x, bands, lows, deltas, residuals, pt, pq, d, e, n, ctx, out);
+    const ChannelFrame<V>* frames[1] = { &f };
+    ChannelState<V>* states[1] = { &s };
+    const V* xs[1] = { x };
+    const V* pts[1] = { pt };
+    ChannelOut<V>* outs[1] = { out };
+    channelBlocks (1, frames, states, xs, pts, pq, d, e, n, ctx, outs);
 }
 
 } // namespace veltrane::dsp

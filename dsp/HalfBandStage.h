@@ -95,7 +95,10 @@ struct LocalPath
     std::array<float, N> a;
     std::array<V, N> x1, y1;
 
-    explicit LocalPath (const BasicAllpassPath<V>& p) noexcept
+    LocalPath() = default;
+    explicit LocalPath (const BasicAllpassPath<V>& p) noexcept { load (p); }
+
+    void load (const BasicAllpassPath<V>& p) noexcept
     {
         for (int i = 0; i < N; ++i)
         {
@@ -154,11 +157,64 @@ void downStage (BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
     b.storeTo (stage.pathB);
 }
 
+// The same stage of P chains at once, each loop stepping all P side by side:
+// the chains are independent, so their recursions overlap instead of each
+// waiting on its own.
+template <class V, int NA, int NB, int P>
+void upStages (BasicHalfBandStage<V>* const* stages, const V* const* in, V* const* out, int length) noexcept
+{
+    LocalPath<V, NA> a[P];
+    LocalPath<V, NB> b[P];
+    for (int p = 0; p < P; ++p)
+    {
+        a[p].load (stages[p]->pathA);
+        b[p].load (stages[p]->pathB);
+    }
+    for (int j = 0; j < length; ++j)
+        for (int p = 0; p < P; ++p)
+        {
+            out[p][2 * j] = a[p].process (in[p][j]);
+            out[p][2 * j + 1] = b[p].process (in[p][j]);
+        }
+    for (int p = 0; p < P; ++p)
+    {
+        a[p].storeTo (stages[p]->pathA);
+        b[p].storeTo (stages[p]->pathB);
+    }
+}
+
+template <class V, int NA, int NB, int P>
+void downStages (BasicHalfBandStage<V>* const* stages, V* const* buffers, int length) noexcept
+{
+    LocalPath<V, NA> a[P];
+    LocalPath<V, NB> b[P];
+    for (int p = 0; p < P; ++p)
+    {
+        a[p].load (stages[p]->pathA);
+        b[p].load (stages[p]->pathB);
+    }
+    for (int k = 0; k < length; ++k)
+        for (int p = 0; p < P; ++p)
+            buffers[p][k] = 0.5f * (a[p].process (buffers[p][2 * k + 1]) + b[p].process (buffers[p][2 * k]));
+    for (int p = 0; p < P; ++p)
+    {
+        a[p].storeTo (stages[p]->pathA);
+        b[p].storeTo (stages[p]->pathB);
+    }
+}
+
 template <class V>
 struct StageKernel
 {
     void (*up) (BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
     void (*down) (BasicHalfBandStage<V>&, V*, int) noexcept;
+};
+
+template <class V>
+struct MultiStageKernel
+{
+    void (*up) (BasicHalfBandStage<V>* const*, const V* const*, V* const*, int) noexcept;
+    void (*down) (BasicHalfBandStage<V>* const*, V* const*, int) noexcept;
 };
 
 // Kernels by coefficient count: path A takes ceil(count / 2) sections, path B the rest.
@@ -176,6 +232,23 @@ template <class V>
 inline const StageKernel<V>& kernelFor (const BasicHalfBandStage<V>& stage) noexcept
 {
     return kStageKernels<V>[stage.pathA.count + stage.pathB.count];
+}
+
+template <class V, int P, std::size_t... Count>
+constexpr auto makeMultiStageKernels (std::index_sequence<Count...>)
+{
+    return std::array<MultiStageKernel<V>, sizeof...(Count)> { MultiStageKernel<V> {
+        &upStages<V, (Count + 1) / 2, Count / 2, P>, &downStages<V, (Count + 1) / 2, Count / 2, P> }... };
+}
+
+template <class V, int P>
+inline constexpr auto kMultiStageKernels = makeMultiStageKernels<V, P> (std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
+
+// Stages of the same coefficient count for P chains at once.
+template <class V, int P>
+inline const MultiStageKernel<V>& multiKernelFor (const BasicHalfBandStage<V>& stage) noexcept
+{
+    return kMultiStageKernels<V, P>[stage.pathA.count + stage.pathB.count];
 }
 
 } // namespace halfband

@@ -121,7 +121,8 @@ struct HarmonicEq::Impl
 
     void processSegment (float* left, float* right, int n);
     void advanceBandRamps (int band, int n);
-    void processChannels (int pack, const float* inL, const float* inR, int n);
+    void loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const;
+    void processChannels (const bool* active, const float* inL, const float* inR, int n);
     void finishBand (int band, float* outL, float* outR, int n);
 
     void publish();

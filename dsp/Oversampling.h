@@ -140,7 +140,94 @@ public:
             out[j] = buffer[j];
     }
 
+    // upsampleRun and downsampleRun for `count` chains of the same stages at
+    // once (count <= kMaxChainsAtOnce): each stage's loop steps all of them.
+    static constexpr int kMaxChainsAtOnce = 3;
+
+    static void upsampleRuns (BasicOversamplingChain* const* chains, int count, const V* const* x, int n,
+                              V* const* out) noexcept
+    {
+        switch (count)
+        {
+            case 1: chains[0]->upsampleRun (x[0], n, out[0]); break;
+            case 2: upsampleRunsOf<2> (chains, x, n, out); break;
+            case 3: upsampleRunsOf<3> (chains, x, n, out); break;
+            default: break;
+        }
+    }
+
+    static void downsampleRuns (BasicOversamplingChain* const* chains, int count, V* const* buffers, int n,
+                                V* const* out) noexcept
+    {
+        switch (count)
+        {
+            case 1: chains[0]->downsampleRun (buffers[0], n, out[0]); break;
+            case 2: downsampleRunsOf<2> (chains, buffers, n, out); break;
+            case 3: downsampleRunsOf<3> (chains, buffers, n, out); break;
+            default: break;
+        }
+    }
+
 private:
+    // Stages of many sections already keep the processor busy on their own,
+    // and side by side their memories no longer fit in registers.
+    static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept
+    {
+        return stage.pathA.count + stage.pathB.count <= 4;
+    }
+
+    template <int P>
+    static void upsampleRunsOf (BasicOversamplingChain* const* chains, const V* const* x, int n, V* const* out) noexcept
+    {
+        V scratch[P][2][kMaxRun * kMaxOversampledLength / 2];
+        const int stages = chains[0]->stages;
+        const V* in[P];
+        V* dst[P];
+        BasicHalfBandStage<V>* stage[P];
+        for (int p = 0; p < P; ++p)
+            in[p] = x[p];
+        int length = n;
+        for (int i = 0; i < stages; ++i)
+        {
+            for (int p = 0; p < P; ++p)
+            {
+                dst[p] = i == stages - 1 ? out[p] : scratch[p][i & 1];
+                stage[p] = &chains[p]->up[i];
+            }
+            if (sideBySide (chains[0]->up[i]))
+                halfband::multiKernelFor<V, P> (chains[0]->up[i]).up (stage, in, dst, length);
+            else
+                for (int p = 0; p < P; ++p)
+                    halfband::kernelFor (*stage[p]).up (*stage[p], in[p], dst[p], length);
+            for (int p = 0; p < P; ++p)
+                in[p] = dst[p];
+            length *= 2;
+        }
+        if (stages == 0)
+            for (int p = 0; p < P; ++p)
+                for (int j = 0; j < n; ++j)
+                    out[p][j] = x[p][j];
+    }
+
+    template <int P>
+    static void downsampleRunsOf (BasicOversamplingChain* const* chains, V* const* buffers, int n, V* const* out) noexcept
+    {
+        BasicHalfBandStage<V>* stage[P];
+        for (int i = chains[0]->stages - 1; i >= 0; --i)
+        {
+            for (int p = 0; p < P; ++p)
+                stage[p] = &chains[p]->down[i];
+            if (sideBySide (chains[0]->down[i]))
+                halfband::multiKernelFor<V, P> (chains[0]->down[i]).down (stage, buffers, n << i);
+            else
+                for (int p = 0; p < P; ++p)
+                    halfband::kernelFor (*stage[p]).down (*stage[p], buffers[p], n << i);
+        }
+        for (int p = 0; p < P; ++p)
+            for (int j = 0; j < n; ++j)
+                out[p][j] = buffers[p][j];
+    }
+
     BasicHalfBandStage<V> up[kMaxOversamplingStages];
     BasicHalfBandStage<V> down[kMaxOversamplingStages];
     std::int32_t stages = 0;

@@ -87,5 +87,60 @@ void runsMatchPerSampleCalls()
 TEST (OversamplingRuns, FloatRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<float>(); }
 TEST (OversamplingRuns, LaneRunsMatchPerSampleCalls) { runsMatchPerSampleCalls<Lanes>(); }
 
+// Chains run side by side give what each gives on its own, bit for bit.
+TEST (OversamplingRuns, ChainsSideBySideMatchChainsAlone)
+{
+    using Chain = BasicOversamplingChain<Lanes>;
+    constexpr int kMax = Chain::kMaxChainsAtOnce;
+    constexpr int kLength = 16 * kMaxOversampledLength;
+    for (int count = 2; count <= kMax; ++count)
+        for (int stages = 0; stages <= kMaxOversamplingStages; ++stages)
+        {
+            SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages");
+            std::mt19937 rng (57u + static_cast<unsigned> (10 * count + stages));
+            std::uniform_int_distribution<int> runLength (1, Chain::kMaxRun);
+            Chain together[kMax], alone[kMax];
+            Chain* chains[kMax];
+            for (int c = 0; c < count; ++c)
+            {
+                together[c].setStages (stages);
+                alone[c].setStages (stages);
+                chains[c] = &together[c];
+            }
+            const int factor = alone[0].getFactor();
+            for (int i = 0; i < 1500;)
+            {
+                const int n = std::min (runLength (rng), 1500 - i);
+                Lanes x[kMax][16], up[kMax][kLength], expected[kMax][kLength], y[kMax][16], expectedY[kMax][16];
+                const Lanes* xs[kMax];
+                Lanes* ups[kMax];
+                Lanes* ys[kMax];
+                for (int c = 0; c < count; ++c)
+                {
+                    for (int j = 0; j < n; ++j)
+                        x[c][j] = draw<Lanes> (rng, i + j);
+                    xs[c] = x[c], ups[c] = up[c], ys[c] = y[c];
+                    alone[c].upsampleRun (x[c], n, expected[c]);
+                }
+                Chain::upsampleRuns (chains, count, xs, n, ups);
+                for (int c = 0; c < count; ++c)
+                    for (int k = 0; k < n * factor; ++k)
+                    {
+                        ASSERT_TRUE (sameBits (up[c][k], expected[c][k])) << "chain " << c << " at " << i << ", " << k;
+                        up[c][k] = up[c][k] * up[c][k] * 0.5f - up[c][k];
+                        expected[c][k] = up[c][k];
+                    }
+                Chain::downsampleRuns (chains, count, ups, n, ys);
+                for (int c = 0; c < count; ++c)
+                {
+                    alone[c].downsampleRun (expected[c], n, expectedY[c]);
+                    for (int j = 0; j < n; ++j)
+                        ASSERT_TRUE (sameBits (y[c][j], expectedY[c][j])) << "chain " << c << ", sample " << i + j;
+                }
+                i += n;
+            }
+        }
+}
+
 } // namespace
 } // namespace veltrane::dsp
