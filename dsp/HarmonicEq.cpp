@@ -1,6 +1,7 @@
 #include "dsp/HarmonicEq.h"
 
 #include "dsp/HarmonicEqImpl.h"
+#include "dsp/SimdForm.h"
 #include "dsp/TypeRules.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 HarmonicEq::Impl::Impl()
 {
     OversamplingChain::qualityLatencies(); // build the shared latency table before any audio runs
+    activeSimdForm();                      // and choose the vector form
+    activeSimdForm();                      // and choose the vector form
     prepare (48000.0);
     prepared = false;
 }

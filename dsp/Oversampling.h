@@ -4,6 +4,7 @@
 // parallel chains of first-order allpass sections, run sample by sample.
 
 #include "dsp/HalfBandStage.h"
+#include "dsp/HalfBandWide.h"
 #include "dsp/HarmonicEq.h"
 
 #include <array>
@@ -115,29 +116,16 @@ public:
     // loop is long enough for successive samples to overlap.
     void upsampleRun (const V* x, int n, V* out) noexcept
     {
-        V scratch[2][kMaxRun * kMaxOversampledLength / 2];
-        const V* in = x;
-        int length = n;
-        for (int i = 0; i < stages; ++i)
-        {
-            V* dst = i == stages - 1 ? out : scratch[i & 1];
-            halfband::kernelFor (up[i]).up (up[i], in, dst, length);
-            in = dst;
-            length *= 2;
-        }
-        if (stages == 0)
-            for (int j = 0; j < n; ++j)
-                out[j] = x[j];
+        BasicOversamplingChain* self = this;
+        upsampleRunsOf<1> (&self, &x, n, &out);
     }
 
     // The inverse: decimates the n x 2^stages samples in `buffer` (used as
     // scratch) to n outputs, the same as n calls of downsample().
     void downsampleRun (V* buffer, int n, V* out) noexcept
     {
-        for (int i = stages - 1; i >= 0; --i)
-            halfband::kernelFor (down[i]).down (down[i], buffer, n << i);
-        for (int j = 0; j < n; ++j)
-            out[j] = buffer[j];
+        BasicOversamplingChain* self = this;
+        downsampleRunsOf<1> (&self, &buffer, n, &out);
     }
 
     // upsampleRun and downsampleRun for `count` chains of the same stages at
@@ -149,7 +137,7 @@ public:
     {
         switch (count)
         {
-            case 1: chains[0]->upsampleRun (x[0], n, out[0]); break;
+            case 1: upsampleRunsOf<1> (chains, x, n, out); break;
             case 2: upsampleRunsOf<2> (chains, x, n, out); break;
             case 3: upsampleRunsOf<3> (chains, x, n, out); break;
             default: break;
@@ -161,7 +149,7 @@ public:
     {
         switch (count)
         {
-            case 1: chains[0]->downsampleRun (buffers[0], n, out[0]); break;
+            case 1: downsampleRunsOf<1> (chains, buffers, n, out); break;
             case 2: downsampleRunsOf<2> (chains, buffers, n, out); break;
             case 3: downsampleRunsOf<3> (chains, buffers, n, out); break;
             default: break;
@@ -174,6 +162,51 @@ private:
     static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept
     {
         return stage.pathA.count + stage.pathB.count <= 4;
+    }
+
+    // One stage of P chains, in the widest form in use.
+    template <int P>
+    static void upStage (BasicHalfBandStage<V>* const* stage, const V* const* in, V* const* out, int length) noexcept
+    {
+        const BasicHalfBandStage<V>& first = *stage[0];
+        const bool together = P > 1 && sideBySide (first);
+        if constexpr (std::is_same_v<V, Lanes>)
+            if (const auto wide = halfband::wideUpRun (together ? P : 1, first.pathA.count + first.pathB.count))
+            {
+                if (together)
+                    wide (stage, in, out, length);
+                else
+                    for (int p = 0; p < P; ++p)
+                        wide (stage + p, in + p, out + p, length);
+                return;
+            }
+        if (together)
+            halfband::multiKernelFor<V, P> (first).up (stage, in, out, length);
+        else
+            for (int p = 0; p < P; ++p)
+                halfband::kernelFor (*stage[p]).up (*stage[p], in[p], out[p], length);
+    }
+
+    template <int P>
+    static void downStage (BasicHalfBandStage<V>* const* stage, V* const* buffers, int length) noexcept
+    {
+        const BasicHalfBandStage<V>& first = *stage[0];
+        const bool together = P > 1 && sideBySide (first);
+        if constexpr (std::is_same_v<V, Lanes>)
+            if (const auto wide = halfband::wideDownRun (together ? P : 1, first.pathA.count + first.pathB.count))
+            {
+                if (together)
+                    wide (stage, buffers, length);
+                else
+                    for (int p = 0; p < P; ++p)
+                        wide (stage + p, buffers + p, length);
+                return;
+            }
+        if (together)
+            halfband::multiKernelFor<V, P> (first).down (stage, buffers, length);
+        else
+            for (int p = 0; p < P; ++p)
+                halfband::kernelFor (*stage[p]).down (*stage[p], buffers[p], length);
     }
 
     template <int P>
@@ -194,11 +227,7 @@ private:
                 dst[p] = i == stages - 1 ? out[p] : scratch[p][i & 1];
                 stage[p] = &chains[p]->up[i];
             }
-            if (sideBySide (chains[0]->up[i]))
-                halfband::multiKernelFor<V, P> (chains[0]->up[i]).up (stage, in, dst, length);
-            else
-                for (int p = 0; p < P; ++p)
-                    halfband::kernelFor (*stage[p]).up (*stage[p], in[p], dst[p], length);
+            upStage<P> (stage, in, dst, length);
             for (int p = 0; p < P; ++p)
                 in[p] = dst[p];
             length *= 2;
@@ -217,11 +246,7 @@ private:
         {
             for (int p = 0; p < P; ++p)
                 stage[p] = &chains[p]->down[i];
-            if (sideBySide (chains[0]->down[i]))
-                halfband::multiKernelFor<V, P> (chains[0]->down[i]).down (stage, buffers, n << i);
-            else
-                for (int p = 0; p < P; ++p)
-                    halfband::kernelFor (*stage[p]).down (*stage[p], buffers[p], n << i);
+            downStage<P> (stage, buffers, n << i);
         }
         for (int p = 0; p < P; ++p)
             for (int j = 0; j < n; ++j)
