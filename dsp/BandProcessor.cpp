@@ -142,7 +142,8 @@ void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, co
 }
 
 // Routes a band's channel results into the outputs and sums, and measures them.
-void HarmonicEq::Impl::finishBand (int b, float* outL, float* outR, int n)
+// Band b's detector inputs go to lane `slot` of the detector scratch.
+void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, int n)
 {
     Band& band = bands[b];
     const int mode = band.channel;
@@ -150,7 +151,6 @@ void HarmonicEq::Impl::finishBand (int b, float* outL, float* outR, int n)
     const float weight = stereo ? 0.5f : 1.0f;
     const Routing route = routingFor (mode);
     const int pack = packOf (b), lane0 = laneOf (b, 0), lane1 = laneOf (b, 1);
-    float referenceSums[kFrameLength], harmonicSums[kFrameLength];
 
     for (int i = 0; i < n; ++i)
     {
@@ -185,11 +185,28 @@ void HarmonicEq::Impl::finishBand (int b, float* outL, float* outR, int n)
 
         band.meter.trackPowers (weight * (o0 * o0 + o1 * o1), weight * (h0 * h0 + h1 * h1),
                                 weight * (r0 * r0 + r1 * r1), rc);
-        referenceSums[i] = r0 + r1;
-        harmonicSums[i] = h0 + h1;
+        detectorReferences[i][slot] = r0 + r1;
+        detectorHarmonics[i][slot] = h0 + h1;
     }
-    band.meter.trackDetectors (band.frame.saturating, referenceSums, harmonicSums, n, rc.measurementDecay);
-    band.meter.endSegment (rc);
+}
+
+// The detectors of every active band side by side, then each band's meter
+// closes its segment.
+void HarmonicEq::Impl::measureBands (int n)
+{
+    BandMeter* meters[numBands] {};
+    bool saturating[numBands] {};
+    int count = 0;
+    for (Band& band : bands)
+        if (! band.idle)
+        {
+            meters[count] = &band.meter;
+            saturating[count] = band.frame.saturating;
+            ++count;
+        }
+    trackDetectorsSideBySide (meters, saturating, count, detectorReferences, detectorHarmonics, n, rc.measurementDecay);
+    for (int k = 0; k < count; ++k)
+        meters[k]->endSegment (rc);
 }
 
 // Idle bands add nothing, so with every band idle the work for them is left
@@ -253,9 +270,11 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
         active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
     if (anyActive)
         processChannels (active, inL, inR, n);
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0, slot = 0; b < numBands; ++b)
         if (! bands[b].idle)
-            finishBand (b, left, right, n);
+            finishBand (b, slot++, left, right, n);
+    if (anyActive)
+        measureBands (n);
     sumsClear = ! anyActive;
 
     for (int i = 0; i < n; ++i)

@@ -99,6 +99,8 @@ struct HarmonicEq::Impl
     float typeRamp[numBands][kFrameLength] {}, channelRamp[numBands][kFrameLength] {};
     float soloRamp[numBands][kFrameLength] {}, listenRamp[numBands][kFrameLength] {};
     ChannelOut<Lanes> channelOut[kPacks][kFrameLength] {};
+    float detectorReferences[kFrameLength][kDetectorLanes] {}, detectorHarmonics[kFrameLength][kDetectorLanes] {};
+    static_assert (numBands <= kDetectorLanes);
 
     Impl();
 
@@ -123,7 +125,8 @@ struct HarmonicEq::Impl
     void advanceBandRamps (int band, int n);
     void loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const;
     void processChannels (const bool* active, const float* inL, const float* inR, int n);
-    void finishBand (int band, float* outL, float* outR, int n);
+    void finishBand (int band, int slot, float* outL, float* outR, int n);
+    void measureBands (int n);
 
     void publish();
     void clearPublished();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace veltrane::dsp
 {
@@ -49,38 +51,85 @@ void BandMeter::clearDetectorStates()
 void BandMeter::trackDetectors (bool saturating, const float* referenceSums, const float* harmonicSums, int n,
                                 float decay)
 {
-    if (! saturating)
+    BandMeter* self = this;
+    for (int done = 0; done < n; done += kFrameLength)
     {
-        for (int i = 0; i < n; ++i)
-            for (auto& d : detectors)
-                d.energy *= decay;
-        return;
+        const int run = std::min (kFrameLength, n - done);
+        float references[kFrameLength][kDetectorLanes] {}, harmonics[kFrameLength][kDetectorLanes] {};
+        for (int i = 0; i < run; ++i)
+        {
+            references[i][0] = referenceSums[done + i];
+            harmonics[i][0] = harmonicSums[done + i];
+        }
+        trackDetectorsSideBySide (&self, &saturating, 1, references, harmonics, run, decay);
     }
-    // H2..H5 in four lanes: the same steps as HarmonicDetector::step, lane by lane.
-    static_assert (kLaneCount >= 4, "the four harmonic detectors need four lanes");
+}
+
+namespace
+{
+// Detectors in four lanes, the same steps as HarmonicDetector::step lane by
+// lane: a lane listens while its band saturates and it is enabled, otherwise
+// it only decays, and lanes of no band are left as they are.
+struct DetectorLanes
+{
     Lanes c1 {}, c2 {}, c3 {}, s1 {}, s2 {}, energy {};
-    LaneMask enabled {};
-    for (int k = 0; k < 4; ++k)
+    LaneMask listens {}, decays {};
+
+    void load (int lane, const HarmonicDetector& d, bool saturating)
     {
-        const HarmonicDetector& d = detectors[k + 1];
-        c1[k] = d.c1, c2[k] = d.c2, c3[k] = d.c3, s1[k] = d.s1, s2[k] = d.s2, energy[k] = d.energy;
-        enabled[k] = d.enabled ? -1 : 0;
+        c1[lane] = d.c1, c2[lane] = d.c2, c3[lane] = d.c3, s1[lane] = d.s1, s2[lane] = d.s2, energy[lane] = d.energy;
+        listens[lane] = saturating && d.enabled ? -1 : 0;
+        decays[lane] = -1;
     }
-    HarmonicDetector& fundamental = detectors[0];
+
+    void storeTo (int lane, HarmonicDetector& d) const
+    {
+        d.s1 = s1[lane], d.s2 = s2[lane], d.energy = energy[lane];
+    }
+
+    void step (Lanes in, float decay, Lanes keep)
+    {
+        Lanes n1 = s1, n2 = s2, low;
+        const Lanes out = 0.1f * svfStep (in, c1, c2, c3, n1, n2, low); // unity gain at the centre
+        s1 = pick (listens, n1, s1);
+        s2 = pick (listens, n2, s2);
+        energy = pick (listens, decay * energy + keep * out * out, pick (decays, energy * decay, energy));
+    }
+};
+} // namespace
+
+void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
+                               const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
+                               int n, float decay)
+{
+    // The fundamentals of the bands side by side (band k in lane k % 4 of
+    // group k / 4), and each band's H2..H5 in the four lanes of its own.
+    constexpr int kGroups = kDetectorLanes / kLaneCount;
+    const int groups = (count + kLaneCount - 1) / kLaneCount;
+    DetectorLanes fundamentals[kGroups], harmonics[kDetectorLanes];
+    for (int k = 0; k < count; ++k)
+    {
+        fundamentals[k / kLaneCount].load (k % kLaneCount, meters[k]->detectors[0], saturating[k]);
+        for (int h = 0; h < 4; ++h)
+            harmonics[k].load (h, meters[k]->detectors[h + 1], saturating[k]);
+    }
+    const Lanes keep = splat (1.0f - decay);
     for (int i = 0; i < n; ++i)
     {
-        fundamental.step (referenceSums[i], decay); // in the same loop, so the two recursions overlap
-        Lanes n1 = s1, n2 = s2, low;
-        const Lanes bp = svfStep (splat (harmonicSums[i]), c1, c2, c3, n1, n2, low);
-        s1 = pick (enabled, n1, s1);
-        s2 = pick (enabled, n2, s2);
-        const Lanes out = 0.1f * bp;
-        energy = pick (enabled, decay * energy + (1.0f - decay) * out * out, energy * decay);
+        for (int g = 0; g < groups; ++g)
+        {
+            Lanes reference;
+            std::memcpy (&reference, referenceSums[i] + kLaneCount * g, sizeof reference);
+            fundamentals[g].step (reference, decay, keep);
+        }
+        for (int k = 0; k < count; ++k)
+            harmonics[k].step (splat (harmonicSums[i][k]), decay, keep);
     }
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < count; ++k)
     {
-        HarmonicDetector& d = detectors[k + 1];
-        d.s1 = s1[k], d.s2 = s2[k], d.energy = energy[k];
+        fundamentals[k / kLaneCount].storeTo (k % kLaneCount, meters[k]->detectors[0]);
+        for (int h = 0; h < 4; ++h)
+            harmonics[k].storeTo (h, meters[k]->detectors[h + 1]);
     }
 }
 

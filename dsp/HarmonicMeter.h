@@ -65,6 +65,15 @@ struct BandMeter
     BandReadings readings() const;
 };
 
+// BandMeter::trackDetectors for the meters of `count` bands (at most
+// kDetectorLanes) side by side over a run of n <= kFrameLength samples, so
+// that their recursions overlap: band k reads referenceSums[i][k] and
+// harmonicSums[i][k].
+inline constexpr int kDetectorLanes = 8;
+void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
+                               const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
+                               int n, float decay);
+
 // THD in percent of a harmonic power against a reference power, capped at 1000.
 float thdPercent (float harmonicPower, float referencePower);
 
