@@ -168,7 +168,12 @@ void HarmonicEq::Impl::updateBandFrame (int b)
     if (! band.idle)
     {
         band.levelFactor = levelFactor (bandPower (b));
-        const float modeDrive = std::exp2 (band.log2ModeDrive.current) * HarmonicEq::boostFactor (g) * band.levelFactor;
+        if (g != band.boostGainDb)
+        {
+            band.boostGainDb = g;
+            band.boost = HarmonicEq::boostFactor (g);
+        }
+        const float modeDrive = std::exp2 (band.log2ModeDrive.current) * band.boost * band.levelFactor;
         const float fixedDrive = std::exp2 (band.log2FixedDrive.current) * (1.0f + std::max (g, 0.0f) / 18.0f);
 
         const float hz = std::exp2 (band.log2Frequency.current);

@@ -183,15 +183,16 @@ void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, in
             listenSum[1][i] += g * right (h0, h1);
         }
 
-        band.meter.trackPowers (weight * (o0 * o0 + o1 * o1), weight * (h0 * h0 + h1 * h1),
-                                weight * (r0 * r0 + r1 * r1), rc);
+        powerInputs.output[i][slot] = weight * (o0 * o0 + o1 * o1);
+        powerInputs.harmonic[i][slot] = weight * (h0 * h0 + h1 * h1);
+        powerInputs.reference[i][slot] = weight * (r0 * r0 + r1 * r1);
         detectorReferences[i][slot] = r0 + r1;
         detectorHarmonics[i][slot] = h0 + h1;
     }
 }
 
-// The detectors of every active band side by side, then each band's meter
-// closes its segment.
+// The power trackers and detectors of every active band side by side, then
+// each band's meter closes its segment.
 void HarmonicEq::Impl::measureBands (int n)
 {
     BandMeter* meters[numBands] {};
@@ -204,6 +205,7 @@ void HarmonicEq::Impl::measureBands (int n)
             saturating[count] = band.frame.saturating;
             ++count;
         }
+    trackPowersSideBySide (meters, count, powerInputs, n, rc);
     trackDetectorsSideBySide (meters, saturating, count, detectorReferences, detectorHarmonics, n, rc.measurementDecay);
     for (int k = 0; k < count; ++k)
         meters[k]->endSegment (rc);

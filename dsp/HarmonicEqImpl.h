@@ -29,6 +29,7 @@ struct HarmonicEq::Impl
         FrameSmoother toneCoef, bumpCoef, bumpMix, crusherCoef;
         ChannelSettings frame; // filter coefficients, per-type factors, curves and flags of this frame
         float levelFactor = 1.0f;
+        float boostGainDb = 0.0f, boost = 1.0f; // the boost factor of the last gain, kept while the gain holds
         std::int32_t type = 0, previousType = 0, targetType = 0;
         float typePosition = 1.0f;
         std::int32_t channel = kStereo, targetChannel = kStereo;
@@ -100,6 +101,7 @@ struct HarmonicEq::Impl
     float soloRamp[numBands][kFrameLength] {}, listenRamp[numBands][kFrameLength] {};
     ChannelOut<Lanes> channelOut[kPacks][kFrameLength] {};
     float detectorReferences[kFrameLength][kDetectorLanes] {}, detectorHarmonics[kFrameLength][kDetectorLanes] {};
+    PowerInputs powerInputs {};
     static_assert (numBands <= kDetectorLanes);
 
     Impl();

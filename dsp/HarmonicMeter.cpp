@@ -98,6 +98,43 @@ struct DetectorLanes
 };
 } // namespace
 
+void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc)
+{
+    // Band k in lane k % 4 of group k / 4: the steps of trackPowers, lane by lane.
+    constexpr int kGroups = kDetectorLanes / kLaneCount;
+    const int groups = (count + kLaneCount - 1) / kLaneCount;
+    Lanes output[kGroups] {}, harmonic[kGroups] {}, reference[kGroups] {}, envelope[kGroups] {};
+    for (int k = 0; k < count; ++k)
+    {
+        const BandMeter& m = *meters[k];
+        const int g = k / kLaneCount, l = k % kLaneCount;
+        output[g][l] = m.outputPower, harmonic[g][l] = m.harmonicPower;
+        reference[g][l] = m.referencePower, envelope[g][l] = m.harmonicEnvelope;
+    }
+    const float d = rc.measurementDecay;
+    const Lanes attack = splat (rc.envelopeAttack), release = splat (rc.envelopeRelease);
+    for (int i = 0; i < n; ++i)
+        for (int g = 0; g < groups; ++g)
+        {
+            Lanes o, h, r;
+            std::memcpy (&o, in.output[i] + kLaneCount * g, sizeof o);
+            std::memcpy (&h, in.harmonic[i] + kLaneCount * g, sizeof h);
+            std::memcpy (&r, in.reference[i] + kLaneCount * g, sizeof r);
+            output[g] = d * output[g] + (1.0f - d) * o;
+            harmonic[g] = d * harmonic[g] + (1.0f - d) * h;
+            reference[g] = d * reference[g] + (1.0f - d) * r;
+            const Lanes c = pick (envelope[g] < h, attack, release);
+            envelope[g] = c * envelope[g] + (1.0f - c) * h;
+        }
+    for (int k = 0; k < count; ++k)
+    {
+        BandMeter& m = *meters[k];
+        const int g = k / kLaneCount, l = k % kLaneCount;
+        m.outputPower = output[g][l], m.harmonicPower = harmonic[g][l];
+        m.referencePower = reference[g][l], m.harmonicEnvelope = envelope[g][l];
+    }
+}
+
 void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay)

@@ -70,6 +70,18 @@ struct BandMeter
 // that their recursions overlap: band k reads referenceSums[i][k] and
 // harmonicSums[i][k].
 inline constexpr int kDetectorLanes = 8;
+
+// Per sample i and band k of a run: the squares BandMeter::trackPowers takes.
+struct PowerInputs
+{
+    float output[kFrameLength][kDetectorLanes];
+    float harmonic[kFrameLength][kDetectorLanes];
+    float reference[kFrameLength][kDetectorLanes];
+};
+
+// BandMeter::trackPowers over a run of n samples for `count` meters side by side.
+void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc);
+
 void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay);
