@@ -237,80 +237,114 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
                    const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
                    int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
+    // The memories and coefficients live in locals for each loop: stores to
+    // the outputs could otherwise alias them, and every recursion would go
+    // through memory.
     const RateConstants& rc = *ctx.rc;
     V E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock];
 
     const float cd = rc.correlationDecay;
-    for (int i = 0; i < n; ++i)
     {
-        // The clean delta delayed like the chain, so the correlation compares
-        // the residual with the fundamental it actually came from.
-        s.writeIndex = (s.writeIndex + 1) & 31;
-        s.delay[s.writeIndex] = delta[i];
-        V aligned = s.delay[(s.writeIndex - ctx.latency) & 31];
-        if (pq[i] < 1.0f)
+        int writeIndex = s.writeIndex;
+        V dcIn = s.dcIn, dcOut = s.dcOut, cross = s.cross, cleanEnergy = s.cleanEnergy;
+        for (int i = 0; i < n; ++i)
         {
-            const V before = s.delay[(s.writeIndex - ctx.previousLatency) & 31];
-            aligned = before + (aligned - before) * pq[i];
+            // The clean delta delayed like the chain, so the correlation compares
+            // the residual with the fundamental it actually came from.
+            writeIndex = (writeIndex + 1) & 31;
+            s.delay[writeIndex] = delta[i];
+            V aligned = s.delay[(writeIndex - ctx.latency) & 31];
+            if (pq[i] < 1.0f)
+            {
+                const V before = s.delay[(writeIndex - ctx.previousLatency) & 31];
+                aligned = before + (aligned - before) * pq[i];
+            }
+
+            const V blocked = rc.dcBlockerPole * dcOut + (residual[i] - dcIn);
+            dcIn = residual[i];
+            dcOut = flushTiny (blocked);
+
+            // Remove the part of the residual that is only a level change of the fundamental.
+            cross = flushTiny (cd * cross + (1.0f - cd) * blocked * aligned);
+            cleanEnergy = flushTiny (cd * cleanEnergy + (1.0f - cd) * aligned * aligned);
+            rho[i] = pick (cross != 0.0f, clampOf (cross / (cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
+            E[i] = blocked - rho[i] * aligned;
         }
-
-        const V blocked = rc.dcBlockerPole * s.dcOut + (residual[i] - s.dcIn);
-        s.dcIn = residual[i];
-        s.dcOut = flushTiny (blocked);
-
-        // Remove the part of the residual that is only a level change of the fundamental.
-        s.cross = flushTiny (cd * s.cross + (1.0f - cd) * blocked * aligned);
-        s.cleanEnergy = flushTiny (cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
-        rho[i] = pick (s.cross != 0.0f, clampOf (s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
-        E[i] = blocked - rho[i] * aligned;
+        s.writeIndex = writeIndex;
+        s.dcIn = dcIn, s.dcOut = dcOut, s.cross = cross, s.cleanEnergy = cleanEnergy;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        V u = E[i];
-        for (int k = 0; k < 2; ++k)
+        V hp[4] = { s.highpass[0], s.highpass[1], s.highpass[2], s.highpass[3] };
+        const V b1 = f.b1, b2 = f.b2, b3 = f.b3, kh = f.kh;
+        for (int i = 0; i < n; ++i)
         {
-            V hpLow;
-            const V hpBand = svfStep (u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
-            u = u - f.kh * hpBand - hpLow;
+            V u = E[i];
+            for (int k = 0; k < 2; ++k)
+            {
+                V hpLow;
+                const V hpBand = svfStep (u, b1, b2, b3, hp[2 * k], hp[2 * k + 1], hpLow);
+                u = u - kh * hpBand - hpLow;
+            }
+            P[i] = u;
         }
-        P[i] = u;
+        for (int k = 0; k < 4; ++k)
+            s.highpass[k] = hp[k];
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        onePoleStep (s.mud1, P[i], rc.mudLowpass);
-        const V M = onePoleStep (s.mud2, s.mud1, rc.mudLowpass);
-        const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt[i];
-        const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt[i];
-        X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
+        V mud1 = s.mud1, mud2 = s.mud2;
+        const V toneBlendPrevious = f.toneBlendPrevious, toneBlendStep = f.toneBlend - f.toneBlendPrevious;
+        const V mudCutPrevious = f.mudCutPrevious, mudCutStep = f.mudCut - f.mudCutPrevious;
+        for (int i = 0; i < n; ++i)
+        {
+            onePoleStep (mud1, P[i], rc.mudLowpass);
+            const V M = onePoleStep (mud2, mud1, rc.mudLowpass);
+            const V toneBlend = toneBlendPrevious + toneBlendStep * pt[i];
+            const V mudCut = mudCutPrevious + mudCutStep * pt[i];
+            X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
+        }
+        s.mud1 = mud1, s.mud2 = mud2;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        const V T = onePoleStep (s.tone, X[i], f.toneCoef);
-        const V U = onePoleStep (s.bump, X[i], f.bumpCoef);
-        onePoleStep (s.crush1, T, f.crusherCoef);
-        const V Z = onePoleStep (s.crush2, s.crush1, f.crusherCoef);
-        H[i] = f.bumpMix * U + Z;
+        V tone = s.tone, bump = s.bump, crush1 = s.crush1, crush2 = s.crush2;
+        const V toneCoef = f.toneCoef, bumpCoef = f.bumpCoef, crusherCoef = f.crusherCoef, bumpMix = f.bumpMix;
+        for (int i = 0; i < n; ++i)
+        {
+            const V T = onePoleStep (tone, X[i], toneCoef);
+            const V U = onePoleStep (bump, X[i], bumpCoef);
+            onePoleStep (crush1, T, crusherCoef);
+            const V Z = onePoleStep (crush2, crush1, crusherCoef);
+            H[i] = bumpMix * U + Z;
+        }
+        s.tone = tone, s.bump = bump, s.crush1 = crush1, s.crush2 = crush2;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        const V keep = pick (f.boosting, 1.0f - d[i], V {} + 1.0f); // de-emphasis drops a boost's clean lift
-        const V L = onePoleStep (s.low, delta[i], rc.lowLowpass);
-        const V w = pick (f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt[i], V {});
-        const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt[i];
-        const V a = clampOf (rho[i] * corr, -0.05882353f, 0.05882353f) * e[i]; // at most 1/17
+        V lowpass = s.low, bandPower = s.bandPower;
+        const auto boosting = f.boosting, saturating = f.saturating, lowShelf = f.lowShelf, highShelf = f.highShelf;
+        const V tapeLowPrevious = f.tapeLowPrevious, tapeLowStep = f.tapeLow - f.tapeLowPrevious;
+        const V correlationPrevious = f.correlationPrevious, correlationStep = f.correlation - f.correlationPrevious;
+        const V k = f.k, lift = f.linearGain - 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const V keep = pick (boosting, 1.0f - d[i], V {} + 1.0f); // de-emphasis drops a boost's clean lift
+            const V L = onePoleStep (lowpass, delta[i], rc.lowLowpass);
+            const V w = pick (saturating, tapeLowPrevious + tapeLowStep * pt[i], V {});
+            const V corr = correlationPrevious + correlationStep * pt[i];
+            const V a = clampOf (rho[i] * corr, -0.05882353f, 0.05882353f) * e[i]; // at most 1/17
 
-        const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
-        out[i].output = keep * delta[i] + added;
-        out[i].harmonic = pick (f.saturating, H[i] * e[i], V {});
-        out[i].reference = (1.0f + a) * delta[i];
+            const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
+            out[i].output = keep * delta[i] + added;
+            out[i].harmonic = pick (saturating, H[i] * e[i], V {});
+            out[i].reference = (1.0f + a) * delta[i];
 
-        const V S = pick (f.lowShelf, low[i], pick (f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
-        s.bandPower = flushTiny (s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
-        out[i].solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
+            const V S = pick (lowShelf, low[i], pick (highShelf, x[i] - k * band[i] - low[i], k * band[i]));
+            bandPower = flushTiny (bandPower + (S * S - bandPower) * rc.bandPowerCoef);
+            out[i].solo = (1.0f + lift * keep) * S + added;
+        }
+        s.low = lowpass, s.bandPower = bandPower;
     }
 }
 
