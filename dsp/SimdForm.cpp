@@ -1,5 +1,6 @@
 #include "dsp/SimdForm.h"
 
+#include "dsp/ChannelKernel.h"
 #include "dsp/HalfBandWide.h"
 
 #include <array>
@@ -21,6 +22,10 @@ namespace halfband::avx2
 extern const std::array<WideUpRun, HalfBandCoefs::kMaxCoefs + 1> kUpRuns[kMaxWideChains];
 extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMaxWideChains];
 } // namespace halfband::avx2
+namespace tails::avx2
+{
+extern const WideTailsRun kTailsPair;
+} // namespace tails::avx2
 #endif
 
 namespace
@@ -76,6 +81,15 @@ bool useSimdForm (SimdForm f) noexcept
         return false;
     form().store (f, std::memory_order_relaxed);
     return true;
+}
+
+WideTailsRun wideTailsRun() noexcept
+{
+#if VELTRANE_X86
+    if (activeSimdForm() == SimdForm::avx2)
+        return tails::avx2::kTailsPair;
+#endif
+    return nullptr;
 }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
