@@ -21,24 +21,17 @@ namespace
 
 using Stage = BasicHalfBandStage<Lanes>;
 
-// |y| < kDenormalThreshold becomes +0, NaN passes: as flushTiny, with the
-// predicted branch of Tiny::rare.
-inline __m256 flush (__m256 y) noexcept
+// The lanes flushTiny turns to +0: |y| < kDenormalThreshold (NaN is not).
+inline __m256 isTiny (__m256 y) noexcept
 {
     const __m256 magnitude = _mm256_and_ps (y, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
-    const __m256 tiny = _mm256_cmp_ps (magnitude, _mm256_set1_ps (kDenormalThreshold), _CMP_LT_OQ);
-    if (__builtin_expect (_mm256_movemask_ps (tiny) == 0, 1))
-        return y;
-    return _mm256_andnot_ps (tiny, y);
+    return _mm256_cmp_ps (magnitude, _mm256_set1_ps (kDenormalThreshold), _CMP_LT_OQ);
 }
 
-inline __m128 flush (__m128 y) noexcept
+inline __m128 isTiny (__m128 y) noexcept
 {
     const __m128 magnitude = _mm_and_ps (y, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    const __m128 tiny = _mm_cmplt_ps (magnitude, _mm_set1_ps (kDenormalThreshold));
-    if (__builtin_expect (_mm_movemask_ps (tiny) == 0, 1))
-        return y;
-    return _mm_andnot_ps (tiny, y);
+    return _mm_cmplt_ps (magnitude, _mm_set1_ps (kDenormalThreshold));
 }
 
 inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
@@ -88,22 +81,36 @@ struct Paths
 
     // Path A's input in the low half, path B's in the high half; returns
     // both outputs the same way. Each section: y = (v - y1) a + x1.
+    // The memories are flushed as each section's would be, with one
+    // predicted branch for all sections: a section passes its unflushed
+    // value on, so the flush only ever changes the memories.
     __m256 process (__m256 v) noexcept
     {
+        __m256 tiny = _mm256_setzero_ps();
         for (int i = 0; i < NB; ++i)
         {
             const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (v, y1[i]), c[i]), x1[i]);
             x1[i] = v;
-            y1[i] = flush (y);
-            v = y; // the next section gets the unflushed value
+            y1[i] = y;
+            tiny = _mm256_or_ps (tiny, isTiny (y));
+            v = y;
         }
+        __m128 tinyExtra = _mm_setzero_ps();
         if constexpr (NA > NB)
         {
             const __m128 a = _mm256_castps256_ps128 (v);
             const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (a, ye), ce), xe);
             xe = a;
-            ye = flush (y);
+            ye = y;
+            tinyExtra = isTiny (y);
             v = _mm256_insertf128_ps (v, y, 0);
+        }
+        if (__builtin_expect ((_mm256_movemask_ps (tiny) | _mm_movemask_ps (tinyExtra)) != 0, 0))
+        {
+            for (int i = 0; i < NB; ++i)
+                y1[i] = _mm256_andnot_ps (isTiny (y1[i]), y1[i]);
+            if constexpr (NA > NB)
+                ye = _mm_andnot_ps (isTiny (ye), ye);
         }
         return v;
     }
