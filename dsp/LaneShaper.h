@@ -151,6 +151,10 @@ inline void pairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInp
 }
 
 using PairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, int);
+
+// The same runs (by type) in the widest form in use (AVX2), or null where
+// that form is not in use.
+const PairRun* widePairRuns (int pair) noexcept;
 template <int Pair>
 inline constexpr PairRun kPairRuns[kNumSaturationTypes] = {
     pairRun<0, Pair>,
@@ -203,8 +207,10 @@ inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* 
         constexpr int kMaxPairs = 128;
         const int pairs = std::min (count / 2, kMaxPairs);
         Lanes first[kMaxPairs], second[kMaxPairs];
-        lanecurves::kPairRuns<0>[pairType[0]](pairParams[0], x, previousInput, first, pairs);
-        lanecurves::kPairRuns<1>[pairType[1]](pairParams[1], x, previousInput, second, pairs);
+        const lanecurves::PairRun* wide0 = lanecurves::widePairRuns (0);
+        const lanecurves::PairRun* wide1 = lanecurves::widePairRuns (1);
+        (wide0 ? wide0 : lanecurves::kPairRuns<0>) [pairType[0]](pairParams[0], x, previousInput, first, pairs);
+        (wide1 ? wide1 : lanecurves::kPairRuns<1>) [pairType[1]](pairParams[1], x, previousInput, second, pairs);
         for (int j = 0; j < pairs; ++j)
         {
             out[2 * j] = __builtin_shufflevector (first[j], second[j], 0, 1, 4, 5);

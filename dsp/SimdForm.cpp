@@ -2,6 +2,7 @@
 
 #include "dsp/ChannelKernel.h"
 #include "dsp/HalfBandWide.h"
+#include "dsp/LaneShaper.h"
 
 #include <array>
 #include <atomic>
@@ -22,6 +23,10 @@ namespace halfband::avx2
 extern const std::array<WideUpRun, HalfBandCoefs::kMaxCoefs + 1> kUpRuns[kMaxWideChains];
 extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMaxWideChains];
 } // namespace halfband::avx2
+namespace lanecurves::avx2
+{
+extern const std::array<PairRun, kNumSaturationTypes> kQuadRuns[2];
+} // namespace lanecurves::avx2
 namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
@@ -81,6 +86,16 @@ bool useSimdForm (SimdForm f) noexcept
         return false;
     form().store (f, std::memory_order_relaxed);
     return true;
+}
+
+const lanecurves::PairRun* lanecurves::widePairRuns (int pair) noexcept
+{
+#if VELTRANE_X86
+    if (activeSimdForm() == SimdForm::avx2 && (pair == 0 || pair == 1))
+        return avx2::kQuadRuns[pair].data();
+#endif
+    (void) pair;
+    return nullptr;
 }
 
 WideTailsRun wideTailsRun() noexcept
