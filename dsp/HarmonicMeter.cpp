@@ -139,6 +139,8 @@ void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay)
 {
+    if (const WideDetectorRun wide = wideDetectorRun())
+        return wide (meters, saturating, count, referenceSums, harmonicSums, n, decay);
     // The fundamentals of the bands side by side (band k in lane k % 4 of
     // group k / 4), and each band's H2..H5 in the four lanes of its own.
     constexpr int kGroups = kDetectorLanes / kLaneCount;

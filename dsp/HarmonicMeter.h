@@ -86,6 +86,12 @@ void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay);
 
+// trackDetectorsSideBySide in the widest form in use (AVX2), or null where
+// that form is not in use.
+using WideDetectorRun = void (*) (BandMeter* const*, const bool*, int, const float (*)[kDetectorLanes],
+                                  const float (*)[kDetectorLanes], int, float) noexcept;
+WideDetectorRun wideDetectorRun() noexcept;
+
 // THD in percent of a harmonic power against a reference power, capped at 1000.
 float thdPercent (float harmonicPower, float referencePower);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/ChannelKernel.h"
 #include "dsp/HalfBandWide.h"
+#include "dsp/HarmonicMeter.h"
 #include "dsp/LaneShaper.h"
 
 #include <array>
@@ -27,6 +28,10 @@ namespace lanecurves::avx2
 {
 extern const std::array<PairRun, kNumSaturationTypes> kQuadRuns[2];
 } // namespace lanecurves::avx2
+namespace meter::avx2
+{
+extern const WideDetectorRun kTrackDetectors;
+} // namespace meter::avx2
 namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
@@ -51,11 +56,10 @@ std::atomic<SimdForm>& form() noexcept
     return chosen;
 }
 
-// Whether the AVX2 tables serve a call.
-bool wideServes (int chains, int count) noexcept
+// Whether the half-band tables hold a kernel for a call.
+[[maybe_unused]] bool wideServes (int chains, int count) noexcept
 {
-    return activeSimdForm() == SimdForm::avx2 && chains >= 1 && chains <= halfband::kMaxWideChains && count >= 0
-           && count <= HalfBandCoefs::kMaxCoefs;
+    return chains >= 1 && chains <= halfband::kMaxWideChains && count >= 0 && count <= HalfBandCoefs::kMaxCoefs;
 }
 } // namespace
 
@@ -88,41 +92,30 @@ bool useSimdForm (SimdForm f) noexcept
     return true;
 }
 
+#if VELTRANE_X86
+#define VELTRANE_WHEN_AVX2(pointer) (activeSimdForm() == SimdForm::avx2 ? (pointer) : nullptr)
+#else
+#define VELTRANE_WHEN_AVX2(pointer) nullptr
+#endif
+
 const lanecurves::PairRun* lanecurves::widePairRuns (int pair) noexcept
 {
-#if VELTRANE_X86
-    if (activeSimdForm() == SimdForm::avx2 && (pair == 0 || pair == 1))
-        return avx2::kQuadRuns[pair].data();
-#endif
-    (void) pair;
-    return nullptr;
+    return pair == 0 || pair == 1 ? VELTRANE_WHEN_AVX2 (avx2::kQuadRuns[pair].data()) : nullptr;
 }
 
-WideTailsRun wideTailsRun() noexcept
-{
-#if VELTRANE_X86
-    if (activeSimdForm() == SimdForm::avx2)
-        return tails::avx2::kTailsPair;
-#endif
-    return nullptr;
-}
+WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
+
+WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {
-#if VELTRANE_X86
-    if (wideServes (chains, count))
-        return avx2::kUpRuns[chains - 1][(std::size_t) count];
-#endif
-    return nullptr;
+    return wideServes (chains, count) ? VELTRANE_WHEN_AVX2 (avx2::kUpRuns[chains - 1][(std::size_t) count]) : nullptr;
 }
 
 halfband::WideDownRun halfband::wideDownRun (int chains, int count) noexcept
 {
-#if VELTRANE_X86
-    if (wideServes (chains, count))
-        return avx2::kDownRuns[chains - 1][(std::size_t) count];
-#endif
-    return nullptr;
+    return wideServes (chains, count) ? VELTRANE_WHEN_AVX2 (avx2::kDownRuns[chains - 1][(std::size_t) count])
+                                      : nullptr;
 }
 
 } // namespace veltrane::dsp
