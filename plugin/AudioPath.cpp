@@ -76,6 +76,28 @@ float flushTiny (float v) noexcept
     return std::abs (v) < 1.0e-20f ? 0.0f : v;
 }
 
+// out[i] = flushTiny ((std::isfinite (out[i]) ? out[i] : dry[i]) * gains[i]),
+// four at a time: finite means an exponent that is not all ones.
+void outputRun (float* out, const float* dry, const float* gains, int n) noexcept
+{
+    using veltrane::dsp::Lanes;
+    using veltrane::dsp::LaneMask;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes v, d, g;
+        std::memcpy (&v, out + i, sizeof v);
+        std::memcpy (&d, dry + i, sizeof d);
+        std::memcpy (&g, gains + i, sizeof g);
+        const LaneMask finite = ((LaneMask) v & 0x7f800000) != 0x7f800000;
+        const Lanes y = veltrane::dsp::pick (finite, v, d) * g;
+        const Lanes flushed = veltrane::dsp::pick (veltrane::dsp::absOf (y) < 1.0e-20f, 0.0f, y);
+        std::memcpy (out + i, &flushed, sizeof flushed);
+    }
+    for (; i < n; ++i)
+        out[i] = flushTiny ((std::isfinite (out[i]) ? out[i] : dry[i]) * gains[i]);
+}
+
 void resetDelay (Impl::DelayLine& line)
 {
     line.data.assign (delaySize, 0.0f);
@@ -245,10 +267,8 @@ void Impl::applyOutputStage (float* left, float* right, int n, float* peaks) noe
         writeDelayRun (dryDelayR, dryR.data(), n);
         outputSmoother.fill (gainScratch.data(), n);
         const float* gains = gainScratch.data();
-        for (int i = 0; i < n; ++i)
-            left[i] = flushTiny ((std::isfinite (left[i]) ? left[i] : dryL[(size_t) i]) * gains[i]);
-        for (int i = 0; i < n; ++i)
-            right[i] = flushTiny ((std::isfinite (right[i]) ? right[i] : dryR[(size_t) i]) * gains[i]);
+        outputRun (left, dryL.data(), gains, n);
+        outputRun (right, dryR.data(), gains, n);
         for (int i = 0; i < n; ++i)
             analysisScratch[(size_t) i] = (left[i] + right[i]) * 0.5f;
         peaks[2] = peakOf (left, n, peaks[2]);
