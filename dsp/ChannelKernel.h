@@ -383,12 +383,16 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         const ChannelFrame<V>& f = *frames[c];
         ChannelState<V>& s = *states[c];
         const V* x = xs[c];
+        // In locals, so that the recursion does not go through memory.
+        V ic1 = s.ic1, ic2 = s.ic2;
+        const V a1 = f.a1, a2 = f.a2, a3 = f.a3, m0 = f.m0, m1 = f.m1, m2 = f.m2;
         for (int i = 0; i < n; ++i)
         {
-            bands[c][i] = svfStep (x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[c][i]);
-            deltas[c][i] = f.m0 * x[i] + f.m1 * bands[c][i] + f.m2 * lows[c][i];
+            bands[c][i] = svfStep (x[i], a1, a2, a3, ic1, ic2, lows[c][i]);
+            deltas[c][i] = m0 * x[i] + m1 * bands[c][i] + m2 * lows[c][i];
             residuals[c][i] = V {};
         }
+        s.ic1 = ic1, s.ic2 = ic2;
         if (any (f.saturating))
         {
             // Lanes that do not saturate feed silence; their chains are
