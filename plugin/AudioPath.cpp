@@ -80,8 +80,8 @@ float flushTiny (float v) noexcept
 // four at a time: finite means an exponent that is not all ones.
 void outputRun (float* out, const float* dry, const float* gains, int n) noexcept
 {
-    using veltrane::dsp::Lanes;
     using veltrane::dsp::LaneMask;
+    using veltrane::dsp::Lanes;
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
