@@ -157,50 +157,57 @@ void downStage (BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
     b.storeTo (stage.pathB);
 }
 
+// The paths of P chains' stages in locals for one run.
+template <class V, int NA, int NB, int P>
+struct LocalStages
+{
+    LocalPath<V, NA> a[P];
+    LocalPath<V, NB> b[P];
+    BasicHalfBandStage<V>* const* stages;
+
+    explicit LocalStages (BasicHalfBandStage<V>* const* s) noexcept : stages (s)
+    {
+        for (int p = 0; p < P; ++p)
+        {
+            a[p].load (stages[p]->pathA);
+            b[p].load (stages[p]->pathB);
+        }
+    }
+
+    void storeBack() const noexcept
+    {
+        for (int p = 0; p < P; ++p)
+        {
+            a[p].storeTo (stages[p]->pathA);
+            b[p].storeTo (stages[p]->pathB);
+        }
+    }
+};
+
 // The same stage of P chains at once, each loop stepping all P side by side:
 // the chains are independent, so their recursions overlap instead of each
 // waiting on its own.
 template <class V, int NA, int NB, int P>
 void upStages (BasicHalfBandStage<V>* const* stages, const V* const* in, V* const* out, int length) noexcept
 {
-    LocalPath<V, NA> a[P];
-    LocalPath<V, NB> b[P];
-    for (int p = 0; p < P; ++p)
-    {
-        a[p].load (stages[p]->pathA);
-        b[p].load (stages[p]->pathB);
-    }
+    LocalStages<V, NA, NB, P> local (stages);
     for (int j = 0; j < length; ++j)
         for (int p = 0; p < P; ++p)
         {
-            out[p][2 * j] = a[p].process (in[p][j]);
-            out[p][2 * j + 1] = b[p].process (in[p][j]);
+            out[p][2 * j] = local.a[p].process (in[p][j]);
+            out[p][2 * j + 1] = local.b[p].process (in[p][j]);
         }
-    for (int p = 0; p < P; ++p)
-    {
-        a[p].storeTo (stages[p]->pathA);
-        b[p].storeTo (stages[p]->pathB);
-    }
+    local.storeBack();
 }
 
 template <class V, int NA, int NB, int P>
 void downStages (BasicHalfBandStage<V>* const* stages, V* const* buffers, int length) noexcept
 {
-    LocalPath<V, NA> a[P];
-    LocalPath<V, NB> b[P];
-    for (int p = 0; p < P; ++p)
-    {
-        a[p].load (stages[p]->pathA);
-        b[p].load (stages[p]->pathB);
-    }
+    LocalStages<V, NA, NB, P> local (stages);
     for (int k = 0; k < length; ++k)
         for (int p = 0; p < P; ++p)
-            buffers[p][k] = 0.5f * (a[p].process (buffers[p][2 * k + 1]) + b[p].process (buffers[p][2 * k]));
-    for (int p = 0; p < P; ++p)
-    {
-        a[p].storeTo (stages[p]->pathA);
-        b[p].storeTo (stages[p]->pathB);
-    }
+            buffers[p][k] = 0.5f * (local.a[p].process (buffers[p][2 * k + 1]) + local.b[p].process (buffers[p][2 * k]));
+    local.storeBack();
 }
 
 template <class V>

@@ -135,28 +135,29 @@ public:
     static void upsampleRuns (BasicOversamplingChain* const* chains, int count, const V* const* x, int n,
                               V* const* out) noexcept
     {
-        switch (count)
-        {
-            case 1: upsampleRunsOf<1> (chains, x, n, out); break;
-            case 2: upsampleRunsOf<2> (chains, x, n, out); break;
-            case 3: upsampleRunsOf<3> (chains, x, n, out); break;
-            default: break;
-        }
+        byCount (count, [&] (auto p) { upsampleRunsOf<p()> (chains, x, n, out); });
     }
 
     static void downsampleRuns (BasicOversamplingChain* const* chains, int count, V* const* buffers, int n,
                                 V* const* out) noexcept
     {
+        byCount (count, [&] (auto p) { downsampleRunsOf<p()> (chains, buffers, n, out); });
+    }
+
+private:
+    // Calls run with the count as a constant, 1..kMaxChainsAtOnce.
+    template <class Run>
+    static void byCount (int count, Run run) noexcept
+    {
         switch (count)
         {
-            case 1: downsampleRunsOf<1> (chains, buffers, n, out); break;
-            case 2: downsampleRunsOf<2> (chains, buffers, n, out); break;
-            case 3: downsampleRunsOf<3> (chains, buffers, n, out); break;
+            case 1: run (std::integral_constant<int, 1>()); break;
+            case 2: run (std::integral_constant<int, 2>()); break;
+            case 3: run (std::integral_constant<int, 3>()); break;
             default: break;
         }
     }
 
-private:
     // Stages of many sections already keep the processor busy on their own,
     // and side by side their memories no longer fit in registers.
     static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept

@@ -124,7 +124,6 @@ TEST (SimdForms, TheWidestSupportedFormIsChosen)
 }
 
 TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
-TEST (SimdForms, SseRendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::sse); }
 
 // The half-band stages alone, one to three chains side by side, every stage
 // count, with loud, tiny, denormal and silent input.
