@@ -21,7 +21,13 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-enum Input { normal, denormal, tiny, silence };
+enum Input
+{
+    normal,
+    denormal,
+    tiny,
+    silence
+};
 
 std::vector<float> source (Input input, std::uint32_t seed)
 {

@@ -47,21 +47,10 @@ bool loadFactoryPreset (VeltraneProcessor& processor, const juce::String& name)
     return false;
 }
 
-void BM_ProcessorMasterHarmonicExcite16x (benchmark::State& state)
+// Runs a prepared processor over program material in 512-sample blocks.
+void runProcessor (benchmark::State& state, VeltraneProcessor& processor, double rate)
 {
-    // The parameter state needs a message manager; this thread plays the message
-    // thread. Scoped to the run: a static one would outlive JUCE's own statics.
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const double rate = (double) state.range (0);
-
-    VeltraneProcessor processor;
-    if (! loadFactoryPreset (processor, "Master Harmonic Excite"))
-    {
-        state.SkipWithError ("factory preset \"Master Harmonic Excite\" not found");
-        return;
-    }
     processor.prepareToPlay (rate, kBlock);
-
     const auto source = programMaterial (rate);
     juce::AudioBuffer<float> block (2, kBlock);
     juce::MidiBuffer midi;
@@ -78,6 +67,30 @@ void BM_ProcessorMasterHarmonicExcite16x (benchmark::State& state)
     processor.releaseResources();
     state.counters["rtf"] = benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
+
+// The parameter state needs a message manager; the benchmark's thread plays
+// the message thread. Scoped to each run: a static one would outlive JUCE's
+// own statics.
+void BM_ProcessorMasterHarmonicExcite16x (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    if (! loadFactoryPreset (processor, "Master Harmonic Excite"))
+    {
+        state.SkipWithError ("factory preset \"Master Harmonic Excite\" not found");
+        return;
+    }
+    runProcessor (state, processor, (double) state.range (0));
+}
+
+// A fresh instance: every band idle, default quality.
+void BM_ProcessorDefault48k (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    runProcessor (state, processor, 48000.0);
+}
 } // namespace
 
 BENCHMARK (BM_ProcessorMasterHarmonicExcite16x)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (BM_ProcessorDefault48k);

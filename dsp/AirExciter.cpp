@@ -1,5 +1,7 @@
 #include "dsp/AirExciter.h"
 
+#include "dsp/BandFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,7 @@
 namespace veltrane::dsp
 {
 
+// The recursions here rarely hold tiny values (Tiny::rare).
 namespace
 {
 
@@ -24,45 +27,41 @@ constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the hi
 
 constexpr float kVoiceDrive = 0.7f;
 
+// The adaptive factors: how brightness, transients and loud upper bands hold the air back.
+constexpr float kBrightnessKnee = 0.55f; // share of content above 4.5 kHz the guard starts at
+constexpr float kBrightnessSlope = 4.0f;
+constexpr float kTransientDepth = 0.6f; // how far a transient (fast above slow) lowers a factor
+constexpr float kLoudnessSlope = 3.0f;  // how fast a loud upper band lowers its factor
+constexpr float kEnvelopeFloor = 1e-5f; // keeps the envelope ratios finite in silence
+
+// Shelf gains at full amount, and the share of them that never adapts.
+constexpr float kMidShelfMaxDb = 12.0f;
+constexpr float kHighShelfMaxDb = 14.0f;
+constexpr float kFixedShelfShare = 0.35f;
+constexpr int kShelfUpdateInterval = 4; // samples between shelf coefficient updates
+
+// Exciter mix at full amount, and the voice floor as a share of the full-band envelope.
+constexpr float kMidVoiceMix = 0.5f;
+constexpr float kHighVoiceMix = 0.6f;
+constexpr float kVoiceFloorShare = 0.1f;
+
 // exp(-1 / (ms in samples))
-float timeCoef(float ms, float s)
+float timeCoef (float ms, float s)
 {
-    return std::exp(-1.0f / (ms * s * 0.001f));
+    return std::exp (-1.0f / (ms * s * 0.001f));
 }
 
-float onePolePole(float cutoffHz, float s)
+float onePolePole (float cutoffHz, float s)
 {
-    return std::exp(-2.0f * kPi * std::min(cutoffHz, 0.49f * s) / s);
+    return std::exp (-2.0f * kPi * std::min (cutoffHz, 0.49f * s) / s);
 }
 
-// Memories below 1e-20 are stored as 0 to keep denormals out. Tiny lanes
-// are rare: a predicted branch lets the value pass straight on along the
-// recursion, and the select runs only when one is there.
-inline Lanes flushLanes(Lanes v) noexcept
-{
-    const LaneMask tiny = absOf(v) < 1e-20f;
-    if (__builtin_expect(!any(tiny), 1))
-        return v;
-    return pick(tiny, 0.0f, v);
-}
+// std::max(a, b) lane by lane, unordered cases included.
+inline Lanes maxOf (Lanes a, Lanes b) noexcept { return pick (a < b, b, a); }
 
-// std::max(a, b) and std::min(a, b) lane by lane, unordered cases included.
-inline Lanes maxOf(Lanes a, Lanes b) noexcept { return pick(a < b, b, a); }
-
-inline Lanes follow(Lanes env, Lanes a, float attack, float release) noexcept
+inline Lanes follow (Lanes env, Lanes a, float attack, float release) noexcept
 {
-    return flushLanes(a + (env - a) * pick(env < a, attack, splat(release)));
-}
-
-// One trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
-inline Lanes svf(Lanes in, Lanes a1, Lanes a2, Lanes a3, Lanes& s1, Lanes& s2, Lanes& low) noexcept
-{
-    const Lanes e0 = in - s2;
-    const Lanes bp = a1 * s1 + a2 * e0;
-    low = s2 + a2 * s1 + a3 * e0;
-    s1 = flushLanes(2.0f * bp - s1);
-    s2 = flushLanes(2.0f * low - s2);
-    return bp;
+    return flushTiny<Tiny::rare> (a + (env - a) * pick (env < a, attack, splat (release)));
 }
 
 struct SectionTuning
@@ -70,12 +69,12 @@ struct SectionTuning
     float a1, a2, a3, k;
 };
 
-SectionTuning tuneSection(float cutoffHz, float damping, float s)
+SectionTuning tuneSection (float cutoffHz, float damping, float s)
 {
-    float fc = std::min(cutoffHz, 0.42f * s);
+    float fc = std::min (cutoffHz, 0.42f * s);
     if (fc < 5.0f)
         fc = 5.0f;
-    const float g = std::tan(kPi * fc / s);
+    const float g = std::tan (kPi * fc / s);
     const float a1 = 1.0f / ((g + damping) * g + 1.0f);
     const float a2 = a1 * g;
     return { a1, a2, a2 * g, damping };
@@ -85,13 +84,13 @@ SectionTuning tuneSection(float cutoffHz, float damping, float s)
 
 AirExciter::AirExciter()
 {
-    prepare(48000.0);
+    prepare (48000.0);
 }
 
-void AirExciter::prepare(double rate)
+void AirExciter::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0; // never divide by a non-positive rate
-    const float s = static_cast<float>(sampleRate);
+    const float s = static_cast<float> (sampleRate);
 
     // Each voice: highpass, a fourth-order lowpass, the shaper, a fourth-order
     // highpass and a lowpass.
@@ -100,10 +99,14 @@ void AirExciter::prepare(double rate)
     {
         const SheenTuning& t = *tunings[lane];
         const SectionTuning sections[kVoiceSections] = {
-            tuneSection(t.highpassHz, kDampQ071, s),     tuneSection(t.lowpassHz, kDampQ054, s),
-            tuneSection(t.lowpassHz, kDampQ131, s),      tuneSection(t.lowpassHz, kDampQ054, s),
-            tuneSection(t.lowpassHz, kDampQ131, s),      tuneSection(t.postHighpassHz, kDampQ054, s),
-            tuneSection(t.postHighpassHz, kDampQ131, s), tuneSection(t.postLowpassHz, kDampQ071, s),
+            tuneSection (t.highpassHz, kDampQ071, s),
+            tuneSection (t.lowpassHz, kDampQ054, s),
+            tuneSection (t.lowpassHz, kDampQ131, s),
+            tuneSection (t.lowpassHz, kDampQ054, s),
+            tuneSection (t.lowpassHz, kDampQ131, s),
+            tuneSection (t.postHighpassHz, kDampQ054, s),
+            tuneSection (t.postHighpassHz, kDampQ131, s),
+            tuneSection (t.postLowpassHz, kDampQ071, s),
         };
         for (int i = 0; i < kVoiceSections; ++i)
         {
@@ -116,24 +119,24 @@ void AirExciter::prepare(double rate)
         quadraticShare[lane] = 1.0f - t.cubicShare;
     }
 
-    const float poles[kLaneCount] = { onePolePole(4500.0f, s), 0.0f, onePolePole(2500.0f, s),
-                                      onePolePole(7000.0f, s) };
+    const float poles[kLaneCount] = { onePolePole (4500.0f, s), 0.0f, onePolePole (2500.0f, s),
+                                      onePolePole (7000.0f, s) };
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
         detectorPole[lane] = poles[lane];
         detectorFeed[lane] = 1.0f - poles[lane];
     }
     for (int i = 0; i < 3; ++i)
-        shelfTans[i] = std::tan(kPi * std::min(kShelfCutoffs[i], 0.45f * s) / s);
+        shelfTans[i] = std::tan (kPi * std::min (kShelfCutoffs[i], 0.45f * s) / s);
 
-    fastAttack = timeCoef(0.3f, s);
-    fastRelease = timeCoef(25.0f, s);
-    slowAttack = timeCoef(40.0f, s);
-    slowRelease = timeCoef(250.0f, s);
-    voiceAttack = timeCoef(0.5f, s);
-    voiceRelease = timeCoef(40.0f, s);
-    airPowerCoef = timeCoef(100.0f, s);
-    smoothCoef = timeCoef(30.0f, s);
+    fastAttack = timeCoef (0.3f, s);
+    fastRelease = timeCoef (25.0f, s);
+    slowAttack = timeCoef (40.0f, s);
+    slowRelease = timeCoef (250.0f, s);
+    voiceAttack = timeCoef (0.5f, s);
+    voiceRelease = timeCoef (40.0f, s);
+    airPowerCoef = timeCoef (100.0f, s);
+    smoothCoef = timeCoef (30.0f, s);
     reset();
 }
 
@@ -152,25 +155,25 @@ void AirExciter::reset()
     midAmount = midTarget;
     highAmount = highTarget;
     midFactor = highFactor = 1.0f;
-    updateShelves(0.0f, 0.0f);
+    updateShelves (0.0f, 0.0f);
     resetDone = true;
 }
 
-void AirExciter::setAmounts(float mid, float high) noexcept
+void AirExciter::setAmounts (float mid, float high) noexcept
 {
-    auto curve = [](float a) {
-        a = a > 0.0f ? std::min(a, 1.0f) : 0.0f; // NaN counts as 0
+    auto curve = [] (float a) {
+        a = a > 0.0f ? std::min (a, 1.0f) : 0.0f; // NaN counts as 0
         const float rest = 1.0f - a;
         return 1.0f - rest * rest;
     };
-    midTarget = curve(mid);
-    highTarget = curve(high);
+    midTarget = curve (mid);
+    highTarget = curve (high);
 }
 
-void AirExciter::computeShelf(ShelfCoefs& c, float shelfTan, float k, float gainDb) const noexcept
+void AirExciter::computeShelf (ShelfCoefs& c, float shelfTan, float k, float gainDb) const noexcept
 {
-    const float A = std::pow(10.0f, gainDb / 40.0f);
-    const float g = std::sqrt(A) * shelfTan;
+    const float A = std::pow (10.0f, gainDb / 40.0f);
+    const float g = std::sqrt (A) * shelfTan;
     c.a1 = 1.0f / ((g + k) * g + 1.0f);
     c.a2 = c.a1 * g;
     c.a3 = c.a2 * g;
@@ -179,21 +182,21 @@ void AirExciter::computeShelf(ShelfCoefs& c, float shelfTan, float k, float gain
     c.m2 = 1.0f - A * A;
 }
 
-void AirExciter::updateShelves(float midDb, float highDb) noexcept
+void AirExciter::updateShelves (float midDb, float highDb) noexcept
 {
     const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
     for (int i = 0; i < 3; ++i)
     {
         const ShelfCoefs& c = shelfCoefs[i];
-        computeShelf(shelfCoefs[i], shelfTans[i], kShelfDamping[i], gains[i]);
-        shelfLanes[i] = { splat(c.a1), splat(c.a2), splat(c.a3), splat(c.m0), splat(c.m1), splat(c.m2) };
+        computeShelf (shelfCoefs[i], shelfTans[i], kShelfDamping[i], gains[i]);
+        shelfLanes[i] = { splat (c.a1), splat (c.a2), splat (c.a3), splat (c.m0), splat (c.m1), splat (c.m2) };
     }
     shelvesChanged = true;
 }
 
 // Amount smoothing, detectors, adaptive factors and shelf gains: everything
 // the voices and shelves of a sample are steered by.
-void AirExciter::controlPass(const float* left, const float* right, int n, RunScratch& r) noexcept
+void AirExciter::controlPass (const float* left, const float* right, int n, RunScratch& r) noexcept
 {
     int sets = 0;
     shelvesChanged = false;
@@ -203,12 +206,12 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         r.in[i] = Lanes { xl, xr, 0.0f, 0.0f };
         r.voiceIn[i] = Lanes { xl, xl, xr, xr };
 
-        auto smooth = [this](float current, float target) {
+        auto smooth = [this] (float current, float target) {
             const float next = target + (current - target) * smoothCoef;
-            return std::fabs(next - target) < 1e-7f ? target : next;
+            return std::fabs (next - target) < 1e-7f ? target : next;
         };
-        midAmount = smooth(midAmount, midTarget);
-        highAmount = smooth(highAmount, highTarget);
+        midAmount = smooth (midAmount, midTarget);
+        highAmount = smooth (highAmount, highTarget);
 
         // Detectors: content above 4.5 kHz against the full band, and the
         // two upper bands each exciter listens to. Lane 1 has no lowpass, so
@@ -217,38 +220,39 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
         Lanes peak {};
         for (int c = 0; c < 2; ++c)
         {
-            const Lanes x = splat(c == 0 ? xl : xr);
+            const Lanes x = splat (c == 0 ? xl : xr);
             Lanes& low = detectorLow[c];
-            low = (Lanes) ((LaneMask) flushLanes(detectorFeed * x + detectorPole * low) & filtered);
-            peak = maxOf(peak, absOf(x - low));
+            low = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (detectorFeed * x + detectorPole * low) & filtered);
+            peak = maxOf (peak, absOf (x - low));
         }
-        fastEnvelopes = follow(fastEnvelopes, peak, fastAttack, fastRelease);
-        slowEnvelopes = follow(slowEnvelopes, peak, slowAttack, slowRelease);
+        fastEnvelopes = follow (fastEnvelopes, peak, fastAttack, fastRelease);
+        slowEnvelopes = follow (slowEnvelopes, peak, slowAttack, slowRelease);
 
         // Already bright material needs less air.
-        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + 1e-5f);
-        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
+        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + kEnvelopeFloor);
+        const float guard = 1.0f / (1.0f + kBrightnessSlope * std::max (0.0f, brightness - kBrightnessKnee));
 
         // Transients (fast above slow) and loud upper bands lower the factor
         // (lanes 2 and 3: mid and high).
         const Lanes fast = fastEnvelopes, slow = slowEnvelopes;
-        const Lanes ratio = (slow + 1e-5f) / (fast + 1e-5f);
-        const Lanes rr = pick(ratio < 1.0f, ratio, splat(1.0f));
-        const Lanes factors = guard * (1.0f - 0.6f * (1.0f - rr * rr)) / (1.0f + 3.0f * maxOf(fast, slow));
+        const Lanes ratio = (slow + kEnvelopeFloor) / (fast + kEnvelopeFloor);
+        const Lanes rr = pick (ratio < 1.0f, ratio, splat (1.0f));
+        const Lanes factors = guard * (1.0f - kTransientDepth * (1.0f - rr * rr)) / (1.0f + kLoudnessSlope * maxOf (fast, slow));
         midFactor = factors[2];
         highFactor = factors[3];
 
         // Shelf gains fall at once and recover over 30 ms.
-        auto glide = [this](float current, float target) {
+        auto glide = [this] (float current, float target) {
             return current > target ? target : target + (current - target) * smoothCoef;
         };
-        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
-        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
+        constexpr float adaptive = 1.0f - kFixedShelfShare;
+        midShelfDb = glide (midShelfDb, kMidShelfMaxDb * midAmount * (kFixedShelfShare + adaptive * midFactor));
+        highShelfDb = glide (highShelfDb, kHighShelfMaxDb * highAmount * (kFixedShelfShare + adaptive * highFactor));
 
         if (--shelfCountdown < 0)
         {
-            updateShelves(midShelfDb, highShelfDb);
-            shelfCountdown = 3;
+            updateShelves (midShelfDb, highShelfDb);
+            shelfCountdown = kShelfUpdateInterval - 1;
         }
         if (i == 0 || shelvesChanged)
         {
@@ -257,16 +261,16 @@ void AirExciter::controlPass(const float* left, const float* right, int n, RunSc
             ++sets;
             shelvesChanged = false;
         }
-        r.shelfSet[i] = static_cast<std::uint8_t>(sets - 1);
+        r.shelfSet[i] = static_cast<std::uint8_t> (sets - 1);
 
-        r.floor[i] = splat(0.1f * fastEnvelopes[1]);
-        const float midMix = 0.5f * midAmount * midFactor;
-        const float highMix = 0.6f * highAmount * highFactor;
+        r.floor[i] = splat (kVoiceFloorShare * fastEnvelopes[1]);
+        const float midMix = kMidVoiceMix * midAmount * midFactor;
+        const float highMix = kHighVoiceMix * highAmount * highFactor;
         r.mix[i] = Lanes { midMix, highMix, midMix, highMix };
     }
 }
 
-void AirExciter::shelfPass(RunScratch& r, int n) noexcept
+void AirExciter::shelfPass (RunScratch& r, int n) noexcept
 {
     Lanes s1[3], s2[3];
     for (int k = 0; k < 3; ++k)
@@ -279,7 +283,7 @@ void AirExciter::shelfPass(RunScratch& r, int n) noexcept
         {
             const ShelfLanes& c = set[k];
             Lanes low;
-            const Lanes band = svf(o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
+            const Lanes band = svfStep<Tiny::rare> (o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
             o = c.m0 * o + c.m1 * band + c.m2 * low;
         }
         r.shelved[i] = o;
@@ -291,7 +295,7 @@ void AirExciter::shelfPass(RunScratch& r, int n) noexcept
 // The four voices: band-limit, normalise by the envelope, shape with
 // Chebyshev polynomials, band-limit again. Two loops, so each carries only
 // a few recursions and successive samples overlap.
-void AirExciter::voicePass(RunScratch& r, int n) noexcept
+void AirExciter::voicePass (RunScratch& r, int n) noexcept
 {
     VoiceSection v[kVoiceSections];
     for (int k = 0; k < kVoiceSections; ++k)
@@ -301,11 +305,11 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
     {
         const Lanes x = r.voiceIn[i];
         Lanes low;
-        const Lanes band = svf(x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
+        const Lanes band = svfStep<Tiny::rare> (x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
         Lanes y = x - v[0].k * band - low;
         for (int k = 1; k <= 4; ++k)
         {
-            svf(y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            svfStep<Tiny::rare> (y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
             y = low;
         }
         r.voice[i] = y;
@@ -315,10 +319,10 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const Lanes y = r.voice[i];
-        envelope = follow(envelope, absOf(y), voiceAttack, voiceRelease);
+        envelope = follow (envelope, absOf (y), voiceAttack, voiceRelease);
 
         // Normalised by the band's own level, so the polynomials see a steady range.
-        const Lanes u = clampOf(kVoiceDrive * y / (r.floor[i] + envelope + 1e-6f), -1.0f, 1.0f);
+        const Lanes u = clampOf (kVoiceDrive * y / (r.floor[i] + envelope + 1e-6f), -1.0f, 1.0f);
         const Lanes chebyshev3 = 4.0f * u * u * u - 3.0f * u;
         const Lanes chebyshev2 = 2.0f * u * u - 1.0f;
         Lanes z = (cubicShare * chebyshev3 + quadraticShare * chebyshev2) * envelope;
@@ -326,10 +330,10 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
         Lanes low;
         for (int k = 5; k <= 6; ++k)
         {
-            const Lanes band = svf(z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
+            const Lanes band = svfStep<Tiny::rare> (z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
             z = z - v[k].k * band - low;
         }
-        svf(z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
+        svfStep<Tiny::rare> (z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
         r.voice[i] = low;
     }
     voiceEnvelope = envelope;
@@ -338,7 +342,7 @@ void AirExciter::voicePass(RunScratch& r, int n) noexcept
         voiceSections[k] = v[k];
 }
 
-void AirExciter::mixPass(float* left, float* right, int n, const RunScratch& r) noexcept
+void AirExciter::mixPass (float* left, float* right, int n, const RunScratch& r) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -351,32 +355,33 @@ void AirExciter::mixPass(float* left, float* right, int n, const RunScratch& r) 
         left[i] = ol;
         right[i] = or_;
         const float power = airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added;
-        airPower = (power < 1e-20f && power > -1e-20f) ? 0.0f : power;
+        airPower = flushTiny (power);
     }
 }
 
-void AirExciter::process(float* left, float* right, int numSamples) noexcept
+bool AirExciter::process (float* left, float* right, int numSamples) noexcept
 {
     if (midTarget == 0.0f && highTarget == 0.0f && midAmount == 0.0f && highAmount == 0.0f)
     {
-        if (!resetDone)
+        if (! resetDone)
             reset();
         airPower = 0.0f;
         airLevel = 0.0f;
-        return;
+        return false;
     }
     resetDone = false;
 
     RunScratch r;
     for (int start = 0; start < numSamples; start += kRun)
     {
-        const int n = std::min(kRun, numSamples - start);
-        controlPass(left + start, right + start, n, r);
-        shelfPass(r, n);
-        voicePass(r, n);
-        mixPass(left + start, right + start, n, r);
+        const int n = std::min (kRun, numSamples - start);
+        controlPass (left + start, right + start, n, r);
+        shelfPass (r, n);
+        voicePass (r, n);
+        mixPass (left + start, right + start, n, r);
     }
-    airLevel = std::sqrt(airPower);
+    airLevel = std::sqrt (airPower);
+    return true;
 }
 
 } // namespace veltrane::dsp

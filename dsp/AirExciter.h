@@ -34,17 +34,18 @@ public:
 
     AirExciter();
 
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset();
 
     // Amounts 0..1; each target is 1 - (1 - a)^2, so half the control gives 0.75.
-    void setAmounts(float mid, float high) noexcept;
+    void setAmounts (float mid, float high) noexcept;
 
     // Recomputes the three shelves for the mid and high gains in dB.
-    void updateShelves(float midDb, float highDb) noexcept;
+    void updateShelves (float midDb, float highDb) noexcept;
 
-    // In place. Leaves the audio untouched while both amounts are 0.
-    void process(float* left, float* right, int numSamples) noexcept;
+    // In place. Leaves the audio untouched while both amounts are 0, and then
+    // returns false.
+    bool process (float* left, float* right, int numSamples) noexcept;
 
     // RMS of the signal the exciter adds (output minus input).
     float getAirLevel() const noexcept { return airLevel; }
@@ -84,37 +85,37 @@ private:
     // Per-sample values the first pass of process() hands to the others.
     struct RunScratch
     {
-        ShelfLanes shelfSets[3 * (kRun / 4 + 1)];  // three shelves per change of coefficients
-        std::uint8_t shelfSet[kRun];             // each sample's set
-        Lanes in[kRun];        // (left, right, 0, 0)
-        Lanes voiceIn[kRun];   // (left, left, right, right)
-        Lanes floor[kRun];     // voice floor in every lane
-        Lanes mix[kRun];       // (mid mix, high mix, mid mix, high mix)
-        Lanes shelved[kRun];   // (left, right, -, -) after the three shelves
-        Lanes voice[kRun];     // voice outputs, then their band-limited cores in between
+        ShelfLanes shelfSets[3 * (kRun / 4 + 1)]; // three shelves per change of coefficients
+        std::uint8_t shelfSet[kRun];              // each sample's set
+        Lanes in[kRun];                           // (left, right, 0, 0)
+        Lanes voiceIn[kRun];                      // (left, left, right, right)
+        Lanes floor[kRun];                        // voice floor in every lane
+        Lanes mix[kRun];                          // (mid mix, high mix, mid mix, high mix)
+        Lanes shelved[kRun];                      // (left, right, -, -) after the three shelves
+        Lanes voice[kRun];                        // voice outputs, then their band-limited cores in between
     };
 
-    void computeShelf(ShelfCoefs& c, float shelfTan, float damping, float gainDb) const noexcept;
-    void controlPass(const float* left, const float* right, int n, RunScratch& r) noexcept;
-    void shelfPass(RunScratch& r, int n) noexcept;
-    void voicePass(RunScratch& r, int n) noexcept;
-    void mixPass(float* left, float* right, int n, const RunScratch& r) noexcept;
+    void computeShelf (ShelfCoefs& c, float shelfTan, float damping, float gainDb) const noexcept;
+    void controlPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
+    void shelfPass (RunScratch& r, int n) noexcept;
+    void voicePass (RunScratch& r, int n) noexcept;
+    void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
 
     ShelfCoefs shelfCoefs[3];
     ShelfLanes shelfLanes[3];
-    float shelfTans[3] = {};   // tan(pi fc / fs) of each shelf, fixed per rate
+    float shelfTans[3] = {}; // tan(pi fc / fs) of each shelf, fixed per rate
     bool shelvesChanged = false;
 
     VoiceSection voiceSections[kVoiceSections];
     Lanes voiceEnvelope {};
-    Lanes cubicShare {}, quadraticShare {};  // per voice
-    Lanes shelfS1[3] {}, shelfS2[3] {};      // (left, right, 0, 0)
+    Lanes cubicShare {}, quadraticShare {}; // per voice
+    Lanes shelfS1[3] {}, shelfS2[3] {};     // (left, right, 0, 0)
 
     // Detector lowpasses per channel as (4500 Hz, -, 2500 Hz, 7000 Hz), and
     // the envelopes of (above 4500 Hz, full band, above 2500 Hz, above 7000 Hz).
     Lanes detectorLow[2] {};
     Lanes detectorPole {}, detectorFeed {};
-    Lanes fastEnvelopes {}, slowEnvelopes {};  // slow: lanes 2 and 3
+    Lanes fastEnvelopes {}, slowEnvelopes {}; // slow: lanes 2 and 3
 
     // Envelope coefficients.
     float fastAttack = 0.0f, fastRelease = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Lanes.h"
+
 namespace veltrane::dsp
 {
 
@@ -10,31 +12,25 @@ struct BandFilterCoefs
 {
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float m0 = 0.0f, m1 = 0.0f, m2 = 0.0f;
-    float k = 1.0f;           // damping, as used for the band-limited signal
-    float linearGain = 1.0f;  // A^2
+    float k = 1.0f;          // damping, as used for the band-limited signal
+    float linearGain = 1.0f; // A^2
     float kh = 1.4142271f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
 };
 
 // Shape 0 low shelf, 1 bell, 2 high shelf. The frequency is clamped to 0.49 x rate.
-BandFilterCoefs designBandFilter(int shape, float frequencyHz, float gainDb, float q, float sampleRate);
+BandFilterCoefs designBandFilter (int shape, float frequencyHz, float gainDb, float q, float sampleRate);
 
-// One trapezoidal state-variable step; returns band and low outputs.
-struct SvfOut
+// One trapezoidal state-variable step, for one channel (float) or lanes of
+// channels; returns the band output and leaves the low output in `low`.
+template <Tiny often = Tiny::common, class V>
+inline V svfStep (V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
 {
-    float band;
-    float low;
-};
-
-inline float flushTiny(float v) { return (v < 1e-20f && v > -1e-20f) ? 0.0f : v; }
-
-inline SvfOut svfStep(float in, float a1, float a2, float a3, float& s1, float& s2)
-{
-    const float e0 = in - s2;
-    const float bp = a1 * s1 + a2 * e0;
-    const float lp = s2 + a2 * s1 + a3 * e0;
-    s1 = flushTiny(2.0f * bp - s1);
-    s2 = flushTiny(2.0f * lp - s2);
-    return { bp, lp };
+    const V e0 = in - s2;
+    const V bp = a1 * s1 + a2 * e0;
+    low = s2 + a2 * s1 + a3 * e0;
+    s1 = flushTiny<often> (2.0f * bp - s1);
+    s2 = flushTiny<often> (2.0f * low - s2);
+    return bp;
 }
 
 } // namespace veltrane::dsp

@@ -10,26 +10,26 @@
 namespace veltrane::dsp
 {
 
-void HarmonicEq::Impl::resetChannels(int band)
+void HarmonicEq::Impl::resetChannels (int band)
 {
     for (int c = 0; c < 2; ++c)
-        channels[packOf(band)].clearLane(laneOf(band, c));
+        channels[packOf (band)].clearLane (laneOf (band, c));
 }
 
-void HarmonicEq::Impl::clearChains(int band)
+void HarmonicEq::Impl::clearChains (int band)
 {
     for (int c = 0; c < 2; ++c)
-        channels[packOf(band)].clearChainsLane(laneOf(band, c));
+        channels[packOf (band)].clearChainsLane (laneOf (band, c));
 }
 
-float HarmonicEq::Impl::bandPower(int band) const
+float HarmonicEq::Impl::bandPower (int band) const
 {
-    const Lanes& p = channels[packOf(band)].bandPower;
-    return std::max(p[laneOf(band, 0)], p[laneOf(band, 1)]);
+    const Lanes& p = channels[packOf (band)].bandPower;
+    return std::max (p[laneOf (band, 0)], p[laneOf (band, 1)]);
 }
 
 // Hands the band's frame values to the lanes of its two channels.
-void HarmonicEq::Impl::loadChannelFrame(int b)
+void HarmonicEq::Impl::loadChannelFrame (int b)
 {
     const Band& band = bands[b];
     ChannelSettings s = band.frame;
@@ -40,11 +40,11 @@ void HarmonicEq::Impl::loadChannelFrame(int b)
     s.crusherCoef = band.crusherCoef.current;
     // A lane that does not saturate never uses its curves: "Clean" keeps the
     // set of curves its pack evaluates small.
-    const Shaper clean = Shaper::make(kClean, 1.0f);
-    if (!s.saturating)
+    const Shaper clean = Shaper::make (kClean, 1.0f);
+    if (! s.saturating)
         s.shaper = s.previousShaper = clean;
     for (int c = 0; c < 2; ++c)
-        channelFrames[packOf(b)].setLane(laneOf(b, c), s);
+        channelFrames[packOf (b)].setLane (laneOf (b, c), s);
 }
 
 void HarmonicEq::Impl::updateFrame()
@@ -56,19 +56,24 @@ void HarmonicEq::Impl::updateFrame()
         qualityPosition = 0.0f;
         for (auto& pack : channels)
             for (int lane = 0; lane < kLaneCount; ++lane)
-                pack.clearChainLane(quality, lane);
+                pack.clearChainLane (quality, lane);
     }
     bool packChanged[kPacks] {};
     for (int b = 0; b < numBands; ++b)
     {
         Band& band = bands[b];
-        if (frameChangesNothing(band))
+        if (band.quiet)
             continue;
-        updateBandFrame(b);
-        if (!(band.idle && band.lanesIdle))
+        if (frameChangesNothing (band))
         {
-            loadChannelFrame(b);
-            packChanged[packOf(b)] = true;
+            band.quiet = true; // until a target changes
+            continue;
+        }
+        updateBandFrame (b);
+        if (! (band.idle && band.lanesIdle))
+        {
+            loadChannelFrame (b);
+            packChanged[packOf (b)] = true;
         }
         band.lanesIdle = band.idle;
     }
@@ -78,65 +83,55 @@ void HarmonicEq::Impl::updateFrame()
 }
 
 // A settled idle band: its frame step would leave every value as it is.
-bool HarmonicEq::Impl::frameChangesNothing(const Band& band) const
+bool HarmonicEq::Impl::frameChangesNothing (const Band& band) const
 {
-    if (!band.idle || !band.lanesIdle || !band.coefsValid || band.solo || band.soloFade > 0.0f
+    if (! band.idle || ! band.lanesIdle || ! band.coefsValid || band.solo || band.soloFade > 0.0f
         || band.channel != band.targetChannel || band.type != band.targetType)
         return false;
-    for (const FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
-                                    &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix,
-                                    &band.crusherCoef })
+    for (const FrameSmoother* s : band.smoothers())
         if (s->moving())
             return false;
     return true;
 }
 
-void HarmonicEq::Impl::updateCoefs(Band& band) const
+void HarmonicEq::Impl::updateCoefs (Band& band) const
 {
     const float s = rc.sampleRate;
-    const float f = std::min(std::exp2(band.log2Frequency.current), 0.49f * s);
-    band.frame.coefs = designBandFilter(band.shape, f, band.gainDb.current, std::exp2(band.log2Q.current), s);
-    for (int n = 0; n < 5; ++n)
-        band.meter.detectors[n].tune(static_cast<float>(n + 1) * f, s);
+    const float f = std::min (std::exp2 (band.log2Frequency.current), 0.49f * s);
+    band.frame.coefs = designBandFilter (band.shape, f, band.gainDb.current, std::exp2 (band.log2Q.current), s);
+    for (int n = 0; n < BandMeter::numDetectors; ++n)
+        band.meter.detectors[n].tune (static_cast<float> (n + 1) * f, s);
 }
 
-static void setToneTargets(HarmonicEq::Impl::Band& band, const RateConstants& rc)
+void HarmonicEq::Impl::setToneTargets (Band& band) const
 {
-    const TypeTone tone = toneForType(band.type);
-    band.toneCoef.target = rc.onePole(tone.toneHz);
-    band.bumpCoef.target = rc.onePole(tone.bumpHz);
+    const TypeTone tone = toneForType (band.type);
+    band.toneCoef.target = rc.onePole (tone.toneHz);
+    band.bumpCoef.target = rc.onePole (tone.bumpHz);
     band.bumpMix.target = tone.bumpMix;
 }
 
-static float crusherTarget(const HarmonicEq::Impl::Band& band, const RateConstants& rc)
+float HarmonicEq::Impl::crusherTarget (const Band& band) const
 {
     if (band.type != kBit)
         return 1.0f;
-    return rc.onePole(std::clamp(8.0f * std::exp2(band.log2Frequency.target), 1500.0f, 12000.0f));
+    return rc.onePole (std::clamp (8.0f * std::exp2 (band.log2Frequency.target), 1500.0f, 12000.0f));
 }
 
 // Quiet band content gets up to 8 times more drive, so soft material still colours.
-static float levelFactor(float bandPower)
+static float levelFactor (float bandPower)
 {
-    const float r = std::sqrt(bandPower);
-    return std::clamp(std::pow(r < 1e-6f ? 250000.0f : 0.25f / r, 0.7f), 1.0f, 8.0f);
+    const float r = std::sqrt (bandPower);
+    return std::clamp (std::pow (r < 1e-6f ? 250000.0f : 0.25f / r, 0.7f), 1.0f, 8.0f);
 }
 
-// 1 at a 6 dB boost; small boosts drive harder, large ones softer.
-float HarmonicEq::boostFactor(float gainDb)
-{
-    if (!(gainDb > 0.0f))
-        return 1.0f;
-    return std::min(32.0f, std::pow(0.9952624f / (std::pow(10.0f, gainDb / 20.0f) - 1.0f), 0.85f));
-}
-
-void HarmonicEq::Impl::updateBandFrame(int b)
+void HarmonicEq::Impl::updateBandFrame (int b)
 {
     Band& band = bands[b];
     if (band.channelFade <= 0.0f && band.targetChannel != band.channel)
     {
         band.channel = band.targetChannel;
-        resetChannels(b);
+        resetChannels (b);
         band.frame.saturating = false;
     }
 
@@ -145,62 +140,64 @@ void HarmonicEq::Impl::updateBandFrame(int b)
         band.previousType = band.type;
         band.type = band.targetType;
         band.typePosition = 0.0f;
-        setToneTargets(band, rc);
+        setToneTargets (band);
     }
 
     const bool moved = band.log2Frequency.moving() || band.gainDb.moving() || band.log2Q.moving();
-    for (FrameSmoother* s : { &band.log2Frequency, &band.gainDb, &band.log2Q, &band.log2ModeDrive,
-                              &band.log2FixedDrive, &band.toneCoef, &band.bumpCoef, &band.bumpMix })
+    band.crusherCoef.target = crusherTarget (band);
+    for (FrameSmoother* s : band.smoothers())
         s->advance();
-    band.crusherCoef.target = crusherTarget(band, rc);
-    band.crusherCoef.advance();
 
-    if (moved || !band.coefsValid)
+    if (moved || ! band.coefsValid)
     {
-        updateCoefs(band);
+        updateCoefs (band);
         band.coefsValid = true;
     }
 
     const bool wasIdle = band.idle;
     band.idle = band.gainDb.current == 0.0f && band.gainDb.target == 0.0f && band.channel == band.targetChannel
-                && band.channelFade >= 1.0f && band.typePosition >= 1.0f && !band.solo && band.soloFade <= 0.0f;
-    if (band.idle && !wasIdle)
-        resetChannels(b);
+                && band.channelFade >= 1.0f && band.typePosition >= 1.0f && ! band.solo && band.soloFade <= 0.0f;
+    if (band.idle && ! wasIdle)
+        resetChannels (b);
 
     const float g = band.gainDb.current;
     band.frame.boosting = g > 0.0f;
 
     // An idle band is not processed, so its drives and curves are not needed
     // until the frame in which it wakes up, which computes them afresh.
-    if (!band.idle)
+    if (! band.idle)
     {
-        band.levelFactor = levelFactor(bandPower(b));
-        const float modeDrive = std::exp2(band.log2ModeDrive.current) * boostFactor(g) * band.levelFactor;
-        const float fixedDrive = std::exp2(band.log2FixedDrive.current) * (1.0f + std::max(g, 0.0f) / 18.0f);
+        band.levelFactor = levelFactor (bandPower (b));
+        if (g != band.boostGainDb)
+        {
+            band.boostGainDb = g;
+            band.boost = HarmonicEq::boostFactor (g);
+        }
+        const float modeDrive = std::exp2 (band.log2ModeDrive.current) * band.boost * band.levelFactor;
+        const float fixedDrive = std::exp2 (band.log2FixedDrive.current) * (1.0f + std::max (g, 0.0f) / 18.0f);
 
-        const float hz = std::exp2(band.log2Frequency.current);
-        const TypeFactors now = factorsForType(band.type, driveMode, hz);
-        const TypeFactors before = factorsForType(band.previousType, driveMode, hz);
+        const float hz = std::exp2 (band.log2Frequency.current);
+        const TypeFactors now = factorsForType (band.type, driveMode, hz);
+        const TypeFactors before = factorsForType (band.previousType, driveMode, hz);
         ChannelSettings& f = band.frame;
         f.correlation = now.correlation, f.correlationPrevious = before.correlation;
         f.tapeLow = now.tapeLow, f.tapeLowPrevious = before.tapeLow;
         f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
         f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
-        band.frame.shaper = Shaper::make(band.type, usesFixedDrive(band.type) ? fixedDrive : modeDrive);
-        band.frame.previousShaper
-            = Shaper::make(band.previousType, usesFixedDrive(band.previousType) ? fixedDrive : modeDrive);
+        band.frame.shaper = Shaper::make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
+        band.frame.previousShaper = Shaper::make (band.previousType, usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))
         band.frame.saturating = false;
-    else if (!band.frame.boosting)
-        band.frame.saturating = false;  // cuts never pass through the saturation path
+    else if (! band.frame.boosting)
+        band.frame.saturating = false; // cuts never pass through the saturation path
     else if (band.idle || band.frame.saturating)
-        band.frame.saturating = !band.idle;
+        band.frame.saturating = ! band.idle;
     else
     {
-        clearChains(b);
+        clearChains (b);
         band.meter.clearDetectorStates();
         band.frame.saturating = true;
     }

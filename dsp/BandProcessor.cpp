@@ -13,32 +13,30 @@ namespace veltrane::dsp
 
 namespace
 {
-constexpr int kStereo = 0, kLeft = 1, kRight = 2, kMid = 3, kSide = 4;
-
 // Infinity and NaN have an all-ones exponent; tested on the bits so the loops vectorise.
-inline float finiteOrZero(float v)
+inline float finiteOrZero (float v)
 {
-    return (std::bit_cast<std::uint32_t>(v) & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
+    return (std::bit_cast<std::uint32_t> (v) & 0x7f800000u) == 0x7f800000u ? 0.0f : v;
 }
 
-inline float cleanSample(float v)
+inline float cleanSample (float v)
 {
-    const float f = finiteOrZero(v);
-    return std::abs(f) >= 1e-20f ? f : 0.0f;
+    const float f = finiteOrZero (v);
+    return flushTiny (f);
 }
 
-inline float towards(float value, bool up, float step)
+inline float towards (float value, bool up, float step)
 {
-    return up ? std::min(1.0f, value + step) : std::max(0.0f, value - step);
+    return up ? std::min (1.0f, value + step) : std::max (0.0f, value - step);
 }
 
 // Soft limit for the listen output: linear up to 0.7, then a tanh knee towards 1.
-inline float listenClip(float v)
+inline float listenClip (float v)
 {
-    const float a = std::abs(v);
+    const float a = std::abs (v);
     if (a <= 0.7f)
         return v;
-    return std::copysign(0.7f + 0.3f * std::tanh((a - 0.7f) / 0.3f), v);
+    return std::copysign (0.7f + 0.3f * std::tanh ((a - 0.7f) / 0.3f), v);
 }
 
 // Output gains for the single signal of a non-stereo mode.
@@ -47,7 +45,7 @@ struct Routing
     float left, right;
 };
 
-inline Routing routingFor(int mode)
+inline Routing routingFor (int mode)
 {
     switch (mode)
     {
@@ -58,7 +56,7 @@ inline Routing routingFor(int mode)
     }
 }
 
-inline float modeInput(int mode, float l, float r)
+inline float modeInput (int mode, float l, float r)
 {
     switch (mode)
     {
@@ -72,194 +70,255 @@ inline float modeInput(int mode, float l, float r)
 
 // The per-sample fades of a band for one segment: type crossfade position
 // (the value before its step), channel fade, solo and listen fades.
-void HarmonicEq::Impl::advanceBandRamps(int b, int n)
+void HarmonicEq::Impl::advanceBandRamps (int b, int n)
 {
     Band& band = bands[b];
     for (int i = 0; i < n; ++i)
     {
         typeRamp[b][i] = band.typePosition;
-        band.typePosition = std::min(1.0f, band.typePosition + rc.typeFadeStep);
-        band.channelFade = towards(band.channelFade, band.channel == band.targetChannel, rc.channelFadeStep);
-        band.soloFade = towards(band.soloFade, band.solo, rc.monitorFadeStep);
-        band.listenFade = towards(band.listenFade, band.listen, rc.monitorFadeStep);
+        band.typePosition = std::min (1.0f, band.typePosition + rc.typeFadeStep);
+        band.channelFade = towards (band.channelFade, band.channel == band.targetChannel, rc.channelFadeStep);
+        band.soloFade = towards (band.soloFade, band.solo, rc.monitorFadeStep);
+        band.listenFade = towards (band.listenFade, band.listen, rc.monitorFadeStep);
         channelRamp[b][i] = band.channelFade;
         soloRamp[b][i] = band.soloFade;
         listenRamp[b][i] = band.listenFade;
     }
 }
 
-// Runs the channels of a pack's bands; idle bands and unused channels get
-// silence, which leaves their cleared state as it is.
-void HarmonicEq::Impl::processChannels(int pack, const float* inL, const float* inR, int n)
+// The input and type crossfade lanes of a pack's bands; idle bands and
+// unused channels get silence, which leaves their cleared state as it is.
+void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const
 {
-    const auto& latency = OversamplingChain::qualityLatencies();
-    const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
     int used[kBandsPerPack];
     for (int k = 0; k < kBandsPerPack; ++k)
     {
         const int b = kBandsPerPack * pack + k;
-        used[k] = (b < numBands && !bands[b].idle) ? b : -1;
+        used[k] = (b < numBands && ! bands[b].idle) ? b : -1;
     }
-    Lanes x[kFrameLength], pt[kFrameLength];
     for (int i = 0; i < n; ++i)
     {
         x[i] = Lanes {};
-        pt[i] = splat(1.0f);
+        pt[i] = splat (1.0f);
         for (int k = 0; k < kBandsPerPack; ++k)
         {
             const int b = used[k];
             if (b < 0)
                 continue;
             const int mode = bands[b].channel;
-            x[i][2 * k] = mode == kStereo ? inL[i] : modeInput(mode, inL[i], inR[i]);
+            x[i][2 * k] = mode == kStereo ? inL[i] : modeInput (mode, inL[i], inR[i]);
             x[i][2 * k + 1] = mode == kStereo ? inR[i] : 0.0f;
             pt[i][2 * k] = pt[i][2 * k + 1] = typeRamp[b][i];
         }
     }
-    channelBlock(channelFrames[pack], channels[pack], x, pt, qualityRamp, deEmphasisRamp, mixRamp, n, ctx,
-                 channelOut[pack]);
+}
+
+// Runs the channels of the packs that hold an active band, all at once.
+void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, const float* inR, int n)
+{
+    const auto& latency = OversamplingChain::qualityLatencies();
+    const ChannelContext ctx { &rc, quality, previousQuality, latency[quality], latency[previousQuality] };
+    static_assert (kPacks <= BasicOversamplingChain<Lanes>::kMaxChainsAtOnce);
+    Lanes x[kPacks][kFrameLength], pt[kPacks][kFrameLength];
+    const ChannelFrame<Lanes>* frames[kPacks];
+    ChannelState<Lanes>* states[kPacks];
+    const Lanes* xs[kPacks];
+    const Lanes* pts[kPacks];
+    ChannelOut<Lanes>* outs[kPacks];
+    int count = 0;
+    for (int p = 0; p < kPacks; ++p)
+    {
+        if (! active[p])
+            continue;
+        loadPackInputs (p, inL, inR, n, x[count], pt[count]);
+        frames[count] = &channelFrames[p];
+        states[count] = &channels[p];
+        xs[count] = x[count];
+        pts[count] = pt[count];
+        outs[count] = channelOut[p];
+        ++count;
+    }
+    channelBlocks (count, frames, states, xs, pts, qualityRamp, deEmphasisRamp, mixRamp, n, ctx, outs);
 }
 
 // Routes a band's channel results into the outputs and sums, and measures them.
-void HarmonicEq::Impl::finishBand(int b, float* outL, float* outR, int n)
+// Band b's detector inputs go to lane `slot` of the detector scratch.
+void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, int n)
 {
     Band& band = bands[b];
     const int mode = band.channel;
     const bool stereo = mode == kStereo;
     const float weight = stereo ? 0.5f : 1.0f;
-    const Routing route = routingFor(mode);
-    const int pack = packOf(b), lane0 = laneOf(b, 0), lane1 = laneOf(b, 1);
-    float referenceSums[kFrameLength], harmonicSums[kFrameLength];
+    const Routing route = routingFor (mode);
+    const int pack = packOf (b), lane0 = laneOf (b, 0), lane1 = laneOf (b, 1);
 
     for (int i = 0; i < n; ++i)
     {
         const ChannelOut<Lanes>& r = channelOut[pack][i];
         const float v = channelRamp[b][i];
-        const auto channel = [&](const Lanes& field, int lane) { return v * field[lane]; };
-        const float o0 = channel(r.output, lane0), h0 = channel(r.harmonic, lane0);
-        const float r0 = channel(r.reference, lane0), s0 = channel(r.solo, lane0);
-        const float o1 = stereo ? channel(r.output, lane1) : 0.0f, h1 = stereo ? channel(r.harmonic, lane1) : 0.0f;
-        const float r1 = stereo ? channel(r.reference, lane1) : 0.0f, s1 = stereo ? channel(r.solo, lane1) : 0.0f;
+        const auto channel = [&] (const Lanes& field, int lane) { return v * field[lane]; };
+        const float o0 = channel (r.output, lane0), h0 = channel (r.harmonic, lane0);
+        const float r0 = channel (r.reference, lane0), s0 = channel (r.solo, lane0);
+        const float o1 = stereo ? channel (r.output, lane1) : 0.0f, h1 = stereo ? channel (r.harmonic, lane1) : 0.0f;
+        const float r1 = stereo ? channel (r.reference, lane1) : 0.0f, s1 = stereo ? channel (r.solo, lane1) : 0.0f;
 
         // Left and right parts of one signal, by the routing table.
-        const auto left = [&](float first, float) { return stereo ? first : route.left * first; };
-        const auto right = [&](float first, float second) { return stereo ? second : route.right * first; };
-        outL[i] += left(o0, o1);
-        outR[i] += right(o0, o1);
-        harmonicSum[0][i] += left(h0, h1);
-        harmonicSum[1][i] += right(h0, h1);
+        const auto left = [&] (float first, float) { return stereo ? first : route.left * first; };
+        const auto right = [&] (float first, float second) { return stereo ? second : route.right * first; };
+        outL[i] += left (o0, o1);
+        outR[i] += right (o0, o1);
+        harmonicSum[0][i] += left (h0, h1);
+        harmonicSum[1][i] += right (h0, h1);
         const float soloFade = soloRamp[b][i];
         if (soloFade > 0.0f)
         {
-            soloSum[0][i] += soloFade * left(s0, s1);
-            soloSum[1][i] += soloFade * right(s0, s1);
+            soloSum[0][i] += soloFade * left (s0, s1);
+            soloSum[1][i] += soloFade * right (s0, s1);
         }
         const float listenFade = listenRamp[b][i];
         if (listenFade > 0.0f)
         {
             const float g = listenFade * band.meter.listenGain;
-            listenSum[0][i] += g * left(h0, h1);
-            listenSum[1][i] += g * right(h0, h1);
+            listenSum[0][i] += g * left (h0, h1);
+            listenSum[1][i] += g * right (h0, h1);
         }
 
-        band.meter.trackPowers(weight * (o0 * o0 + o1 * o1), weight * (h0 * h0 + h1 * h1),
-                               weight * (r0 * r0 + r1 * r1), rc);
-        referenceSums[i] = r0 + r1;
-        harmonicSums[i] = h0 + h1;
+        powerInputs.output[i][slot] = weight * (o0 * o0 + o1 * o1);
+        powerInputs.harmonic[i][slot] = weight * (h0 * h0 + h1 * h1);
+        powerInputs.reference[i][slot] = weight * (r0 * r0 + r1 * r1);
+        detectorReferences[i][slot] = r0 + r1;
+        detectorHarmonics[i][slot] = h0 + h1;
     }
-    band.meter.trackDetectors(band.frame.saturating, referenceSums, harmonicSums, n, rc.measurementDecay);
-    band.meter.endSegment(rc);
 }
 
-void HarmonicEq::Impl::processSegment(float* left, float* right, int n)
+// The power trackers and detectors of every active band side by side, then
+// each band's meter closes its segment.
+void HarmonicEq::Impl::measureBands (int n)
 {
+    BandMeter* meters[numBands] {};
+    bool saturating[numBands] {};
+    int count = 0;
+    for (Band& band : bands)
+        if (! band.idle)
+        {
+            meters[count] = &band.meter;
+            saturating[count] = band.frame.saturating;
+            ++count;
+        }
+    trackPowersSideBySide (meters, count, powerInputs, n, rc);
+    trackDetectorsSideBySide (meters, saturating, count, detectorReferences, detectorHarmonics, n, rc.measurementDecay);
+    for (int k = 0; k < count; ++k)
+        meters[k]->endSegment (rc);
+}
+
+// Idle bands add nothing, so with every band idle the work for them is left
+// out: the input copies, flat ramps, sums that are already zero and the
+// second cleaning of samples nothing has touched since the first.
+void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
+{
+    bool anyActive = false;
+    for (const Band& band : bands)
+        anyActive = anyActive || ! band.idle;
+
     float inL[kFrameLength], inR[kFrameLength];
-    for (int i = 0; i < n; ++i)
-    {
-        inL[i] = left[i] = finiteOrZero(left[i]);
-        inR[i] = right[i] = finiteOrZero(right[i]);
-    }
+    if (anyActive)
+        for (int i = 0; i < n; ++i)
+        {
+            inL[i] = left[i] = finiteOrZero (left[i]);
+            inR[i] = right[i] = finiteOrZero (right[i]);
+        }
     if (qualityPosition >= 1.0f && deEmphasis == deEmphasisTarget && mix == mixTarget)
     {
         // Settled: every ramp is flat.
-        std::fill_n(qualityRamp, n, 1.0f);
-        std::fill_n(deEmphasisRamp, n, deEmphasis);
-        std::fill_n(mixRamp, n, mix);
+        if (anyActive)
+        {
+            std::fill_n (qualityRamp, n, 1.0f);
+            std::fill_n (deEmphasisRamp, n, deEmphasis);
+            std::fill_n (mixRamp, n, mix);
+        }
     }
     else
         for (int i = 0; i < n; ++i)
         {
             qualityRamp[i] = qualityPosition;
-            qualityPosition = std::min(1.0f, qualityPosition + rc.qualityFadeStep);
-            deEmphasis = glide(deEmphasis, deEmphasisTarget, rc.deEmphasisSmoothing, 1e-7f);
+            qualityPosition = std::min (1.0f, qualityPosition + rc.qualityFadeStep);
+            deEmphasis = glide (deEmphasis, deEmphasisTarget, rc.deEmphasisSmoothing, 1e-7f);
             deEmphasisRamp[i] = deEmphasis;
-            mix = glide(mix, mixTarget, rc.mixSmoothing, 1e-7f);
+            mix = glide (mix, mixTarget, rc.mixSmoothing, 1e-7f);
             mixRamp[i] = mix;
         }
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill_n(soloSum[c], n, 0.0f);
-        std::fill_n(listenSum[c], n, 0.0f);
-        std::fill_n(harmonicSum[c], n, 0.0f);
-    }
+    if (anyActive || ! sumsClear)
+        for (int c = 0; c < 2; ++c)
+        {
+            std::fill_n (soloSum[c], n, 0.0f);
+            std::fill_n (listenSum[c], n, 0.0f);
+            std::fill_n (harmonicSum[c], n, 0.0f);
+        }
 
     for (int b = 0; b < numBands; ++b)
     {
         Band& band = bands[b];
         if (band.idle)
         {
-            band.meter.decayIdle(n, rc);
-            band.soloFade = towards(band.soloFade, band.solo, static_cast<float>(n) * rc.monitorFadeStep);
-            band.listenFade = towards(band.listenFade, band.listen, static_cast<float>(n) * rc.monitorFadeStep);
+            band.meter.decayIdle (n, rc);
+            band.soloFade = towards (band.soloFade, band.solo, static_cast<float> (n) * rc.monitorFadeStep);
+            band.listenFade = towards (band.listenFade, band.listen, static_cast<float> (n) * rc.monitorFadeStep);
         }
         else
-            advanceBandRamps(b, n);
+            advanceBandRamps (b, n);
     }
     bool active[kPacks] {};
     for (int b = 0; b < numBands; ++b)
-        active[packOf(b)] = active[packOf(b)] || !bands[b].idle;
-    for (int p = 0; p < kPacks; ++p)
-        if (active[p])
-            processChannels(p, inL, inR, n);
-    for (int b = 0; b < numBands; ++b)
-        if (!bands[b].idle)
-            finishBand(b, left, right, n);
+        active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
+    if (anyActive)
+        processChannels (active, inL, inR, n);
+    for (int b = 0, slot = 0; b < numBands; ++b)
+        if (! bands[b].idle)
+            finishBand (b, slot++, left, right, n);
+    if (anyActive)
+        measureBands (n);
+    sumsClear = ! anyActive;
 
     for (int i = 0; i < n; ++i)
     {
-        left[i] = cleanSample(left[i]);
-        right[i] = cleanSample(right[i]);
+        left[i] = cleanSample (left[i]);
+        right[i] = cleanSample (right[i]);
     }
-    air.process(left, right, n);
+    bool touched = air.process (left, right, n);
 
     const float g = rc.measurementDecay;
-    for (int i = 0; i < n; ++i)
-    {
-        outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
-        outputHarmonicPower = g * outputHarmonicPower
-                              + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i]
-                                                     + harmonicSum[1][i] * harmonicSum[1][i]);
-    }
-    outputPower = flushTiny(outputPower);
-    outputHarmonicPower = flushTiny(outputHarmonicPower);
+    if (sumsClear && outputHarmonicPower == 0.0f)
+        for (int i = 0; i < n; ++i) // the harmonic power stays 0
+            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            outputHarmonicPower = g * outputHarmonicPower
+                                  + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
+        }
+    outputPower = flushTiny (outputPower);
+    outputHarmonicPower = flushTiny (outputHarmonicPower);
 
     if (soloFade > 0.0f || listenFade > 0.0f || anySolo || anyListen)
     {
+        touched = true;
         for (int i = 0; i < n; ++i)
         {
-            soloFade = towards(soloFade, anySolo, rc.monitorFadeStep);
-            listenFade = towards(listenFade, anyListen, rc.monitorFadeStep);
-            left[i] = (left[i] * (1.0f - soloFade) + soloSum[0][i]) * (1.0f - listenFade) + listenClip(listenSum[0][i]);
+            soloFade = towards (soloFade, anySolo, rc.monitorFadeStep);
+            listenFade = towards (listenFade, anyListen, rc.monitorFadeStep);
+            left[i] = (left[i] * (1.0f - soloFade) + soloSum[0][i]) * (1.0f - listenFade) + listenClip (listenSum[0][i]);
             right[i] = (right[i] * (1.0f - soloFade) + soloSum[1][i]) * (1.0f - listenFade)
-                       + listenClip(listenSum[1][i]);
+                       + listenClip (listenSum[1][i]);
         }
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = cleanSample(left[i]);
-        right[i] = cleanSample(right[i]);
-    }
+    if (touched)
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = cleanSample (left[i]);
+            right[i] = cleanSample (right[i]);
+        }
 }
 
 } // namespace veltrane::dsp

@@ -7,6 +7,7 @@
 // two bands) in step, lane for lane with the same arithmetic.
 
 #include "dsp/BandFilter.h"
+#include "dsp/HarmonicEq.h"
 #include "dsp/LaneShaper.h"
 #include "dsp/Lanes.h"
 #include "dsp/Oversampling.h"
@@ -24,7 +25,7 @@ using ShapersOf = std::conditional_t<std::is_same_v<V, float>, Shaper, LaneShape
 struct ChannelSettings
 {
     BandFilterCoefs coefs;
-    int shape = 1;
+    int shape = kBell;
     float toneCoef = 1.0f, bumpCoef = 1.0f, bumpMix = 0.0f, crusherCoef = 1.0f;
     float toneBlend = 1.0f, toneBlendPrevious = 1.0f, mudCut = 0.0f, mudCutPrevious = 0.0f;
     float tapeLow = 0.0f, tapeLowPrevious = 0.0f, correlation = 0.0f, correlationPrevious = 0.0f;
@@ -43,22 +44,22 @@ struct ChannelFrame
     MaskOf<V> saturating {}, boosting {}, lowShelf {}, highShelf {};
     ShapersOf<V> shaper {}, previousShaper {};
 
-    void setLane(int lane, const ChannelSettings& s)
+    void setLane (int lane, const ChannelSettings& s)
     {
         using dsp::setLane;
         const BandFilterCoefs& c = s.coefs;
-        setLane(a1, lane, c.a1), setLane(a2, lane, c.a2), setLane(a3, lane, c.a3);
-        setLane(m0, lane, c.m0), setLane(m1, lane, c.m1), setLane(m2, lane, c.m2);
-        setLane(k, lane, c.k), setLane(linearGain, lane, c.linearGain);
-        setLane(kh, lane, c.kh), setLane(b1, lane, c.b1), setLane(b2, lane, c.b2), setLane(b3, lane, c.b3);
-        setLane(toneCoef, lane, s.toneCoef), setLane(bumpCoef, lane, s.bumpCoef);
-        setLane(bumpMix, lane, s.bumpMix), setLane(crusherCoef, lane, s.crusherCoef);
-        setLane(toneBlend, lane, s.toneBlend), setLane(toneBlendPrevious, lane, s.toneBlendPrevious);
-        setLane(mudCut, lane, s.mudCut), setLane(mudCutPrevious, lane, s.mudCutPrevious);
-        setLane(tapeLow, lane, s.tapeLow), setLane(tapeLowPrevious, lane, s.tapeLowPrevious);
-        setLane(correlation, lane, s.correlation), setLane(correlationPrevious, lane, s.correlationPrevious);
-        setLane(saturating, lane, s.saturating), setLane(boosting, lane, s.boosting);
-        setLane(lowShelf, lane, s.shape == 0), setLane(highShelf, lane, s.shape == 2);
+        setLane (a1, lane, c.a1), setLane (a2, lane, c.a2), setLane (a3, lane, c.a3);
+        setLane (m0, lane, c.m0), setLane (m1, lane, c.m1), setLane (m2, lane, c.m2);
+        setLane (k, lane, c.k), setLane (linearGain, lane, c.linearGain);
+        setLane (kh, lane, c.kh), setLane (b1, lane, c.b1), setLane (b2, lane, c.b2), setLane (b3, lane, c.b3);
+        setLane (toneCoef, lane, s.toneCoef), setLane (bumpCoef, lane, s.bumpCoef);
+        setLane (bumpMix, lane, s.bumpMix), setLane (crusherCoef, lane, s.crusherCoef);
+        setLane (toneBlend, lane, s.toneBlend), setLane (toneBlendPrevious, lane, s.toneBlendPrevious);
+        setLane (mudCut, lane, s.mudCut), setLane (mudCutPrevious, lane, s.mudCutPrevious);
+        setLane (tapeLow, lane, s.tapeLow), setLane (tapeLowPrevious, lane, s.tapeLowPrevious);
+        setLane (correlation, lane, s.correlation), setLane (correlationPrevious, lane, s.correlationPrevious);
+        setLane (saturating, lane, s.saturating), setLane (boosting, lane, s.boosting);
+        setLane (lowShelf, lane, s.shape == kLowShelf), setLane (highShelf, lane, s.shape == kHighShelf);
         if constexpr (std::is_same_v<V, float>)
         {
             shaper = s.shaper;
@@ -66,15 +67,15 @@ struct ChannelFrame
         }
         else
         {
-            shaper.setLane(lane, s.shaper);
-            previousShaper.setLane(lane, s.previousShaper);
+            shaper.setLane (lane, s.shaper);
+            previousShaper.setLane (lane, s.previousShaper);
         }
     }
 
     // Call after the lanes of a frame are set.
     void finish()
     {
-        if constexpr (!std::is_same_v<V, float>)
+        if constexpr (! std::is_same_v<V, float>)
         {
             shaper.index();
             previousShaper.index();
@@ -85,55 +86,55 @@ struct ChannelFrame
 template <class V>
 struct ChannelState
 {
-    V ic1 {}, ic2 {};                  // main filter
-    BasicOversamplingChain<V> chains[3];  // one per quality
-    V previousInput[3] {};             // for the anti-aliased "Digital" residual
-    V delay[32] {};                    // clean delta, aligned with the chain
-    int writeIndex = 0;                // shared by the lanes: only relative positions are read
+    V ic1 {}, ic2 {}; // main filter
+    BasicOversamplingChain<V> chains[numQualities];
+    V previousInput[numQualities] {}; // for the anti-aliased "Digital" residual
+    V delay[32] {};                   // clean delta, aligned with the chain
+    int writeIndex = 0;               // shared by the lanes: only relative positions are read
     V dcIn {}, dcOut {};
     V tone {}, bump {}, crush1 {}, crush2 {};
-    V low {};                          // 110 Hz lowpass of the clean delta
-    V cross {}, cleanEnergy {};        // correlation trackers
+    V low {};                   // 110 Hz lowpass of the clean delta
+    V cross {}, cleanEnergy {}; // correlation trackers
     V highpass[4] {};
     V mud1 {}, mud2 {};
-    V bandPower {};                    // smoothed square of the band-limited signal
+    V bandPower {}; // smoothed square of the band-limited signal
 
     void setStages()
     {
-        for (int q = 0; q < 3; ++q)
-            chains[q].setStages(kQualityStages[q]);
+        for (int q = 0; q < numQualities; ++q)
+            chains[q].setStages (kQualityStages[q]);
     }
 
-    void clearChainLane(int q, int lane)
+    void clearChainLane (int q, int lane)
     {
-        chains[q].resetLane(lane);
-        setLane(previousInput[q], lane, 0.0f);
+        chains[q].resetLane (lane);
+        setLane (previousInput[q], lane, 0.0f);
     }
 
-    void clearChainsLane(int lane)
+    void clearChainsLane (int lane)
     {
-        for (int q = 0; q < 3; ++q)
-            clearChainLane(q, lane);
+        for (int q = 0; q < numQualities; ++q)
+            clearChainLane (q, lane);
     }
 
-    void clearLane(int lane)
+    void clearLane (int lane)
     {
-        clearChainsLane(lane);
+        clearChainsLane (lane);
         for (V* v : { &ic1, &ic2, &dcIn, &dcOut, &tone, &bump, &crush1, &crush2, &low, &cross, &cleanEnergy,
                       &highpass[0], &highpass[1], &highpass[2], &highpass[3], &mud1, &mud2, &bandPower })
-            setLane(*v, lane, 0.0f);
+            setLane (*v, lane, 0.0f);
         for (V& d : delay)
-            setLane(d, lane, 0.0f);
+            setLane (d, lane, 0.0f);
     }
 };
 
 template <class V>
 struct ChannelOut
 {
-    V output;     // the band's contribution to the output
-    V harmonic;   // generated harmonics only
-    V reference;  // clean fundamental the harmonics are measured against
-    V solo;       // what the band plays when soloed
+    V output;    // the band's contribution to the output
+    V harmonic;  // generated harmonics only
+    V reference; // clean fundamental the harmonics are measured against
+    V solo;      // what the band plays when soloed
 };
 
 // Engine-wide values a channel step needs besides its band's frame.
@@ -141,83 +142,98 @@ struct ChannelContext
 {
     const RateConstants* rc;
     int quality, previousQuality;
-    int latency, previousLatency;  // of the two qualities' chains, in samples
+    int latency, previousLatency; // of the two qualities' chains, in samples
 };
+
+// channelTails for two packs of lanes at once, in the widest form in use
+// (AVX2), or null where that form is not in use.
+using WideTailsRun = void (*) (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states,
+                               const Lanes* const* xs, const Lanes* const* bands, const Lanes* const* lows,
+                               const Lanes* const* deltas, const Lanes* const* residuals, const Lanes* const* pts,
+                               const float* pq, const float* d, const float* e, int n, const ChannelContext& ctx,
+                               ChannelOut<Lanes>* const* outs) noexcept;
+WideTailsRun wideTailsRun() noexcept;
 
 // The coefficient is per lane (V) or shared by all lanes (float).
 template <class V, class C>
-V onePoleStep(V& state, V in, C coefficient)
+V onePoleStep (V& state, V in, C coefficient)
 {
-    state = flushTinyOf(state + (in - state) * coefficient);
+    state = flushTiny (state + (in - state) * coefficient);
     return state;
 }
 
-// Trapezoidal state-variable step; returns the band output, leaves the low output in `low`.
-template <class V>
-V svfStepOf(V in, V a1, V a2, V a3, V& s1, V& s2, V& low)
-{
-    const V e0 = in - s2;
-    const V bp = a1 * s1 + a2 * e0;
-    low = s2 + a2 * s1 + a3 * e0;
-    s1 = flushTinyOf(2.0f * bp - s1);
-    s2 = flushTinyOf(2.0f * low - s2);
-    return bp;
-}
-
 // Longest run of samples processed as one block (one frame).
-inline constexpr int kMaxBlock = 16;
-static_assert(kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
+inline constexpr int kMaxBlock = kFrameLength;
+static_assert (kMaxBlock <= BasicOversamplingChain<float>::kMaxRun);
 
 // Saturation residuals of a run of n samples through the chain of quality q,
-// back at the base rate. The chain runs over the whole run and the curves over
-// all its oversampled samples, in the order a sample-by-sample loop would use.
+// back at the base rate, for `count` channel packs side by side (their
+// chains' stages run in the same loops). The chain runs over the whole run
+// and the curves over all its oversampled samples, in the order a
+// sample-by-sample loop would use.
 template <class V>
-void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V* x, const V* typePos, int n,
-                    V* out)
+void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelState<V>* const* states, int q,
+                     const V* const* inputs, const V* const* typePositions, int n, V* const* outs)
 {
-    if (n <= 0)
+    if (n <= 0 || count <= 0)
         return;
-    auto& chain = s.chains[q];
-    const int factor = chain.getFactor();
-    const int total = n * factor;
-    V up[kMaxBlock * kMaxOversampledLength];
-    chain.upsampleRun(x, n, up);
-
-    const V previous = s.previousInput[q];
-    V r[kMaxBlock * kMaxOversampledLength];
-    if constexpr (std::is_same_v<V, float>)
+    constexpr int kLength = kMaxBlock * kMaxOversampledLength;
+    constexpr int kMax = BasicOversamplingChain<V>::kMaxChainsAtOnce;
+    V up[kMax][kLength], r[kMax][kLength];
+    BasicOversamplingChain<V>* chains[kMax];
+    V* ups[kMax];
+    V* rs[kMax];
+    for (int k = 0; k < count; ++k)
     {
-        for (int k = 0; k < total; ++k)
-        {
-            const float before = k == 0 ? previous : up[k - 1];
-            r[k] = f.shaper.residual(up[k], before);
-            const float pt = typePos[k / factor];
-            if (pt < 1.0f)
-            {
-                const float old = f.previousShaper.residual(up[k], before);
-                r[k] = old + (r[k] - old) * pt;
-            }
-        }
+        chains[k] = &states[k]->chains[q];
+        ups[k] = up[k];
+        rs[k] = r[k];
     }
-    else
+    BasicOversamplingChain<V>::upsampleRuns (chains, count, inputs, n, ups);
+
+    const int factor = chains[0]->getFactor();
+    const int total = n * factor;
+    for (int c = 0; c < count; ++c)
     {
-        f.shaper.residuals(up, previous, r, total);
-        bool fading = false;
-        for (int j = 0; j < n; ++j)
-            fading = fading || any(typePos[j] < 1.0f);
-        if (fading)
+        const ChannelFrame<V>& f = *frames[c];
+        const V* typePos = typePositions[c];
+        const V previous = states[c]->previousInput[q];
+        const V* u = up[c];
+        V* res = r[c];
+        if constexpr (std::is_same_v<V, float>)
         {
-            V old[kMaxBlock * kMaxOversampledLength];
-            f.previousShaper.residuals(up, previous, old, total);
             for (int k = 0; k < total; ++k)
             {
-                const V pt = typePos[k / factor];
-                r[k] = pick(pt < 1.0f, old[k] + (r[k] - old[k]) * pt, r[k]);
+                const float before = k == 0 ? previous : u[k - 1];
+                res[k] = f.shaper.residual (u[k], before);
+                const float pt = typePos[k / factor];
+                if (pt < 1.0f)
+                {
+                    const float old = f.previousShaper.residual (u[k], before);
+                    res[k] = old + (res[k] - old) * pt;
+                }
             }
         }
+        else
+        {
+            f.shaper.residuals (u, previous, res, total);
+            bool fading = false;
+            for (int j = 0; j < n; ++j)
+                fading = fading || any (typePos[j] < 1.0f);
+            if (fading)
+            {
+                V old[kLength];
+                f.previousShaper.residuals (u, previous, old, total);
+                for (int k = 0; k < total; ++k)
+                {
+                    const V pt = typePos[k / factor];
+                    res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
+                }
+            }
+        }
+        states[c]->previousInput[q] = u[total - 1];
     }
-    s.previousInput[q] = up[total - 1];
-    chain.downsampleRun(r, n, out);
+    BasicOversamplingChain<V>::downsampleRuns (chains, count, rs, n, outs);
 }
 
 // Everything after the residual, over a run of n samples. Each loop carries
@@ -226,131 +242,225 @@ void chainResiduals(const ChannelFrame<V>& f, ChannelState<V>& s, int q, const V
 // state still sees its samples in order, so the results are those of a
 // sample-by-sample loop.
 template <class V>
-void channelTails(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* band, const V* low,
-                  const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
-                  int n, const ChannelContext& ctx, ChannelOut<V>* out)
+void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* band, const V* low,
+                   const V* delta, const V* residual, const V* pt, const float* pq, const float* d, const float* e,
+                   int n, const ChannelContext& ctx, ChannelOut<V>* out)
 {
+    // The memories and coefficients live in locals for each loop: stores to
+    // the outputs could otherwise alias them, and every recursion would go
+    // through memory.
     const RateConstants& rc = *ctx.rc;
     V E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock];
 
     const float cd = rc.correlationDecay;
-    for (int i = 0; i < n; ++i)
     {
-        // The clean delta delayed like the chain, so the correlation compares
-        // the residual with the fundamental it actually came from.
-        s.writeIndex = (s.writeIndex + 1) & 31;
-        s.delay[s.writeIndex] = delta[i];
-        V aligned = s.delay[(s.writeIndex - ctx.latency) & 31];
-        if (pq[i] < 1.0f)
+        int writeIndex = s.writeIndex;
+        V dcIn = s.dcIn, dcOut = s.dcOut, cross = s.cross, cleanEnergy = s.cleanEnergy;
+        for (int i = 0; i < n; ++i)
         {
-            const V before = s.delay[(s.writeIndex - ctx.previousLatency) & 31];
-            aligned = before + (aligned - before) * pq[i];
+            // The clean delta delayed like the chain, so the correlation compares
+            // the residual with the fundamental it actually came from.
+            writeIndex = (writeIndex + 1) & 31;
+            s.delay[writeIndex] = delta[i];
+            V aligned = s.delay[(writeIndex - ctx.latency) & 31];
+            if (pq[i] < 1.0f)
+            {
+                const V before = s.delay[(writeIndex - ctx.previousLatency) & 31];
+                aligned = before + (aligned - before) * pq[i];
+            }
+
+            const V blocked = rc.dcBlockerPole * dcOut + (residual[i] - dcIn);
+            dcIn = residual[i];
+            dcOut = flushTiny (blocked);
+
+            // Remove the part of the residual that is only a level change of the fundamental.
+            cross = flushTiny (cd * cross + (1.0f - cd) * blocked * aligned);
+            cleanEnergy = flushTiny (cd * cleanEnergy + (1.0f - cd) * aligned * aligned);
+            rho[i] = pick (cross != 0.0f, clampOf (cross / (cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
+            E[i] = blocked - rho[i] * aligned;
         }
-
-        const V blocked = rc.dcBlockerPole * s.dcOut + (residual[i] - s.dcIn);
-        s.dcIn = residual[i];
-        s.dcOut = flushTinyOf(blocked);
-
-        // Remove the part of the residual that is only a level change of the fundamental.
-        s.cross = flushTinyOf(cd * s.cross + (1.0f - cd) * blocked * aligned);
-        s.cleanEnergy = flushTinyOf(cd * s.cleanEnergy + (1.0f - cd) * aligned * aligned);
-        rho[i] = pick(s.cross != 0.0f, clampOf(s.cross / (s.cleanEnergy + 1e-12f), -1.0f, 1.0f), V {});
-        E[i] = blocked - rho[i] * aligned;
+        s.writeIndex = writeIndex;
+        s.dcIn = dcIn, s.dcOut = dcOut, s.cross = cross, s.cleanEnergy = cleanEnergy;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        V u = E[i];
-        for (int k = 0; k < 2; ++k)
+        V hp[4] = { s.highpass[0], s.highpass[1], s.highpass[2], s.highpass[3] };
+        const V b1 = f.b1, b2 = f.b2, b3 = f.b3, kh = f.kh;
+        for (int i = 0; i < n; ++i)
         {
-            V hpLow;
-            const V hpBand = svfStepOf(u, f.b1, f.b2, f.b3, s.highpass[2 * k], s.highpass[2 * k + 1], hpLow);
-            u = u - f.kh * hpBand - hpLow;
+            V u = E[i];
+            for (int k = 0; k < 2; ++k)
+            {
+                V hpLow;
+                const V hpBand = svfStep (u, b1, b2, b3, hp[2 * k], hp[2 * k + 1], hpLow);
+                u = u - kh * hpBand - hpLow;
+            }
+            P[i] = u;
         }
-        P[i] = u;
+        for (int k = 0; k < 4; ++k)
+            s.highpass[k] = hp[k];
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        onePoleStep(s.mud1, P[i], rc.mudLowpass);
-        const V M = onePoleStep(s.mud2, s.mud1, rc.mudLowpass);
-        const V toneBlend = f.toneBlendPrevious + (f.toneBlend - f.toneBlendPrevious) * pt[i];
-        const V mudCut = f.mudCutPrevious + (f.mudCut - f.mudCutPrevious) * pt[i];
-        X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
+        V mud1 = s.mud1, mud2 = s.mud2;
+        const V toneBlendPrevious = f.toneBlendPrevious, toneBlendStep = f.toneBlend - f.toneBlendPrevious;
+        const V mudCutPrevious = f.mudCutPrevious, mudCutStep = f.mudCut - f.mudCutPrevious;
+        for (int i = 0; i < n; ++i)
+        {
+            onePoleStep (mud1, P[i], rc.mudLowpass);
+            const V M = onePoleStep (mud2, mud1, rc.mudLowpass);
+            const V toneBlend = toneBlendPrevious + toneBlendStep * pt[i];
+            const V mudCut = mudCutPrevious + mudCutStep * pt[i];
+            X[i] = E[i] + toneBlend * ((P[i] - mudCut * M) - E[i]);
+        }
+        s.mud1 = mud1, s.mud2 = mud2;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        const V T = onePoleStep(s.tone, X[i], f.toneCoef);
-        const V U = onePoleStep(s.bump, X[i], f.bumpCoef);
-        onePoleStep(s.crush1, T, f.crusherCoef);
-        const V Z = onePoleStep(s.crush2, s.crush1, f.crusherCoef);
-        H[i] = f.bumpMix * U + Z;
+        V tone = s.tone, bump = s.bump, crush1 = s.crush1, crush2 = s.crush2;
+        const V toneCoef = f.toneCoef, bumpCoef = f.bumpCoef, crusherCoef = f.crusherCoef, bumpMix = f.bumpMix;
+        for (int i = 0; i < n; ++i)
+        {
+            const V T = onePoleStep (tone, X[i], toneCoef);
+            const V U = onePoleStep (bump, X[i], bumpCoef);
+            onePoleStep (crush1, T, crusherCoef);
+            const V Z = onePoleStep (crush2, crush1, crusherCoef);
+            H[i] = bumpMix * U + Z;
+        }
+        s.tone = tone, s.bump = bump, s.crush1 = crush1, s.crush2 = crush2;
     }
 
-    for (int i = 0; i < n; ++i)
     {
-        const V keep = pick(f.boosting, 1.0f - d[i], V {} + 1.0f);  // de-emphasis drops a boost's clean lift
-        const V L = onePoleStep(s.low, delta[i], rc.lowLowpass);
-        const V w = pick(f.saturating, f.tapeLowPrevious + (f.tapeLow - f.tapeLowPrevious) * pt[i], V {});
-        const V corr = f.correlationPrevious + (f.correlation - f.correlationPrevious) * pt[i];
-        const V a = clampOf(rho[i] * corr, -0.05882353f, 0.05882353f) * e[i];  // at most 1/17
+        V lowpass = s.low, bandPower = s.bandPower;
+        const auto boosting = f.boosting, saturating = f.saturating, lowShelf = f.lowShelf, highShelf = f.highShelf;
+        const V tapeLowPrevious = f.tapeLowPrevious, tapeLowStep = f.tapeLow - f.tapeLowPrevious;
+        const V correlationPrevious = f.correlationPrevious, correlationStep = f.correlation - f.correlationPrevious;
+        const V k = f.k, lift = f.linearGain - 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const V keep = pick (boosting, 1.0f - d[i], V {} + 1.0f); // de-emphasis drops a boost's clean lift
+            const V L = onePoleStep (lowpass, delta[i], rc.lowLowpass);
+            const V w = pick (saturating, tapeLowPrevious + tapeLowStep * pt[i], V {});
+            const V corr = correlationPrevious + correlationStep * pt[i];
+            const V a = clampOf (rho[i] * corr, -0.05882353f, 0.05882353f) * e[i]; // at most 1/17
 
-        const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
-        out[i].output = keep * delta[i] + added;
-        out[i].harmonic = pick(f.saturating, H[i] * e[i], V {});
-        out[i].reference = (1.0f + a) * delta[i];
+            const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
+            out[i].output = keep * delta[i] + added;
+            out[i].harmonic = pick (saturating, H[i] * e[i], V {});
+            out[i].reference = (1.0f + a) * delta[i];
 
-        const V S = pick(f.lowShelf, low[i], pick(f.highShelf, x[i] - f.k * band[i] - low[i], f.k * band[i]));
-        s.bandPower = flushTinyOf(s.bandPower + (S * S - s.bandPower) * rc.bandPowerCoef);
-        out[i].solo = (1.0f + (f.linearGain - 1.0f) * keep) * S + added;
+            const V S = pick (lowShelf, low[i], pick (highShelf, x[i] - k * band[i] - low[i], k * band[i]));
+            bandPower = flushTiny (bandPower + (S * S - bandPower) * rc.bandPowerCoef);
+            out[i].solo = (1.0f + lift * keep) * S + added;
+        }
+        s.low = lowpass, s.bandPower = bandPower;
     }
 }
 
-// A run of n <= kMaxBlock samples of one channel (or of four, in lanes): per
-// sample x the input, pt the type crossfade position, pq the quality
-// crossfade position, d the de-emphasis value and e the mix factor.
+// A run of n <= kMaxBlock samples of `count` channel packs (one channel as
+// float, or four in lanes): per sample x the input, pt the type crossfade
+// position, pq the quality crossfade position, d the de-emphasis value and e
+// the mix factor. The packs' oversampling chains run side by side.
 template <class V>
-void channelBlock(const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
-                  const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
+void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelState<V>* const* states,
+                    const V* const* xs, const V* const* pts, const float* pq, const float* d, const float* e, int n,
+                    const ChannelContext& ctx, ChannelOut<V>* const* outs)
 {
     if (n <= 0)
         return;
-    V bands[kMaxBlock], lows[kMaxBlock], deltas[kMaxBlock], residuals[kMaxBlock];
+    constexpr int kMax = BasicOversamplingChain<V>::kMaxChainsAtOnce;
+    V bands[kMax][kMaxBlock], lows[kMax][kMaxBlock], deltas[kMax][kMaxBlock], residuals[kMax][kMaxBlock];
+    V in[kMax][kMaxBlock], before[kMax][kMaxBlock];
+
+    // The packs that saturate, in the order given.
+    int saturating[kMax];
+    int used = 0;
+    bool crossfade = false;
     for (int i = 0; i < n; ++i)
+        crossfade = crossfade || pq[i] < 1.0f;
+    for (int c = 0; c < count; ++c)
     {
-        bands[i] = svfStepOf(x[i], f.a1, f.a2, f.a3, s.ic1, s.ic2, lows[i]);
-        deltas[i] = f.m0 * x[i] + f.m1 * bands[i] + f.m2 * lows[i];
-        residuals[i] = V {};
-    }
-
-    if (any(f.saturating))
-    {
-        // Lanes that do not saturate feed silence; their chains are cleared
-        // before they are used again.
-        V in[kMaxBlock];
-        bool crossfade = false;
+        const ChannelFrame<V>& f = *frames[c];
+        ChannelState<V>& s = *states[c];
+        const V* x = xs[c];
+        // In locals, so that the recursion does not go through memory.
+        V ic1 = s.ic1, ic2 = s.ic2;
+        const V a1 = f.a1, a2 = f.a2, a3 = f.a3, m0 = f.m0, m1 = f.m1, m2 = f.m2;
         for (int i = 0; i < n; ++i)
         {
-            in[i] = pick(f.saturating, deltas[i], V {});
-            crossfade = crossfade || pq[i] < 1.0f;
+            bands[c][i] = svfStep (x[i], a1, a2, a3, ic1, ic2, lows[c][i]);
+            deltas[c][i] = m0 * x[i] + m1 * bands[c][i] + m2 * lows[c][i];
+            residuals[c][i] = V {};
         }
-        chainResiduals(f, s, ctx.quality, in, pt, n, residuals);
-        if (crossfade)
+        s.ic1 = ic1, s.ic2 = ic2;
+        if (any (f.saturating))
         {
-            // The outgoing chain is cleared before it is used again, so it
-            // may run on past the end of the crossfade within this block.
-            V before[kMaxBlock];
-            chainResiduals(f, s, ctx.previousQuality, in, pt, n, before);
+            // Lanes that do not saturate feed silence; their chains are
+            // cleared before they are used again.
             for (int i = 0; i < n; ++i)
-                if (pq[i] < 1.0f)
-                    residuals[i] = before[i] + (residuals[i] - before[i]) * pq[i];
+                in[c][i] = pick (f.saturating, deltas[c][i], V {});
+            saturating[used++] = c;
         }
-        for (int i = 0; i < n; ++i)
-            residuals[i] = pick(f.saturating, residuals[i], V {});
     }
 
-    channelTails(f, s, x, bands, lows, deltas, residuals, pt, pq, d, e, n, ctx, out);
+    if (used > 0)
+    {
+        const ChannelFrame<V>* f[kMax];
+        ChannelState<V>* s[kMax];
+        const V* inputs[kMax];
+        const V* typePositions[kMax];
+        V* now[kMax];
+        V* then[kMax];
+        for (int k = 0; k < used; ++k)
+        {
+            const int c = saturating[k];
+            f[k] = frames[c], s[k] = states[c], inputs[k] = in[c], typePositions[k] = pts[c];
+            now[k] = residuals[c], then[k] = before[c];
+        }
+        chainResiduals (used, f, s, ctx.quality, inputs, typePositions, n, now);
+        // The outgoing chain is cleared before it is used again, so it may
+        // run on past the end of the crossfade within this block.
+        if (crossfade)
+            chainResiduals (used, f, s, ctx.previousQuality, inputs, typePositions, n, then);
+        for (int k = 0; k < used; ++k)
+        {
+            const int c = saturating[k];
+            if (crossfade)
+                for (int i = 0; i < n; ++i)
+                    if (pq[i] < 1.0f)
+                        residuals[c][i] = before[c][i] + (residuals[c][i] - before[c][i]) * pq[i];
+            for (int i = 0; i < n; ++i)
+                residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
+        }
+    }
+
+    int c = 0;
+    if constexpr (std::is_same_v<V, Lanes>)
+        if (const WideTailsRun wide = count >= 2 ? wideTailsRun() : nullptr)
+            for (; c + 2 <= count; c += 2)
+            {
+                const V* b[2] = { bands[c], bands[c + 1] };
+                const V* l[2] = { lows[c], lows[c + 1] };
+                const V* dl[2] = { deltas[c], deltas[c + 1] };
+                const V* r[2] = { residuals[c], residuals[c + 1] };
+                wide (frames + c, states + c, xs + c, b, l, dl, r, pts + c, pq, d, e, n, ctx, outs + c);
+            }
+    for (; c < count; ++c)
+        channelTails (*frames[c], *states[c], xs[c], bands[c], lows[c], deltas[c], residuals[c], pts[c], pq, d, e, n,
+                      ctx, outs[c]);
+}
+
+// The same for a single pack.
+template <class V>
+void channelBlock (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, const V* pt, const float* pq,
+                   const float* d, const float* e, int n, const ChannelContext& ctx, ChannelOut<V>* out)
+{
+    const ChannelFrame<V>* frames[1] = { &f };
+    ChannelState<V>* states[1] = { &s };
+    const V* xs[1] = { x };
+    const V* pts[1] = { pt };
+    ChannelOut<V>* outs[1] = { out };
+    channelBlocks (1, frames, states, xs, pts, pq, d, e, n, ctx, outs);
 }
 
 } // namespace veltrane::dsp

@@ -5,6 +5,8 @@
 // or a GCC/Clang float vector for several channels in step, every lane doing
 // exactly what the float version does.
 
+#include "dsp/Lanes.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -24,32 +26,8 @@ struct HalfBandCoefs
 
     // Designs `count` coefficients for the given transition width (fraction
     // of the sample rate, 0..0.5). A count of 0 or below leaves all zeros.
-    void design(int count, double transition);
+    void design (int count, double transition);
 };
-
-// Section memories below 1e-20 are stored as 0 to keep denormals out.
-template <class V>
-inline V flushTinySample(V y) noexcept
-{
-    if constexpr (std::is_same_v<V, float>)
-        return std::abs(y) < 1e-20f ? 0.0f : y;
-    else
-    {
-        // |y| by clearing the sign bits: the same lanes as -1e-20 < y < 1e-20
-        // (NaN kept), in half the operations on the recursion.
-        using Mask = decltype(y < 1e-20f);
-        const Mask tiny = (V) ((Mask) y & 0x7fffffff) < 1e-20f;
-#if defined(__SSE__)
-        // Tiny lanes are rare: a predicted branch lets y pass straight on
-        // along the recursion, and the select runs only when one is there.
-        typedef float Sse __attribute__((vector_size(16)));
-        if constexpr (sizeof(V) == 16 && sizeof(y[0]) == 4)
-            if (__builtin_expect(__builtin_ia32_movmskps((Sse) tiny) == 0, 1))
-                return y;
-#endif
-        return tiny ? V {} : y;
-    }
-}
 
 // A cascade of first-order allpass sections y = (v - y1) a + x1.
 template <class V>
@@ -62,13 +40,13 @@ struct BasicAllpassPath
     V y1[kMaxSections] {};
     std::int32_t count = 0;
 
-    V process(V v) noexcept
+    V process (V v) noexcept
     {
         for (int i = 0; i < count; ++i)
         {
             const V y = (v - y1[i]) * coefs[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTinySample(y);
+            y1[i] = flushTiny<Tiny::rare> (y);
             v = y; // the next section gets the unflushed value
         }
         return v;
@@ -87,7 +65,7 @@ struct BasicHalfBandStage
 {
     BasicAllpassPath<V> pathA, pathB;
 
-    void load(const HalfBandCoefs& set) noexcept
+    void load (const HalfBandCoefs& set) noexcept
     {
         pathA = {};
         pathB = {};
@@ -117,7 +95,10 @@ struct LocalPath
     std::array<float, N> a;
     std::array<V, N> x1, y1;
 
-    explicit LocalPath(const BasicAllpassPath<V>& p) noexcept
+    LocalPath() = default;
+    explicit LocalPath (const BasicAllpassPath<V>& p) noexcept { load (p); }
+
+    void load (const BasicAllpassPath<V>& p) noexcept
     {
         for (int i = 0; i < N; ++i)
         {
@@ -127,7 +108,7 @@ struct LocalPath
         }
     }
 
-    void storeTo(BasicAllpassPath<V>& p) const noexcept
+    void storeTo (BasicAllpassPath<V>& p) const noexcept
     {
         for (int i = 0; i < N; ++i)
         {
@@ -136,13 +117,13 @@ struct LocalPath
         }
     }
 
-    V process(V v) noexcept
+    V process (V v) noexcept
     {
         for (int i = 0; i < N; ++i)
         {
             const V y = (v - y1[i]) * a[i] + x1[i];
             x1[i] = v;
-            y1[i] = flushTinySample(y);
+            y1[i] = flushTiny<Tiny::rare> (y);
             v = y;
         }
         return v;
@@ -151,53 +132,130 @@ struct LocalPath
 
 // One stage upwards: `length` samples in, 2 x `length` out.
 template <class V, int NA, int NB>
-void upStage(BasicHalfBandStage<V>& stage, const V* in, V* out, int length) noexcept
+void upStage (BasicHalfBandStage<V>& stage, const V* in, V* out, int length) noexcept
 {
-    LocalPath<V, NA> a(stage.pathA);
-    LocalPath<V, NB> b(stage.pathB);
+    LocalPath<V, NA> a (stage.pathA);
+    LocalPath<V, NB> b (stage.pathB);
     for (int j = 0; j < length; ++j)
     {
-        out[2 * j] = a.process(in[j]);
-        out[2 * j + 1] = b.process(in[j]);
+        out[2 * j] = a.process (in[j]);
+        out[2 * j + 1] = b.process (in[j]);
     }
-    a.storeTo(stage.pathA);
-    b.storeTo(stage.pathB);
+    a.storeTo (stage.pathA);
+    b.storeTo (stage.pathB);
 }
 
 // One stage downwards, in place: 2 x `length` samples in, `length` out.
 template <class V, int NA, int NB>
-void downStage(BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
+void downStage (BasicHalfBandStage<V>& stage, V* buffer, int length) noexcept
 {
-    LocalPath<V, NA> a(stage.pathA);
-    LocalPath<V, NB> b(stage.pathB);
+    LocalPath<V, NA> a (stage.pathA);
+    LocalPath<V, NB> b (stage.pathB);
     for (int k = 0; k < length; ++k)
-        buffer[k] = 0.5f * (a.process(buffer[2 * k + 1]) + b.process(buffer[2 * k]));
-    a.storeTo(stage.pathA);
-    b.storeTo(stage.pathB);
+        buffer[k] = 0.5f * (a.process (buffer[2 * k + 1]) + b.process (buffer[2 * k]));
+    a.storeTo (stage.pathA);
+    b.storeTo (stage.pathB);
+}
+
+// The paths of P chains' stages in locals for one run.
+template <class V, int NA, int NB, int P>
+struct LocalStages
+{
+    LocalPath<V, NA> a[P];
+    LocalPath<V, NB> b[P];
+    BasicHalfBandStage<V>* const* stages;
+
+    explicit LocalStages (BasicHalfBandStage<V>* const* s) noexcept : stages (s)
+    {
+        for (int p = 0; p < P; ++p)
+        {
+            a[p].load (stages[p]->pathA);
+            b[p].load (stages[p]->pathB);
+        }
+    }
+
+    void storeBack() const noexcept
+    {
+        for (int p = 0; p < P; ++p)
+        {
+            a[p].storeTo (stages[p]->pathA);
+            b[p].storeTo (stages[p]->pathB);
+        }
+    }
+};
+
+// The same stage of P chains at once, each loop stepping all P side by side:
+// the chains are independent, so their recursions overlap instead of each
+// waiting on its own.
+template <class V, int NA, int NB, int P>
+void upStages (BasicHalfBandStage<V>* const* stages, const V* const* in, V* const* out, int length) noexcept
+{
+    LocalStages<V, NA, NB, P> local (stages);
+    for (int j = 0; j < length; ++j)
+        for (int p = 0; p < P; ++p)
+        {
+            out[p][2 * j] = local.a[p].process (in[p][j]);
+            out[p][2 * j + 1] = local.b[p].process (in[p][j]);
+        }
+    local.storeBack();
+}
+
+template <class V, int NA, int NB, int P>
+void downStages (BasicHalfBandStage<V>* const* stages, V* const* buffers, int length) noexcept
+{
+    LocalStages<V, NA, NB, P> local (stages);
+    for (int k = 0; k < length; ++k)
+        for (int p = 0; p < P; ++p)
+            buffers[p][k] = 0.5f * (local.a[p].process (buffers[p][2 * k + 1]) + local.b[p].process (buffers[p][2 * k]));
+    local.storeBack();
 }
 
 template <class V>
 struct StageKernel
 {
-    void (*up)(BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
-    void (*down)(BasicHalfBandStage<V>&, V*, int) noexcept;
+    void (*up) (BasicHalfBandStage<V>&, const V*, V*, int) noexcept;
+    void (*down) (BasicHalfBandStage<V>&, V*, int) noexcept;
+};
+
+template <class V>
+struct MultiStageKernel
+{
+    void (*up) (BasicHalfBandStage<V>* const*, const V* const*, V* const*, int) noexcept;
+    void (*down) (BasicHalfBandStage<V>* const*, V* const*, int) noexcept;
 };
 
 // Kernels by coefficient count: path A takes ceil(count / 2) sections, path B the rest.
 template <class V, std::size_t... Count>
-constexpr auto makeStageKernels(std::index_sequence<Count...>)
+constexpr auto makeStageKernels (std::index_sequence<Count...>)
 {
     return std::array<StageKernel<V>, sizeof...(Count)> { StageKernel<V> {
         &upStage<V, (Count + 1) / 2, Count / 2>, &downStage<V, (Count + 1) / 2, Count / 2> }... };
 }
 
 template <class V>
-inline constexpr auto kStageKernels = makeStageKernels<V>(std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
+inline constexpr auto kStageKernels = makeStageKernels<V> (std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
 
 template <class V>
-inline const StageKernel<V>& kernelFor(const BasicHalfBandStage<V>& stage) noexcept
+inline const StageKernel<V>& kernelFor (const BasicHalfBandStage<V>& stage) noexcept
 {
     return kStageKernels<V>[stage.pathA.count + stage.pathB.count];
+}
+
+template <class V, int P, std::size_t... Count>
+constexpr auto makeMultiStageKernels (std::index_sequence<Count...>)
+{
+    return std::array<MultiStageKernel<V>, sizeof...(Count)> { MultiStageKernel<V> {
+        &upStages<V, (Count + 1) / 2, Count / 2, P>, &downStages<V, (Count + 1) / 2, Count / 2, P> }... };
+}
+
+template <class V, int P>
+inline constexpr auto kMultiStageKernels = makeMultiStageKernels<V, P> (std::make_index_sequence<HalfBandCoefs::kMaxCoefs + 1>());
+
+// Stages of the same coefficient count for P chains at once.
+template <class V, int P>
+inline const MultiStageKernel<V>& multiKernelFor (const BasicHalfBandStage<V>& stage) noexcept
+{
+    return kMultiStageKernels<V, P>[stage.pathA.count + stage.pathB.count];
 }
 
 } // namespace halfband

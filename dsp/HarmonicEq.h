@@ -7,28 +7,64 @@
 namespace veltrane::dsp
 {
 
+inline constexpr int numBands = 5;
+
+// A band's channel mode, in the order of its "channel" choice.
+enum ChannelMode : std::int32_t
+{
+    kStereo = 0,
+    kLeft = 1,
+    kRight = 2,
+    kMid = 3,
+    kSide = 4,
+};
+
+// A band's filter shape: the first band is a low shelf, the last a high shelf.
+enum BandShape : std::int32_t
+{
+    kLowShelf = 0,
+    kBell = 1,
+    kHighShelf = 2,
+};
+
+// Oversampling quality: 1x, 4x, 16x.
+enum Quality : std::int32_t
+{
+    kQualityNormal = 0,
+    kQuality4x = 1,
+    kQuality16x = 2,
+};
+inline constexpr int numQualities = 3;
+
+enum DriveMode : std::int32_t
+{
+    kSubtle = 0,
+    kMedium = 1,
+    kAggressive = 2,
+};
+
 struct BandParams
 {
     bool enabled = true;
     float frequency = 1000.0f; // Hz: bell centre or shelf corner
     float gain = 0.0f;         // dB: boosts saturate, cuts stay clean
     float q = 0.71f;
-    std::int32_t type = 0;    // saturation type index 0..10
-    std::int32_t channel = 0; // 0 Stereo, 1 Left, 2 Right, 3 Mid, 4 Side
+    std::int32_t type = 0;          // saturation type index 0..10 (SaturationIndex)
+    std::int32_t channel = kStereo; // ChannelMode
     bool solo = false;
-    bool listen = false;      // play only the harmonics this band adds
+    bool listen = false; // play only the harmonics this band adds
 };
 
 // The complete engine parameter record: a plain value the engine copies whole.
 struct HarmonicEqParams
 {
-    std::array<BandParams, 5> bands {};
-    std::int32_t driveMode = 0; // 0 Subtle, 1 Medium, 2 Aggressive
+    std::array<BandParams, numBands> bands {};
+    std::int32_t driveMode = kSubtle; // DriveMode
     bool deEmphasis = false;
-    std::int32_t quality = 0;   // 0 Normal (1x), 1 4x, 2 16x
-    float airMid = 0.0f;        // 0..1
-    float airHigh = 0.0f;       // 0..1
-    float mix = 50.0f;          // percent 0..100
+    std::int32_t quality = kQualityNormal; // Quality
+    float airMid = 0.0f;                   // 0..1
+    float airHigh = 0.0f;                  // 0..1
+    float mix = 50.0f;                     // percent 0..100
 };
 
 // The whole signal-processing engine behind one facade. All state lives in the
@@ -36,30 +72,30 @@ struct HarmonicEqParams
 class HarmonicEq
 {
 public:
-    static constexpr int numBands = 5;
+    static constexpr int numBands = dsp::numBands;
 
     HarmonicEq();
     ~HarmonicEq();
-    HarmonicEq(const HarmonicEq&) = delete;
-    HarmonicEq& operator=(const HarmonicEq&) = delete;
+    HarmonicEq (const HarmonicEq&) = delete;
+    HarmonicEq& operator= (const HarmonicEq&) = delete;
 
-    void prepare(double sampleRate, int maxBlockSize);
+    void prepare (double sampleRate, int maxBlockSize);
     void reset();
-    void setParams(const HarmonicEqParams& params);
-    void process(float* left, float* right, int numSamples);
+    void setParams (const HarmonicEqParams& params);
+    void process (float* left, float* right, int numSamples);
 
     int getLatencySamples() const;
-    static int latencyForQuality(int quality);
-    static int shapeOfBand(int band);     // 0 low shelf, 1 bell, 2 high shelf
-    static float driveForMode(int mode);  // linear drive factor
-    // Drive scaling of a band's boost: 1 at +6 dB, up to 32 for tiny boosts, 1 for cuts.
-    static float boostFactor(float gainDb);
+    static int latencyForQuality (int quality);
+    static int shapeOfBand (int band);    // BandShape
+    static float driveForMode (int mode); // linear drive factor
+    // Scales a boost's drive: 1 at +6 dB, small boosts drive harder, large ones softer.
+    static float boostFactor (float gainDb);
 
-    float getBandLevel(int band) const;
-    float getBandDistortion(int band) const;
-    float getBandHarmonic(int band, int harmonicIndex) const;
-    float getBandEvenRatio(int band) const;
-    float getBandThd(int band) const;
+    float getBandLevel (int band) const;
+    float getBandDistortion (int band) const;
+    float getBandHarmonic (int band, int harmonicIndex) const;
+    float getBandEvenRatio (int band) const;
+    float getBandThd (int band) const;
     float getOutputThd() const;
     float getAirLevel() const;
 

@@ -15,8 +15,8 @@ struct HarmonicDetector
     bool enabled = false;
 
     // Tunes to a frequency; a detector at or above 0.45 x rate is switched off.
-    void tune(float frequencyHz, float sampleRate);
-    void step(float in, float decay);
+    void tune (float frequencyHz, float sampleRate);
+    void step (float in, float decay);
 };
 
 // The published view of one band's measurement.
@@ -24,9 +24,9 @@ struct BandReadings
 {
     float level = 0.0f;
     float distortion = 0.0f;
-    float harmonics[4] {};  // H2..H5 relative to the fundamental
+    float harmonics[4] {}; // H2..H5 relative to the fundamental
     float evenRatio = 0.5f;
-    float thd = 0.0f;       // percent
+    float thd = 0.0f; // percent
 };
 
 // Everything a band measures while it processes: power trackers, the harmonic
@@ -38,13 +38,15 @@ struct BandMeter
     float referencePower = 0.0f;
     float harmonicEnvelope = 0.0f;
     float listenGain = 1.0f;
-    HarmonicDetector detectors[5];  // fundamental, 2f, 3f, 4f, 5f
+    static constexpr int numDetectors = 5;
+    HarmonicDetector detectors[numDetectors]; // fundamental, 2f, 3f, 4f, 5f
+    bool decayed = false;                     // idle, and every decaying value has reached 0
 
     void clear();
     void clearDetectorStates();
 
     // One sample: squares summed over the channels used, times the channel weight.
-    void trackPowers(float outputSquares, float harmonicSquares, float referenceSquares, const RateConstants& rc)
+    void trackPowers (float outputSquares, float harmonicSquares, float referenceSquares, const RateConstants& rc)
     {
         const float g = rc.measurementDecay;
         outputPower = g * outputPower + (1.0f - g) * outputSquares;
@@ -56,14 +58,41 @@ struct BandMeter
 
     // Detectors listen only while the band saturates, otherwise they just
     // decay; a run of n samples, the four harmonic detectors side by side.
-    void trackDetectors(bool saturating, const float* referenceSums, const float* harmonicSums, int n, float decay);
+    void trackDetectors (bool saturating, const float* referenceSums, const float* harmonicSums, int n, float decay);
 
-    void endSegment(const RateConstants& rc);
-    void decayIdle(int numSamples, const RateConstants& rc);
+    void endSegment (const RateConstants& rc);
+    void decayIdle (int numSamples, const RateConstants& rc);
     BandReadings readings() const;
 };
 
+// BandMeter::trackDetectors for the meters of `count` bands (at most
+// kDetectorLanes) side by side over a run of n <= kFrameLength samples, so
+// that their recursions overlap: band k reads referenceSums[i][k] and
+// harmonicSums[i][k].
+inline constexpr int kDetectorLanes = 8;
+
+// Per sample i and band k of a run: the squares BandMeter::trackPowers takes.
+struct PowerInputs
+{
+    float output[kFrameLength][kDetectorLanes];
+    float harmonic[kFrameLength][kDetectorLanes];
+    float reference[kFrameLength][kDetectorLanes];
+};
+
+// BandMeter::trackPowers over a run of n samples for `count` meters side by side.
+void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc);
+
+void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
+                               const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
+                               int n, float decay);
+
+// trackDetectorsSideBySide in the widest form in use (AVX2), or null where
+// that form is not in use.
+using WideDetectorRun = void (*) (BandMeter* const*, const bool*, int, const float (*)[kDetectorLanes],
+                                  const float (*)[kDetectorLanes], int, float) noexcept;
+WideDetectorRun wideDetectorRun() noexcept;
+
 // THD in percent of a harmonic power against a reference power, capped at 1000.
-float thdPercent(float harmonicPower, float referencePower);
+float thdPercent (float harmonicPower, float referencePower);
 
 } // namespace veltrane::dsp

@@ -22,17 +22,17 @@ constexpr int kLatencyImpulseLength = 4096;
 
 } // namespace
 
-void HalfBandCoefs::design(int n, double transition)
+void HalfBandCoefs::design (int n, double transition)
 {
-    std::fill(std::begin(coefs), std::end(coefs), 0.0f);
-    count = std::clamp(n, 0, kMaxCoefs);
+    std::fill (std::begin (coefs), std::end (coefs), 0.0f);
+    count = std::clamp (n, 0, kMaxCoefs);
     if (count <= 0)
         return;
 
     const double pi = std::numbers::pi;
-    const double t = std::tan((1.0 - 2.0 * transition) * pi / 4.0);
+    const double t = std::tan ((1.0 - 2.0 * transition) * pi / 4.0);
     const double k = t * t;
-    const double s = std::pow(1.0 - k * k, 0.25);
+    const double s = std::pow (1.0 - k * k, 0.25);
     const double e = 0.5 * (1.0 - s) / (1.0 + s);
     const double e4 = e * e * e * e;
     const double q = e * (1.0 + e4 * (2.0 + e4 * (15.0 + 150.0 * e4)));
@@ -47,39 +47,39 @@ void HalfBandCoefs::design(int n, double transition)
         double num = 0.0;
         for (int j = 0; j < kMaxSeriesTerms; ++j)
         {
-            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow(q, double(j) * (j + 1))
-                              * std::sin((2.0 * j + 1.0) * c * pi / order);
+            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow (q, double (j) * (j + 1))
+                                * std::sin ((2.0 * j + 1.0) * c * pi / order);
             num += term;
-            if (std::fabs(term) < kSeriesEnd)
+            if (std::fabs (term) < kSeriesEnd)
                 break;
         }
         double den = 0.0;
         for (int j = 1; j < kMaxSeriesTerms; ++j)
         {
-            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow(q, double(j) * j)
-                              * std::cos(2.0 * j * c * pi / order);
+            const double term = ((j & 1) ? -1.0 : 1.0) * std::pow (q, double (j) * j)
+                                * std::cos (2.0 * j * c * pi / order);
             den += term;
-            if (std::fabs(term) < kSeriesEnd)
+            if (std::fabs (term) < kSeriesEnd)
                 break;
         }
 
-        const double w = num * std::pow(q, 0.25) / (den + 0.5);
+        const double w = num * std::pow (q, 0.25) / (den + 0.5);
         const double w2 = w * w;
-        const double x = std::sqrt((1.0 - w2 / k) * (1.0 - w2 * k)) / (1.0 + w2);
-        coefs[i] = static_cast<float>((1.0 - x) / (1.0 + x));
+        const double x = std::sqrt ((1.0 - w2 / k) * (1.0 - w2 * k)) / (1.0 + w2);
+        coefs[i] = static_cast<float> ((1.0 - x) / (1.0 + x));
     }
 }
 
-double OversamplingTables::measureLatency(int n)
+double OversamplingTables::measureLatency (int n)
 {
     OversamplingChain chain;
-    chain.setStages(n);
+    chain.setStages (n);
     double sum = 0.0, moment = 0.0;
     float buffer[kMaxOversampledLength];
     for (int i = 0; i < kLatencyImpulseLength; ++i)
     {
-        chain.upsample(i == 0 ? 1.0f : 0.0f, buffer);
-        const double h = chain.downsample(buffer);
+        chain.upsample (i == 0 ? 1.0f : 0.0f, buffer);
+        const double h = chain.downsample (buffer);
         sum += h;
         moment += i * h;
     }
@@ -91,18 +91,18 @@ const std::array<HalfBandCoefs, kMaxOversamplingStages>& OversamplingTables::sta
     static const std::array<HalfBandCoefs, kMaxOversamplingStages> sets = [] {
         std::array<HalfBandCoefs, kMaxOversamplingStages> s {};
         for (int i = 0; i < kMaxOversamplingStages; ++i)
-            s[i].design(kStageCounts[i], kStageTransitions[i]);
+            s[i].design (kStageCounts[i], kStageTransitions[i]);
         return s;
     }();
     return sets;
 }
 
-const std::array<std::int32_t, 3>& OversamplingTables::qualityLatencies()
+const std::array<std::int32_t, numQualities>& OversamplingTables::qualityLatencies()
 {
-    static const std::array<std::int32_t, 3> latencies = [] {
-        std::array<std::int32_t, 3> l {};
-        for (int q = 0; q < 3; ++q)
-            l[q] = static_cast<std::int32_t>(std::lround(measureLatency(kQualityStages[q])));
+    static const std::array<std::int32_t, numQualities> latencies = [] {
+        std::array<std::int32_t, numQualities> l {};
+        for (int q = 0; q < numQualities; ++q)
+            l[q] = static_cast<std::int32_t> (std::lround (measureLatency (kQualityStages[q])));
         return l;
     }();
     return latencies;

@@ -4,6 +4,8 @@
 // parallel chains of first-order allpass sections, run sample by sample.
 
 #include "dsp/HalfBandStage.h"
+#include "dsp/HalfBandWide.h"
+#include "dsp/HarmonicEq.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +19,7 @@ inline constexpr int kMaxOversamplingStages = 4;
 inline constexpr int kMaxOversampledLength = 1 << kMaxOversamplingStages;
 
 // Number of 2x stages per quality: 1x, 4x, 16x.
-inline constexpr int kQualityStages[3] = { 0, 2, 4 };
+inline constexpr int kQualityStages[numQualities] = { 0, 2, 4 };
 
 using AllpassPath = BasicAllpassPath<float>;
 using HalfBandStage = BasicHalfBandStage<float>;
@@ -27,13 +29,13 @@ struct OversamplingTables
 {
     // Delay of an n-stage round trip in base-rate samples: the centroid of
     // its impulse response.
-    static double measureLatency(int n);
+    static double measureLatency (int n);
 
     // The designed coefficient set of each stage, built on first use.
     static const std::array<HalfBandCoefs, kMaxOversamplingStages>& stageCoefs();
 
     // Rounded latency of each quality (0, 2 and 4 stages), built on first use.
-    static const std::array<std::int32_t, 3>& qualityLatencies();
+    static const std::array<std::int32_t, numQualities>& qualityLatencies();
 };
 
 template <class V>
@@ -42,18 +44,17 @@ class BasicOversamplingChain : public OversamplingTables
 public:
     // Loads coefficient sets 0..n-1 into the up- and downsampling stages and
     // clears their memories; n is clamped to 0..4. Higher stages are untouched.
-    void setStages(int n) noexcept
+    void setStages (int n) noexcept
     {
         stages = n < 0 ? 0 : (n > kMaxOversamplingStages ? kMaxOversamplingStages : n);
         const auto& sets = stageCoefs();
         for (int i = 0; i < stages; ++i)
         {
-            up[i].load(sets[i]);
-            down[i].load(sets[i]);
+            up[i].load (sets[i]);
+            down[i].load (sets[i]);
         }
     }
 
-    int getStages() const noexcept { return stages; }
     int getFactor() const noexcept { return 1 << stages; }
 
     // Clears the memories of the stages in use.
@@ -67,7 +68,7 @@ public:
     }
 
     // Clears one lane of the memories of the stages in use (vector chains).
-    void resetLane(int lane) noexcept
+    void resetLane (int lane) noexcept
     {
         if constexpr (std::is_same_v<V, float>)
             reset();
@@ -80,7 +81,7 @@ public:
     }
 
     // Writes 2^n samples (at most 16) for one input sample; returns the count.
-    int upsample(V x, V* out) noexcept
+    int upsample (V x, V* out) noexcept
     {
         // Each stage reads one buffer and writes the other (the paths must see
         // the samples in time order), arranged so that the last one writes `out`.
@@ -90,7 +91,7 @@ public:
         for (int i = 0; i < stages; ++i)
         {
             V* dst = ((stages - 1 - i) & 1) ? scratch : out;
-            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
+            halfband::kernelFor (up[i]).up (up[i], in, dst, length);
             in = dst;
             length *= 2;
         }
@@ -100,10 +101,10 @@ public:
     }
 
     // Decimates 2^n samples in place to one, also left in buffer[0].
-    V downsample(V* buffer) noexcept
+    V downsample (V* buffer) noexcept
     {
         for (int i = stages - 1; i >= 0; --i)
-            halfband::kernelFor(down[i]).down(down[i], buffer, 1 << i);
+            halfband::kernelFor (down[i]).down (down[i], buffer, 1 << i);
         return buffer[0];
     }
 
@@ -113,34 +114,146 @@ public:
     // samples in time order, the same as n calls of upsample(). One kernel
     // call per stage instead of one per sample and stage, and each stage's
     // loop is long enough for successive samples to overlap.
-    void upsampleRun(const V* x, int n, V* out) noexcept
+    void upsampleRun (const V* x, int n, V* out) noexcept
     {
-        V scratch[2][kMaxRun * kMaxOversampledLength / 2];
-        const V* in = x;
-        int length = n;
-        for (int i = 0; i < stages; ++i)
-        {
-            V* dst = i == stages - 1 ? out : scratch[i & 1];
-            halfband::kernelFor(up[i]).up(up[i], in, dst, length);
-            in = dst;
-            length *= 2;
-        }
-        if (stages == 0)
-            for (int j = 0; j < n; ++j)
-                out[j] = x[j];
+        BasicOversamplingChain* self = this;
+        upsampleRunsOf<1> (&self, &x, n, &out);
     }
 
     // The inverse: decimates the n x 2^stages samples in `buffer` (used as
     // scratch) to n outputs, the same as n calls of downsample().
-    void downsampleRun(V* buffer, int n, V* out) noexcept
+    void downsampleRun (V* buffer, int n, V* out) noexcept
     {
-        for (int i = stages - 1; i >= 0; --i)
-            halfband::kernelFor(down[i]).down(down[i], buffer, n << i);
-        for (int j = 0; j < n; ++j)
-            out[j] = buffer[j];
+        BasicOversamplingChain* self = this;
+        downsampleRunsOf<1> (&self, &buffer, n, &out);
+    }
+
+    // upsampleRun and downsampleRun for `count` chains of the same stages at
+    // once (count <= kMaxChainsAtOnce): each stage's loop steps all of them.
+    static constexpr int kMaxChainsAtOnce = 3;
+
+    static void upsampleRuns (BasicOversamplingChain* const* chains, int count, const V* const* x, int n,
+                              V* const* out) noexcept
+    {
+        byCount (count, [&] (auto p) { upsampleRunsOf<p()> (chains, x, n, out); });
+    }
+
+    static void downsampleRuns (BasicOversamplingChain* const* chains, int count, V* const* buffers, int n,
+                                V* const* out) noexcept
+    {
+        byCount (count, [&] (auto p) { downsampleRunsOf<p()> (chains, buffers, n, out); });
     }
 
 private:
+    // Calls run with the count as a constant, 1..kMaxChainsAtOnce.
+    template <class Run>
+    static void byCount (int count, Run run) noexcept
+    {
+        switch (count)
+        {
+            case 1: run (std::integral_constant<int, 1>()); break;
+            case 2: run (std::integral_constant<int, 2>()); break;
+            case 3: run (std::integral_constant<int, 3>()); break;
+            default: break;
+        }
+    }
+
+    // Stages of many sections already keep the processor busy on their own,
+    // and side by side their memories no longer fit in registers.
+    static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept
+    {
+        return stage.pathA.count + stage.pathB.count <= 4;
+    }
+
+    // One stage of P chains, in the widest form in use.
+    template <int P>
+    static void upStage (BasicHalfBandStage<V>* const* stage, const V* const* in, V* const* out, int length) noexcept
+    {
+        const BasicHalfBandStage<V>& first = *stage[0];
+        const bool together = P > 1 && sideBySide (first);
+        if constexpr (std::is_same_v<V, Lanes>)
+            if (const auto wide = halfband::wideUpRun (together ? P : 1, first.pathA.count + first.pathB.count))
+            {
+                if (together)
+                    wide (stage, in, out, length);
+                else
+                    for (int p = 0; p < P; ++p)
+                        wide (stage + p, in + p, out + p, length);
+                return;
+            }
+        if (together)
+            halfband::multiKernelFor<V, P> (first).up (stage, in, out, length);
+        else
+            for (int p = 0; p < P; ++p)
+                halfband::kernelFor (*stage[p]).up (*stage[p], in[p], out[p], length);
+    }
+
+    template <int P>
+    static void downStage (BasicHalfBandStage<V>* const* stage, V* const* buffers, int length) noexcept
+    {
+        const BasicHalfBandStage<V>& first = *stage[0];
+        const bool together = P > 1 && sideBySide (first);
+        if constexpr (std::is_same_v<V, Lanes>)
+            if (const auto wide = halfband::wideDownRun (together ? P : 1, first.pathA.count + first.pathB.count))
+            {
+                if (together)
+                    wide (stage, buffers, length);
+                else
+                    for (int p = 0; p < P; ++p)
+                        wide (stage + p, buffers + p, length);
+                return;
+            }
+        if (together)
+            halfband::multiKernelFor<V, P> (first).down (stage, buffers, length);
+        else
+            for (int p = 0; p < P; ++p)
+                halfband::kernelFor (*stage[p]).down (*stage[p], buffers[p], length);
+    }
+
+    template <int P>
+    static void upsampleRunsOf (BasicOversamplingChain* const* chains, const V* const* x, int n, V* const* out) noexcept
+    {
+        V scratch[P][2][kMaxRun * kMaxOversampledLength / 2];
+        const int stages = chains[0]->stages;
+        const V* in[P];
+        V* dst[P];
+        BasicHalfBandStage<V>* stage[P];
+        for (int p = 0; p < P; ++p)
+            in[p] = x[p];
+        int length = n;
+        for (int i = 0; i < stages; ++i)
+        {
+            for (int p = 0; p < P; ++p)
+            {
+                dst[p] = i == stages - 1 ? out[p] : scratch[p][i & 1];
+                stage[p] = &chains[p]->up[i];
+            }
+            upStage<P> (stage, in, dst, length);
+            for (int p = 0; p < P; ++p)
+                in[p] = dst[p];
+            length *= 2;
+        }
+        if (stages == 0)
+            for (int p = 0; p < P; ++p)
+                for (int j = 0; j < n; ++j)
+                    out[p][j] = x[p][j];
+    }
+
+    template <int P>
+    static void downsampleRunsOf (BasicOversamplingChain* const* chains, V* const* buffers, int n, V* const* out) noexcept
+    {
+        BasicHalfBandStage<V>* stage[P];
+        for (int i = chains[0]->stages - 1; i >= 0; --i)
+        {
+            for (int p = 0; p < P; ++p)
+                stage[p] = &chains[p]->down[i];
+            downStage<P> (stage, buffers, n << i);
+        }
+        for (int p = 0; p < P; ++p)
+            for (int j = 0; j < n; ++j)
+                out[p][j] = buffers[p][j];
+    }
+
     BasicHalfBandStage<V> up[kMaxOversamplingStages];
     BasicHalfBandStage<V> down[kMaxOversamplingStages];
     std::int32_t stages = 0;

@@ -4,6 +4,7 @@
 // only ever adds the residual (curve output minus input), so "Clean" adds
 // nothing and only the non-linear part of a curve is heard.
 
+#include "dsp/Lanes.h"
 #include "dsp/SaturationTypes.h"
 
 #include <cmath>
@@ -33,15 +34,58 @@ inline constexpr float kMinDrive = 0.05f;
 inline constexpr float kMaxDrive = 256.0f;
 
 // Rational stand-in for tanh that reaches exactly +-1 at +-3 with unit slope
-// at 0; cheap enough for every oversampled sample.
-inline float softClip(float u) noexcept
+// at 0; cheap enough for every oversampled sample. The rational reaches
+// exactly +-1 at +-3 in float, so clamping its input first gives the same
+// values as switching to +-1 beyond +-3. For one value or lanes of values.
+template <class V>
+inline V softClip (V u) noexcept
 {
-    if (u > 3.0f)
-        return 1.0f;
-    if (u < -3.0f)
-        return -1.0f;
-    const float u2 = u * u;
-    return u * (27.0f + u2) / (27.0f + 9.0f * u2);
+    const V v = clampOf (u, -3.0f, 3.0f);
+    const V v2 = v * v;
+    return v * (27.0f + v2) / (27.0f + 9.0f * v2);
+}
+
+// The curve output S(x) of one type, for one value (float, with a Shaper) or
+// for lanes of values (Lanes, with a drive and constants per lane).
+// "Digital" is the plain clip here; its residual is anti-aliased instead.
+template <int Type, class V, class P>
+inline V shapeOf (const P& s, V x) noexcept
+{
+    const auto d = s.drive, m = s.makeup, a = s.paramA, b = s.paramB;
+    if constexpr (Type == kTube)
+        return softClip (d * x) * m;
+    else if constexpr (Type == kWarmTube)
+        return (softClip (d * x + 0.22f) - a) * b * m;
+    else if constexpr (Type == kSolid)
+    {
+        // One soft clip on the argument each half of the curve uses.
+        const V u = d * x;
+        const auto positive = u >= 0.0f;
+        const V clipped = softClip (pick (positive, u, 2.5f * u));
+        return pick (positive, clipped * m, 0.4f * clipped * m);
+    }
+    else if constexpr (Type == kTape)
+        return (softClip (0.7f * d * x + 0.2f) - a) * b * m;
+    else if constexpr (Type == kClassB)
+    {
+        const V f = softClip (b * x);
+        return softClip (d * (x - 0.85f * a * f)) * m;
+    }
+    else if constexpr (Type == kDiode)
+    {
+        const V u = d * x;
+        return u / (absOf (u) + 1.0f) * m;
+    }
+    else if constexpr (Type == kDigital)
+        return clampOf (d * x, -1.0f, 1.0f) * m;
+    else if constexpr (Type == kBit)
+        return floorOf (b * x + 0.5f) * a;
+    else if constexpr (Type == kRectify)
+        return a * absOf (x) + (1.0f - a) * x;
+    else if constexpr (Type == kHalfRectify)
+        return pick (x >= 0.0f, x, a * x);
+    else
+        return x;
 }
 
 // One curve with its drive and per-type constants. Built once per frame (or on
@@ -55,71 +99,47 @@ struct Shaper
     float paramB = 0.0f;
 
     // Clamps type and drive and fills the per-type constants.
-    static Shaper make(int type, float drive) noexcept;
+    static Shaper make (int type, float drive) noexcept;
 
     // The curve output S(x).
-    float apply(float x) const noexcept;
+    float apply (float x) const noexcept;
 
     // The residual S(x) - x. "Digital" is anti-aliased and needs the previous
     // input of the same (oversampled) stream; the other curves ignore it. The
     // caller stores x as the stream's previous input afterwards.
-    float residual(float x, float previousInput) const noexcept;
+    float residual (float x, float previousInput) const noexcept;
 };
 
 // First-order antiderivative anti-aliased residual of the hard clip, in double
 // precision: the average of clamp(u, -1, 1) - u between the two inputs.
-float digitalResidual(const Shaper& shaper, float previousInput, float input) noexcept;
+float digitalResidual (const Shaper& shaper, float previousInput, float input) noexcept;
 
 // Stateless curve evaluation for drawing transfer curves and glyphs.
-float saturate(int type, float x, float drive) noexcept;
+float saturate (int type, float x, float drive) noexcept;
 
-inline float Shaper::apply(float x) const noexcept
+inline float Shaper::apply (float x) const noexcept
 {
-    const float d = drive, m = makeup, a = paramA, b = paramB;
     switch (type)
     {
-        case kTube:
-            return softClip(d * x) * m;
-        case kWarmTube:
-            return (softClip(d * x + 0.22f) - a) * b * m;
-        case kSolid:
-        {
-            const float u = d * x;
-            return u >= 0.0f ? softClip(u) * m : 0.4f * softClip(2.5f * u) * m;
-        }
-        case kTape:
-            return (softClip(0.7f * d * x + 0.2f) - a) * b * m;
-        case kClassB:
-        {
-            const float f = softClip(b * x);
-            return softClip(d * (x - 0.85f * a * f)) * m;
-        }
-        case kDiode:
-        {
-            const float u = d * x;
-            return u / (std::fabs(u) + 1.0f) * m;
-        }
-        case kDigital:
-        {
-            const float u = d * x;
-            return (u > 1.0f ? 1.0f : (u < -1.0f ? -1.0f : u)) * m;
-        }
-        case kBit:
-            return std::floor(b * x + 0.5f) * a;
-        case kRectify:
-            return a * std::fabs(x) + (1.0f - a) * x;
-        case kHalfRectify:
-            return x >= 0.0f ? x : a * x;
-        default:
-            return x;
+        case kTube: return shapeOf<kTube> (*this, x);
+        case kWarmTube: return shapeOf<kWarmTube> (*this, x);
+        case kSolid: return shapeOf<kSolid> (*this, x);
+        case kTape: return shapeOf<kTape> (*this, x);
+        case kClassB: return shapeOf<kClassB> (*this, x);
+        case kDiode: return shapeOf<kDiode> (*this, x);
+        case kDigital: return shapeOf<kDigital> (*this, x);
+        case kBit: return shapeOf<kBit> (*this, x);
+        case kRectify: return shapeOf<kRectify> (*this, x);
+        case kHalfRectify: return shapeOf<kHalfRectify> (*this, x);
+        default: return x;
     }
 }
 
-inline float Shaper::residual(float x, float previousInput) const noexcept
+inline float Shaper::residual (float x, float previousInput) const noexcept
 {
     if (type == kDigital)
-        return digitalResidual(*this, previousInput, x);
-    return apply(x) - x;
+        return digitalResidual (*this, previousInput, x);
+    return apply (x) - x;
 }
 
 } // namespace veltrane::dsp

@@ -16,7 +16,7 @@ struct TypeTone
     float bumpMix;
 };
 
-inline TypeTone toneForType(int type)
+inline TypeTone toneForType (int type)
 {
     switch (type)
     {
@@ -30,13 +30,13 @@ inline TypeTone toneForType(int type)
 // Per-type factors blended across a type crossfade.
 struct TypeFactors
 {
-    float correlation;  // how much of the residual's fundamental level change is kept
-    float tapeLow;      // weight of the clean low end re-added by "Tape"
-    float toneBlend;    // 0 keeps the raw residual ("Bit")
+    float correlation; // how much of the residual's fundamental level change is kept
+    float tapeLow;     // weight of the clean low end re-added by "Tape"
+    float toneBlend;   // 0 keeps the raw residual ("Bit")
     float mudCut;
 };
 
-inline TypeFactors factorsForType(int type, int driveMode, float frequencyHz)
+inline TypeFactors factorsForType (int type, int driveMode, float frequencyHz)
 {
     TypeFactors f {};
     const bool rectifier = type == kRectify || type == kHalfRectify;
@@ -52,7 +52,7 @@ inline TypeFactors factorsForType(int type, int driveMode, float frequencyHz)
 }
 
 // The level-independent curves take the fixed per-mode drive.
-inline bool usesFixedDrive(int type)
+inline bool usesFixedDrive (int type)
 {
     return type == kBit || type == kRectify || type == kHalfRectify;
 }

@@ -1,6 +1,9 @@
 #include "plugin/ProcessorImpl.h"
 
+#include "dsp/Lanes.h"
+
 #include <cmath>
+#include <cstring>
 
 using Impl = VeltraneProcessor::Impl;
 
@@ -27,6 +30,72 @@ void writeDelay (Impl::DelayLine& line, float sample) noexcept
 {
     line.writePos = (line.writePos + 1) & line.mask;
     line.data[(size_t) line.writePos] = sample;
+}
+
+// Writes a run of samples as n calls of writeDelay would.
+void writeDelayRun (Impl::DelayLine& line, const float* samples, int n) noexcept
+{
+    const int size = line.mask + 1;
+    if (n >= size)
+    {
+        samples += n - size; // only the last `size` samples stay
+        line.writePos = (line.writePos + n - size) & line.mask;
+        n = size;
+    }
+    const int start = (line.writePos + 1) & line.mask;
+    const int first = std::min (n, size - start);
+    std::copy (samples, samples + first, line.data.begin() + start);
+    std::copy (samples + first, samples + n, line.data.begin());
+    line.writePos = (line.writePos + n) & line.mask;
+}
+
+// std::max (peak, |v[i]|) over a run, four at a time: a maximum is exact in
+// any order, and a NaN sample is passed over as std::max passes it over.
+float peakOf (const float* v, int n, float peak) noexcept
+{
+    using veltrane::dsp::Lanes;
+    Lanes m {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes x;
+        std::memcpy (&x, v + i, sizeof x);
+        const Lanes a = veltrane::dsp::absOf (x);
+        m = veltrane::dsp::pick (m < a, a, m);
+    }
+    for (int k = 0; k < 4; ++k)
+        peak = std::max (peak, m[k]);
+    for (; i < n; ++i)
+        peak = std::max (peak, std::abs (v[i]));
+    return peak;
+}
+
+// Values below the denormal range become 0, as the engine stores them.
+float flushTiny (float v) noexcept
+{
+    return std::abs (v) < 1.0e-20f ? 0.0f : v;
+}
+
+// out[i] = flushTiny ((std::isfinite (out[i]) ? out[i] : dry[i]) * gains[i]),
+// four at a time: finite means an exponent that is not all ones.
+void outputRun (float* out, const float* dry, const float* gains, int n) noexcept
+{
+    using veltrane::dsp::LaneMask;
+    using veltrane::dsp::Lanes;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes v, d, g;
+        std::memcpy (&v, out + i, sizeof v);
+        std::memcpy (&d, dry + i, sizeof d);
+        std::memcpy (&g, gains + i, sizeof g);
+        const LaneMask finite = ((LaneMask) v & 0x7f800000) != 0x7f800000;
+        const Lanes y = veltrane::dsp::pick (finite, v, d) * g;
+        const Lanes flushed = veltrane::dsp::pick (veltrane::dsp::absOf (y) < 1.0e-20f, 0.0f, y);
+        std::memcpy (out + i, &flushed, sizeof flushed);
+    }
+    for (; i < n; ++i)
+        out[i] = flushTiny ((std::isfinite (out[i]) ? out[i] : dry[i]) * gains[i]);
 }
 
 void resetDelay (Impl::DelayLine& line)
@@ -59,7 +128,7 @@ void Impl::prepare (double sampleRate, int maximumBlockSize)
     currentSampleRate = sampleRate;
     maxBlockSize = std::max (maximumBlockSize, 32);
 
-    for (auto* scratch : { &dryL, &dryR, &monoScratch, &analysisScratch })
+    for (auto* scratch : { &dryL, &dryR, &monoScratch, &analysisScratch, &gainScratch })
         scratch->assign ((size_t) maxBlockSize, 0.0f);
     resetDelay (dryDelayL);
     resetDelay (dryDelayR);
@@ -166,18 +235,19 @@ void Impl::processChunk (float* left, float* right, int n, float* peaks) noexcep
     applyOutputStage (left, right, n, peaks);
 }
 
+// Each pass is a plain loop over the run that the compiler can vectorise.
 void Impl::applyInputGain (float* left, float* right, int n, float* peaks) noexcept
 {
+    const float* gains = gainScratch.data();
+    inputSmoother.fill (gainScratch.data(), n);
     for (int i = 0; i < n; ++i)
-    {
-        const float gain = inputSmoother.step();
-        left[i] *= gain;
-        right[i] *= gain;
-        dryL[(size_t) i] = left[i];
-        dryR[(size_t) i] = right[i];
-        peaks[0] = std::max (peaks[0], std::abs (left[i]));
-        peaks[1] = std::max (peaks[1], std::abs (right[i]));
-    }
+        left[i] *= gains[i];
+    for (int i = 0; i < n; ++i)
+        right[i] *= gains[i];
+    std::copy (left, left + n, dryL.begin());
+    std::copy (right, right + n, dryR.begin());
+    peaks[0] = peakOf (left, n, peaks[0]);
+    peaks[1] = peakOf (right, n, peaks[1]);
 }
 
 void Impl::applyOutputStage (float* left, float* right, int n, float* peaks) noexcept
@@ -188,6 +258,22 @@ void Impl::applyOutputStage (float* left, float* right, int n, float* peaks) noe
         previousDryDelay = dryDelay;
         dryDelay = d;
         delayFade = 0.0f;
+    }
+
+    if (dryDelay == 0 && delayFade >= 1.0f)
+    {
+        // No delay: each dry sample is the one just written.
+        writeDelayRun (dryDelayL, dryL.data(), n);
+        writeDelayRun (dryDelayR, dryR.data(), n);
+        outputSmoother.fill (gainScratch.data(), n);
+        const float* gains = gainScratch.data();
+        outputRun (left, dryL.data(), gains, n);
+        outputRun (right, dryR.data(), gains, n);
+        for (int i = 0; i < n; ++i)
+            analysisScratch[(size_t) i] = (left[i] + right[i]) * 0.5f;
+        peaks[2] = peakOf (left, n, peaks[2]);
+        peaks[3] = peakOf (right, n, peaks[3]);
+        return;
     }
 
     for (int i = 0; i < n; ++i)
@@ -227,15 +313,13 @@ void Impl::pushAnalysis (const float* samples, int n) noexcept
     auto& ring = processor.analysisBuffer;
     int w = processor.analysisWritePos.load (std::memory_order_relaxed);
     const int r = processor.analysisReadPos.load (std::memory_order_acquire);
-    for (int i = 0; i < n; ++i)
-    {
-        const int next = (w + 1) % VeltraneProcessor::analysisSize;
-        if (next == r)
-            break; // full: the editor is not reading, drop the rest
-        ring[(size_t) w] = samples[i];
-        w = next;
-    }
-    processor.analysisWritePos.store (w, std::memory_order_release);
+    constexpr int size = VeltraneProcessor::analysisSize;
+    // Full (one short of the read position): the editor is not reading, drop the rest.
+    const int count = std::min (n, ((r - w - 1) % size + size) % size);
+    const int first = std::min (count, size - w);
+    std::copy (samples, samples + first, ring.begin() + w);
+    std::copy (samples + first, samples + count, ring.begin());
+    processor.analysisWritePos.store ((w + count) % size, std::memory_order_release);
 }
 
 void Impl::noteLatency (int latency) noexcept

@@ -1,5 +1,8 @@
 #include "plugin/FactoryPresets.h"
 
+#include "dsp/HarmonicEq.h"
+#include "dsp/Saturation.h"
+
 #include <initializer_list>
 
 namespace veltrane
@@ -9,13 +12,8 @@ namespace
 {
 using Values = std::vector<std::pair<const char*, float>>;
 
-// Saturation choice indices of a band's "type" parameter.
-enum class Sat
-{
-    tube, warmTube, solid, tape, classB, diode, digital, bit, rectify, halfRectify, clean
-};
-
-enum class Channel { stereo, left, right, mid, side };
+using Sat = dsp::SaturationIndex;
+using Channel = dsp::ChannelMode;
 
 constexpr float defaultQ = 0.71f;
 
@@ -30,21 +28,19 @@ constexpr const char* kBandIds[5][5] = {
 
 // A listed band always carries all five of its values, so that loading it
 // never depends on what the previous preset left behind.
-Values band (int number, float freq, float gain, float q, Sat type, Channel channel = Channel::stereo)
+Values band (int number, float freq, float gain, float q, Sat type, Channel channel = dsp::kStereo)
 {
     const auto& ids = kBandIds[number - 1];
     return { { ids[0], freq }, { ids[1], gain }, { ids[2], q },
              { ids[3], (float) type }, { ids[4], (float) channel } };
 }
 
-Values band (int number, float freq, float gain, Sat type, Channel channel = Channel::stereo)
+Values band (int number, float freq, float gain, Sat type, Channel channel = dsp::kStereo)
 {
     return band (number, freq, gain, defaultQ, type, channel);
 }
 
-enum class Drive { subtle, medium, aggressive };
-
-Values drive (Drive mode) { return { { "drive_mode", (float) mode } }; }
+Values drive (dsp::DriveMode mode) { return { { "drive_mode", (float) mode } }; }
 Values mix (float percent) { return { { "mix", percent } }; }
 Values airMid (float percent) { return { { "air_mid", percent } }; }
 Values airHigh (float percent) { return { { "air_high", percent } }; }
@@ -61,20 +57,21 @@ FactoryPreset preset (const char* bank, const char* name, std::initializer_list<
     return result;
 }
 
-constexpr auto tube = Sat::tube;
-constexpr auto warmTube = Sat::warmTube;
-constexpr auto solid = Sat::solid;
-constexpr auto tape = Sat::tape;
-constexpr auto classB = Sat::classB;
-constexpr auto diode = Sat::diode;
-constexpr auto digital = Sat::digital;
-constexpr auto bit = Sat::bit;
-constexpr auto rectify = Sat::rectify;
-constexpr auto clean = Sat::clean;
-constexpr auto mid = Channel::mid;
-constexpr auto side = Channel::side;
-constexpr auto medium = Drive::medium;
-constexpr auto aggressive = Drive::aggressive;
+// Short names for the table below.
+constexpr auto tube = dsp::kTube;
+constexpr auto warmTube = dsp::kWarmTube;
+constexpr auto solid = dsp::kSolid;
+constexpr auto tape = dsp::kTape;
+constexpr auto classB = dsp::kClassB;
+constexpr auto diode = dsp::kDiode;
+constexpr auto digital = dsp::kDigital;
+constexpr auto bit = dsp::kBit;
+constexpr auto rectify = dsp::kRectify;
+constexpr auto clean = dsp::kClean;
+constexpr auto mid = dsp::kMid;
+constexpr auto side = dsp::kSide;
+constexpr auto medium = dsp::kMedium;
+constexpr auto aggressive = dsp::kAggressive;
 
 std::vector<FactoryPreset> buildTable()
 {

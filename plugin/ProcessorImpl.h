@@ -8,6 +8,7 @@
 #include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
 
+#include <algorithm>
 #include <vector>
 
 struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
@@ -37,6 +38,16 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
             current = veltrane::dsp::glide (current, target, coefficient, 1.0e-7f);
             return current;
         }
+
+        // The gains of the next n steps. Settled, every step gives the target.
+        void fill (float* gains, int n) noexcept
+        {
+            if (current == target)
+                std::fill (gains, gains + n, target);
+            else
+                for (int i = 0; i < n; ++i)
+                    gains[i] = step();
+        }
     };
 
     enum RawIndex
@@ -49,7 +60,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     explicit Impl (VeltraneProcessor& owner);
     ~Impl() override;
 
-    // Audio path (Processor.cpp)
+    // Audio path (AudioPath.cpp)
     void prepare (double sampleRate, int maximumBlockSize);
     void release();
     void processBlock (juce::AudioBuffer<float>& buffer);
@@ -92,7 +103,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     float delayFadeStep = 0.001f;
     double currentSampleRate = 48000.0;
     int maxBlockSize = 0;
-    std::vector<float> dryL, dryR, monoScratch, analysisScratch;
+    std::vector<float> dryL, dryR, monoScratch, analysisScratch, gainScratch;
     GainSmoother inputSmoother, outputSmoother;
 
 private:

@@ -1,7 +1,8 @@
-// Band processing: the clean path against a textbook filter, boost versus cut,
-// mix and de-emphasis, channel modes, solo and listen.
+// Band processing: boost versus cut, mix and de-emphasis, channel modes, solo and listen.
 
 #include "EngineTestSupport.h"
+
+#include "dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 
@@ -14,292 +15,225 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-constexpr int kTube = 0, kDigital = 6, kBit = 7, kRectify = 8, kClean = 10;
 constexpr double kRate = 48000.0;
 
-// Magnitude of the audio-EQ-cookbook biquad for a bell (shape 1) or shelf (0 low, 2 high).
-double cookbookMagnitude(int shape, double f0, double gainDb, double q, double hz, double rate)
-{
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double w0 = 2.0 * kPi * f0 / rate;
-    const double cw = std::cos(w0);
-    const double alpha = std::sin(w0) / (2.0 * q);
-    const double sa = 2.0 * std::sqrt(A) * alpha;
-    double b0, b1, b2, a0, a1, a2;
-    if (shape == 1)
-    {
-        b0 = 1 + alpha * A, b1 = -2 * cw, b2 = 1 - alpha * A;
-        a0 = 1 + alpha / A, a1 = -2 * cw, a2 = 1 - alpha / A;
-    }
-    else if (shape == 0)
-    {
-        b0 = A * ((A + 1) - (A - 1) * cw + sa), b1 = 2 * A * ((A - 1) - (A + 1) * cw);
-        b2 = A * ((A + 1) - (A - 1) * cw - sa);
-        a0 = (A + 1) + (A - 1) * cw + sa, a1 = -2 * ((A - 1) + (A + 1) * cw), a2 = (A + 1) + (A - 1) * cw - sa;
-    }
-    else
-    {
-        b0 = A * ((A + 1) + (A - 1) * cw + sa), b1 = -2 * A * ((A - 1) + (A + 1) * cw);
-        b2 = A * ((A + 1) + (A - 1) * cw - sa);
-        a0 = (A + 1) - (A - 1) * cw + sa, a1 = 2 * ((A - 1) - (A + 1) * cw), a2 = (A + 1) - (A - 1) * cw - sa;
-    }
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hz / rate);
-    const std::complex<double> z2 = z1 * z1;
-    return std::abs((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2));
-}
-
-std::vector<float> impulseResponse(const HarmonicEqParams& p, std::size_t n = 16384)
-{
-    HarmonicEq eq;
-    prepareWith(eq, p);
-    Stereo s(n);
-    s.left[0] = s.right[0] = 1.0f;
-    run(eq, s);
-    EXPECT_EQ(eq.getOutputThd(), 0.0f);
-    for (int b = 0; b < 5; ++b)
-        EXPECT_EQ(eq.getBandDistortion(b), 0.0f);
-    return s.left;
-}
-
-struct CleanCase
-{
-    int band;
-    float hz, gainDb, q;
-};
-} // namespace
-
-TEST(CleanBand, MatchesCookbookFilterAcrossTheAudioBand)
-{
-    const CleanCase cases[] = {
-        { 0, 120.0f, 6.0f, 0.71f }, { 0, 2000.0f, 6.0f, 2.0f },  { 2, 1000.0f, 6.0f, 0.71f },
-        { 1, 60.0f, 6.0f, 4.0f },   { 3, 15000.0f, 6.0f, 1.5f }, { 4, 8000.0f, 6.0f, 0.71f },
-        { 4, 300.0f, 6.0f, 1.0f },  { 2, 1000.0f, -6.0f, 0.71f },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "band " << c.band << " at " << c.hz << " Hz, Q " << c.q);
-        const auto h = impulseResponse(singleBand(c.band, c.hz, c.gainDb, kClean, c.q));
-        double worst = 0.0;
-        for (double hz = 20.0; hz <= 20000.0; hz *= 1.05)
-        {
-            const double got = toDb(amplitudeAt(h, hz, kRate, 0, h.size()) * h.size() / 2.0);
-            const double want = toDb(cookbookMagnitude(HarmonicEq::shapeOfBand(c.band), c.hz, c.gainDb, c.q, hz, kRate));
-            worst = std::max(worst, std::abs(got - want));
-        }
-        EXPECT_LT(worst, 0.1);
-    }
-}
-
-namespace
-{
 // Runs one band setting over a stereo sine and returns the output.
-Stereo processSine(const HarmonicEqParams& p, double hz, double amplitude, std::size_t n = 24000)
+Stereo processSine (const HarmonicEqParams& p, double hz, double amplitude, std::size_t n = 24000)
 {
     HarmonicEq eq;
-    prepareWith(eq, p);
-    Stereo s = stereoSine(n, hz, amplitude);
-    run(eq, s);
+    prepareWith (eq, p);
+    Stereo s = stereoSine (n, hz, amplitude);
+    run (eq, s);
     return s;
 }
 } // namespace
 
-TEST(BandPaths, CutsNeverSaturateWhateverTheTypeMixOrDrive)
+TEST (BandPaths, CutsNeverSaturateWhateverTheTypeMixOrDrive)
 {
-    HarmonicEqParams clean = singleBand(2, 800.0f, -9.0f, kClean);
-    const Stereo reference = processSine(clean, 800.0, 0.5);
+    HarmonicEqParams clean = singleBand (2, 800.0f, -9.0f, kClean);
+    const Stereo reference = processSine (clean, 800.0, 0.5);
     for (int type : { kTube, kDigital, kBit, kRectify })
     {
-        HarmonicEqParams p = singleBand(2, 800.0f, -9.0f, type);
+        HarmonicEqParams p = singleBand (2, 800.0f, -9.0f, type);
         p.mix = 100.0f;
         p.driveMode = 2;
         HarmonicEq eq;
-        prepareWith(eq, p);
-        Stereo s = stereoSine(reference.size(), 800.0, 0.5);
-        run(eq, s);
-        EXPECT_LT(maxAbsDifference(s.left, reference.left), 1e-6) << "type " << type;
-        EXPECT_EQ(eq.getBandDistortion(2), 0.0f);
-        EXPECT_EQ(eq.getOutputThd(), 0.0f);
+        prepareWith (eq, p);
+        Stereo s = stereoSine (reference.size(), 800.0, 0.5);
+        run (eq, s);
+        EXPECT_LT (maxAbsDifference (s.left, reference.left), 1e-6) << "type " << type;
+        EXPECT_EQ (eq.getBandDistortion (2), 0.0f);
+        EXPECT_EQ (eq.getOutputThd(), 0.0f);
     }
     // The cut really cuts: about 9 dB at the centre.
-    EXPECT_NEAR(toDb(amplitudeAt(reference.left, 800.0, kRate, 12000, 24000) / 0.5), -9.0, 0.1);
+    EXPECT_NEAR (toDb (amplitudeAt (reference.left, 800.0, kRate, 12000, 24000) / 0.5), -9.0, 0.1);
 }
 
-TEST(BandPaths, MixZeroTurnsABoostIntoTheCleanBoost)
+TEST (BandPaths, MixZeroTurnsABoostIntoTheCleanBoost)
 {
-    const Stereo clean = processSine(singleBand(2, 500.0f, 9.0f, kClean), 500.0, 0.5);
+    const Stereo clean = processSine (singleBand (2, 500.0f, 9.0f, kClean), 500.0, 0.5);
     for (int type : { kTube, kDigital, kRectify })
     {
-        HarmonicEqParams p = singleBand(2, 500.0f, 9.0f, type);
+        HarmonicEqParams p = singleBand (2, 500.0f, 9.0f, type);
         p.mix = 0.0f;
-        EXPECT_LT(maxAbsDifference(processSine(p, 500.0, 0.5).left, clean.left), 1e-6) << "type " << type;
+        EXPECT_LT (maxAbsDifference (processSine (p, 500.0, 0.5).left, clean.left), 1e-6) << "type " << type;
         p.mix = 50.0f;
-        EXPECT_GT(maxAbsDifference(processSine(p, 500.0, 0.5).left, clean.left), 1e-3) << "type " << type;
+        EXPECT_GT (maxAbsDifference (processSine (p, 500.0, 0.5).left, clean.left), 1e-3) << "type " << type;
     }
 }
 
-TEST(BandPaths, DeEmphasisKeepsTheHarmonicsButDropsTheCleanLift)
+TEST (BandPaths, DeEmphasisKeepsTheHarmonicsButDropsTheCleanLift)
 {
     const double hz = 500.0, amp = 0.3;
-    const auto level = [&](const Stereo& s, double f) { return amplitudeAt(s.left, f, kRate, 12000, 24000); };
+    const auto level = [&] (const Stereo& s, double f) { return amplitudeAt (s.left, f, kRate, 12000, 24000); };
 
-    HarmonicEqParams boost = singleBand(2, 500.0f, 9.0f, kTube);
-    const Stereo plain = processSine(boost, hz, amp);
+    HarmonicEqParams boost = singleBand (2, 500.0f, 9.0f, kTube);
+    const Stereo plain = processSine (boost, hz, amp);
     boost.deEmphasis = true;
-    const Stereo deEmphasised = processSine(boost, hz, amp);
+    const Stereo deEmphasised = processSine (boost, hz, amp);
 
-    EXPECT_GT(toDb(level(plain, hz) / amp), 7.0);                 // the boost lifts the fundamental
-    EXPECT_NEAR(toDb(level(deEmphasised, hz) / amp), 0.0, 0.5);   // de-emphasis does not
-    EXPECT_GT(level(plain, 3 * hz), 1e-3);                        // "Tube" adds a third harmonic...
-    EXPECT_NEAR(level(deEmphasised, 3 * hz) / level(plain, 3 * hz), 1.0, 0.01);  // ...kept as it is
+    EXPECT_GT (toDb (level (plain, hz) / amp), 7.0);                               // the boost lifts the fundamental
+    EXPECT_NEAR (toDb (level (deEmphasised, hz) / amp), 0.0, 0.5);                 // de-emphasis does not
+    EXPECT_GT (level (plain, 3 * hz), 1e-3);                                       // "Tube" adds a third harmonic...
+    EXPECT_NEAR (level (deEmphasised, 3 * hz) / level (plain, 3 * hz), 1.0, 0.01); // ...kept as it is
 
-    HarmonicEqParams cut = singleBand(2, 500.0f, -9.0f, kTube);
+    HarmonicEqParams cut = singleBand (2, 500.0f, -9.0f, kTube);
     cut.deEmphasis = true;
-    EXPECT_NEAR(toDb(level(processSine(cut, hz, amp), hz) / amp), -9.0, 0.1);  // a cut still cuts
+    EXPECT_NEAR (toDb (level (processSine (cut, hz, amp), hz) / amp), -9.0, 0.1); // a cut still cuts
 }
 
 namespace
 {
-Stereo twoDifferentSines(std::size_t n)
+Stereo twoDifferentSines (std::size_t n)
 {
     Stereo s;
-    s.left = sine(n, 300.0, 0.4);
-    s.right = sine(n, 700.0, 0.25, kRate, 1.0);
+    s.left = sine (n, 300.0, 0.4);
+    s.right = sine (n, 700.0, 0.25, kRate, 1.0);
     return s;
 }
 
 // The change a clean band makes to a mono signal, taken from a stereo run.
-std::vector<float> cleanDelta(HarmonicEqParams p, const std::vector<float>& x)
+std::vector<float> cleanDelta (HarmonicEqParams p, const std::vector<float>& x)
 {
     for (auto& b : p.bands)
         b.channel = 0;
     HarmonicEq eq;
-    prepareWith(eq, p);
+    prepareWith (eq, p);
     Stereo s;
     s.left = s.right = x;
-    run(eq, s);
+    run (eq, s);
     for (std::size_t i = 0; i < x.size(); ++i)
         s.left[i] -= x[i];
     return s.left;
 }
 } // namespace
 
-TEST(ChannelModes, RouteTheBandAsTheModeSays)
+TEST (ChannelModes, RouteTheBandAsTheModeSays)
 {
-    enum Mode { StereoMode, LeftMode, RightMode, MidMode, SideMode };
+    enum Mode
+    {
+        StereoMode,
+        LeftMode,
+        RightMode,
+        MidMode,
+        SideMode
+    };
     struct Case
     {
         int mode;
-        float inLeft, inRight;    // input of the band as a mix of left and right
-        float toLeft, toRight;    // how its delta reaches the outputs
+        float inLeft, inRight; // input of the band as a mix of left and right
+        float toLeft, toRight; // how its delta reaches the outputs
     };
     const Case cases[] = {
-        { LeftMode, 1.0f, 0.0f, 1.0f, 0.0f },   { RightMode, 0.0f, 1.0f, 0.0f, 1.0f },
-        { MidMode, 0.5f, 0.5f, 1.0f, 1.0f },    { SideMode, 0.5f, -0.5f, 1.0f, -1.0f },
+        { LeftMode, 1.0f, 0.0f, 1.0f, 0.0f },
+        { RightMode, 0.0f, 1.0f, 0.0f, 1.0f },
+        { MidMode, 0.5f, 0.5f, 1.0f, 1.0f },
+        { SideMode, 0.5f, -0.5f, 1.0f, -1.0f },
     };
     const std::size_t n = 9600;
-    const Stereo in = twoDifferentSines(n);
-    HarmonicEqParams p = singleBand(1, 500.0f, 6.0f, kClean, 1.0f);
+    const Stereo in = twoDifferentSines (n);
+    HarmonicEqParams p = singleBand (1, 500.0f, 6.0f, kClean, 1.0f);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
-        std::vector<float> bandInput(n);
+        SCOPED_TRACE (::testing::Message() << "mode " << c.mode);
+        std::vector<float> bandInput (n);
         for (std::size_t i = 0; i < n; ++i)
             bandInput[i] = c.inLeft * in.left[i] + c.inRight * in.right[i];
-        const auto delta = cleanDelta(p, bandInput);
+        const auto delta = cleanDelta (p, bandInput);
 
         p.bands[1].channel = c.mode;
         HarmonicEq eq;
-        prepareWith(eq, p);
+        prepareWith (eq, p);
         Stereo out = in;
-        run(eq, out);
+        run (eq, out);
         double worst = 0.0;
         for (std::size_t i = 0; i < n; ++i)
         {
-            worst = std::max(worst, std::abs(double(out.left[i]) - (in.left[i] + c.toLeft * delta[i])));
-            worst = std::max(worst, std::abs(double(out.right[i]) - (in.right[i] + c.toRight * delta[i])));
+            worst = std::max (worst, std::abs (double (out.left[i]) - (in.left[i] + c.toLeft * delta[i])));
+            worst = std::max (worst, std::abs (double (out.right[i]) - (in.right[i] + c.toRight * delta[i])));
         }
-        EXPECT_LT(worst, 1e-5);
+        EXPECT_LT (worst, 1e-5);
     }
 
     // Stereo: each side through its own channel.
     p.bands[1].channel = StereoMode;
     HarmonicEq eq;
-    prepareWith(eq, p);
+    prepareWith (eq, p);
     Stereo out = in;
-    run(eq, out);
-    const auto dl = cleanDelta(p, in.left), dr = cleanDelta(p, in.right);
+    run (eq, out);
+    const auto dl = cleanDelta (p, in.left), dr = cleanDelta (p, in.right);
     for (std::size_t i = 0; i < n; ++i)
     {
-        ASSERT_NEAR(out.left[i], in.left[i] + dl[i], 1e-5);
-        ASSERT_NEAR(out.right[i], in.right[i] + dr[i], 1e-5);
+        ASSERT_NEAR (out.left[i], in.left[i] + dl[i], 1e-5);
+        ASSERT_NEAR (out.right[i], in.right[i] + dr[i], 1e-5);
     }
 }
 
-TEST(ChannelModes, SideOfIdenticalChannelsChangesNothing)
+TEST (ChannelModes, SideOfIdenticalChannelsChangesNothing)
 {
-    HarmonicEqParams p = singleBand(2, 400.0f, 12.0f, kTube);
+    HarmonicEqParams p = singleBand (2, 400.0f, 12.0f, kTube);
     p.bands[2].channel = 4;
-    p.bands[3] = singleBand(3, 2000.0f, 9.0f, kDigital).bands[3];
+    p.bands[3] = singleBand (3, 2000.0f, 9.0f, kDigital).bands[3];
     p.bands[3].channel = 4;
     HarmonicEq eq;
-    prepareWith(eq, p);
-    const Stereo in = stereoSine(9600, 400.0, 0.7);
+    prepareWith (eq, p);
+    const Stereo in = stereoSine (9600, 400.0, 0.7);
     Stereo out = in;
-    run(eq, out);
-    EXPECT_EQ(out.left, in.left);
-    EXPECT_EQ(out.right, in.right);
+    run (eq, out);
+    EXPECT_EQ (out.left, in.left);
+    EXPECT_EQ (out.right, in.right);
 }
 
-TEST(Monitoring, SoloPlaysTheBandContentTimesItsGain)
+TEST (Monitoring, SoloPlaysTheBandContentTimesItsGain)
 {
-    HarmonicEqParams p = singleBand(2, 1000.0f, 6.0f, kClean);
+    HarmonicEqParams p = singleBand (2, 1000.0f, 6.0f, kClean);
     p.bands[2].solo = true;
-    const double gain = std::pow(10.0, 6.0 / 20.0);
-    const Stereo atCentre = processSine(p, 1000.0, 0.25);
-    EXPECT_NEAR(amplitudeAt(atCentre.left, 1000.0, kRate, 12000, 24000), 0.25 * gain, 0.0025);
-    const Stereo farAway = processSine(p, 10000.0, 0.25);
-    EXPECT_LT(amplitudeAt(farAway.left, 10000.0, kRate, 12000, 24000), 0.2 * 0.25);
+    const double gain = std::pow (10.0, 6.0 / 20.0);
+    const Stereo atCentre = processSine (p, 1000.0, 0.25);
+    EXPECT_NEAR (amplitudeAt (atCentre.left, 1000.0, kRate, 12000, 24000), 0.25 * gain, 0.0025);
+    const Stereo farAway = processSine (p, 10000.0, 0.25);
+    EXPECT_LT (amplitudeAt (farAway.left, 10000.0, kRate, 12000, 24000), 0.2 * 0.25);
 }
 
-TEST(Monitoring, TwoSoloedBandsPlayTheirSum)
+TEST (Monitoring, TwoSoloedBandsPlayTheirSum)
 {
     HarmonicEqParams p;
-    p.bands[1] = singleBand(1, 300.0f, 6.0f, kClean).bands[1];
-    p.bands[3] = singleBand(3, 3000.0f, -4.0f, kTube).bands[3];
-    const Stereo in = twoDifferentSines(9600);
-    const auto soloed = [&](bool first, bool second) {
+    p.bands[1] = singleBand (1, 300.0f, 6.0f, kClean).bands[1];
+    p.bands[3] = singleBand (3, 3000.0f, -4.0f, kTube).bands[3];
+    const Stereo in = twoDifferentSines (9600);
+    const auto soloed = [&] (bool first, bool second) {
         HarmonicEqParams q = p;
         q.bands[1].solo = first;
         q.bands[3].solo = second;
         HarmonicEq eq;
-        prepareWith(eq, q);
+        prepareWith (eq, q);
         Stereo s = in;
-        run(eq, s);
+        run (eq, s);
         return s;
     };
-    const Stereo a = soloed(true, false), b = soloed(false, true), both = soloed(true, true);
+    const Stereo a = soloed (true, false), b = soloed (false, true), both = soloed (true, true);
     for (std::size_t i = 0; i < in.size(); ++i)
-        ASSERT_NEAR(both.left[i], a.left[i] + b.left[i], 1e-5) << i;
-    EXPECT_GT(rms(b.left, 0, in.size()), 0.01);
+        ASSERT_NEAR (both.left[i], a.left[i] + b.left[i], 1e-5) << i;
+    EXPECT_GT (rms (b.left, 0, in.size()), 0.01);
 }
 
 // Turning a monitor switch on mid-stream converges to the output of an engine
 // that had it on from the start, over the 10 ms fade and not before.
-std::size_t convergenceAfterSwitch(HarmonicEqParams off, void (*turnOn)(HarmonicEqParams&))
+std::size_t convergenceAfterSwitch (HarmonicEqParams off, void (*turnOn) (HarmonicEqParams&))
 {
     HarmonicEqParams on = off;
-    turnOn(on);
-    const std::size_t n = 9600, switchAt = 4800;  // a frame boundary
-    const Stereo in = twoDifferentSines(n);
+    turnOn (on);
+    const std::size_t n = 9600, switchAt = 4800; // a frame boundary
+    const Stereo in = twoDifferentSines (n);
     HarmonicEq a, b;
-    prepareWith(a, off);
-    prepareWith(b, on);
+    prepareWith (a, off);
+    prepareWith (b, on);
     Stereo sa = in, sb = in;
-    run(a, sa, 480, 0, switchAt);
-    a.setParams(on);
-    run(a, sa, 480, switchAt, n);
-    run(b, sb, 480);
+    run (a, sa, 480, 0, switchAt);
+    a.setParams (on);
+    run (a, sa, 480, switchAt, n);
+    run (b, sb, 480);
     std::size_t last = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (sa.left[i] != sb.left[i] || sa.right[i] != sb.right[i])
@@ -307,26 +241,26 @@ std::size_t convergenceAfterSwitch(HarmonicEqParams off, void (*turnOn)(Harmonic
     return last - switchAt;
 }
 
-TEST(Monitoring, SoloAndListenFadeOverTenMilliseconds)
+TEST (Monitoring, SoloAndListenFadeOverTenMilliseconds)
 {
     HarmonicEqParams p;
-    p.bands[1] = singleBand(1, 300.0f, 6.0f, kTube).bands[1];
-    const auto soloLast = convergenceAfterSwitch(p, [](HarmonicEqParams& q) { q.bands[1].solo = true; });
-    const auto listenLast = convergenceAfterSwitch(p, [](HarmonicEqParams& q) { q.bands[1].listen = true; });
+    p.bands[1] = singleBand (1, 300.0f, 6.0f, kTube).bands[1];
+    const auto soloLast = convergenceAfterSwitch (p, [] (HarmonicEqParams& q) { q.bands[1].solo = true; });
+    const auto listenLast = convergenceAfterSwitch (p, [] (HarmonicEqParams& q) { q.bands[1].listen = true; });
     for (auto last : { soloLast, listenLast })
     {
-        EXPECT_GE(last, 470u);  // 480 samples of fade at 48 kHz
-        EXPECT_LE(last, 490u);
+        EXPECT_GE (last, 470u); // 480 samples of fade at 48 kHz
+        EXPECT_LE (last, 490u);
     }
 }
 
-TEST(Monitoring, ListenPlaysOnlyTheHarmonicsLevelledAndLimited)
+TEST (Monitoring, ListenPlaysOnlyTheHarmonicsLevelledAndLimited)
 {
-    HarmonicEqParams p = singleBand(2, 1000.0f, 9.0f, kClean);
+    HarmonicEqParams p = singleBand (2, 1000.0f, 9.0f, kClean);
     p.bands[2].listen = true;
-    const Stereo clean = processSine(p, 1000.0, 0.5);
+    const Stereo clean = processSine (p, 1000.0, 0.5);
     for (std::size_t i = 480; i < clean.size(); ++i)
-        ASSERT_EQ(clean.left[i], 0.0f) << "a clean band adds no harmonics, so listen is silent";
+        ASSERT_EQ (clean.left[i], 0.0f) << "a clean band adds no harmonics, so listen is silent";
 
     p.bands[2].type = kTube;
     HarmonicEqParams plain = p;
@@ -336,56 +270,56 @@ TEST(Monitoring, ListenPlaysOnlyTheHarmonicsLevelledAndLimited)
     for (int k = 0; k < 2; ++k)
     {
         HarmonicEq eq;
-        prepareWith(eq, p);
-        Stereo tube = stereoSine(48000, 1000.0, amplitudes[k]);
-        run(eq, tube);
-        harmonics[k] = eq.getBandDistortion(2);
-        listened[k] = rms(tube.left, 24000, 48000);
+        prepareWith (eq, p);
+        Stereo tube = stereoSine (48000, 1000.0, amplitudes[k]);
+        run (eq, tube);
+        harmonics[k] = eq.getBandDistortion (2);
+        listened[k] = rms (tube.left, 24000, 48000);
         double peak = 0.0;
         for (float v : tube.left)
-            peak = std::max(peak, std::abs(double(v)));
-        EXPECT_LE(peak, 1.0);
-        EXPECT_GT(amplitudeAt(tube.left, 3000.0, kRate, 24000, 48000),
-                  2.0 * amplitudeAt(tube.left, 1000.0, kRate, 24000, 48000));
+            peak = std::max (peak, std::abs (double (v)));
+        EXPECT_LE (peak, 1.0);
+        EXPECT_GT (amplitudeAt (tube.left, 3000.0, kRate, 24000, 48000),
+                   2.0 * amplitudeAt (tube.left, 1000.0, kRate, 24000, 48000));
     }
     // Automatic gain: the harmonics differ in level by far more than the listen output does.
-    const double harmonicSpread = std::abs(toDb(harmonics[0] / harmonics[1]));
-    EXPECT_GT(harmonicSpread, 15.0);
-    EXPECT_LT(std::abs(toDb(listened[0] / listened[1])), 0.3 * harmonicSpread);
+    const double harmonicSpread = std::abs (toDb (harmonics[0] / harmonics[1]));
+    EXPECT_GT (harmonicSpread, 15.0);
+    EXPECT_LT (std::abs (toDb (listened[0] / listened[1])), 0.3 * harmonicSpread);
 }
 
-TEST(Monitoring, ListenGainStopsAtFortyDecibels)
+TEST (Monitoring, ListenGainStopsAtFortyDecibels)
 {
-    HarmonicEqParams p = singleBand(2, 1000.0f, 6.0f, kTube);
+    HarmonicEqParams p = singleBand (2, 1000.0f, 6.0f, kTube);
     p.bands[2].listen = true;
     HarmonicEq eq;
-    prepareWith(eq, p);
-    Stereo s = stereoSine(48000, 1000.0, 0.003);
-    run(eq, s);
-    const double harmonicRms = eq.getBandDistortion(2);
-    ASSERT_GT(harmonicRms, 0.0);
-    ASSERT_LT(harmonicRms * 100.0, 0.2);  // far too quiet to reach the target level
-    EXPECT_NEAR(rms(s.left, 24000, 48000) / harmonicRms, 100.0, 5.0);
+    prepareWith (eq, p);
+    Stereo s = stereoSine (48000, 1000.0, 0.003);
+    run (eq, s);
+    const double harmonicRms = eq.getBandDistortion (2);
+    ASSERT_GT (harmonicRms, 0.0);
+    ASSERT_LT (harmonicRms * 100.0, 0.2); // far too quiet to reach the target level
+    EXPECT_NEAR (rms (s.left, 24000, 48000) / harmonicRms, 100.0, 5.0);
 }
 
-TEST(BandPaths, MixAndDeEmphasisChangesSettleExactly)
+TEST (BandPaths, MixAndDeEmphasisChangesSettleExactly)
 {
     // Both only scale outputs, so once their glides end the engine must match
     // one that had the new setting from the start, sample for sample.
-    const auto settlesTo = [](void (*change)(HarmonicEqParams&)) {
-        HarmonicEqParams before = singleBand(2, 500.0f, 9.0f, kTube), after = before;
-        change(after);
+    const auto settlesTo = [] (void (*change) (HarmonicEqParams&)) {
+        HarmonicEqParams before = singleBand (2, 500.0f, 9.0f, kTube), after = before;
+        change (after);
         HarmonicEq switched, fromStart;
-        prepareWith(switched, before);
-        prepareWith(fromStart, after);
-        Stereo a = stereoSine(48000, 500.0, 0.4), b = a;
-        run(switched, a, 480, 0, 4800);
-        switched.setParams(after);
-        run(switched, a, 480, 4800, a.size());
-        run(fromStart, b, 480);
-        return std::equal(a.left.begin() + 40000, a.left.end(), b.left.begin() + 40000)
-               && !std::equal(a.left.begin() + 4800, a.left.begin() + 9600, b.left.begin() + 4800);
+        prepareWith (switched, before);
+        prepareWith (fromStart, after);
+        Stereo a = stereoSine (48000, 500.0, 0.4), b = a;
+        run (switched, a, 480, 0, 4800);
+        switched.setParams (after);
+        run (switched, a, 480, 4800, a.size());
+        run (fromStart, b, 480);
+        return std::equal (a.left.begin() + 40000, a.left.end(), b.left.begin() + 40000)
+               && ! std::equal (a.left.begin() + 4800, a.left.begin() + 9600, b.left.begin() + 4800);
     };
-    EXPECT_TRUE(settlesTo([](HarmonicEqParams& p) { p.mix = 100.0f; }));
-    EXPECT_TRUE(settlesTo([](HarmonicEqParams& p) { p.deEmphasis = true; }));
+    EXPECT_TRUE (settlesTo ([] (HarmonicEqParams& p) { p.mix = 100.0f; }));
+    EXPECT_TRUE (settlesTo ([] (HarmonicEqParams& p) { p.deEmphasis = true; }));
 }

@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "ReferenceEngine.h"
+#include "SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -16,92 +17,81 @@ using namespace veltrane::dsp::test;
 
 namespace
 {
-struct Random
-{
-    std::uint32_t seed;
-    std::uint32_t next()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next()) / 16777216.0f; }
-    int pick(int count) { return static_cast<int>(next() % static_cast<std::uint32_t>(count)); }
-    bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
-};
+using Random = SeededRandom;
 
 // Every curve but "Bit": a quantiser turns a rounding difference into a whole step.
-int randomType(Random& r)
+int randomType (Random& r)
 {
-    const int type = r.pick(10);
+    const int type = r.pick (10);
     return type >= 7 ? type + 1 : type;
 }
 
-void automate(HarmonicEqParams& p, Random& r)
+void automate (HarmonicEqParams& p, Random& r)
 {
     for (auto& b : p.bands)
     {
-        if (r.chance(0.15f))
-            b.gain = r.chance(0.3f) ? 0.0f : r.uniform(-12.0f, 18.0f);
-        if (r.chance(0.1f))
-            b.frequency = std::exp2(r.uniform(4.5f, 14.3f));
-        if (r.chance(0.1f))
-            b.q = std::exp2(r.uniform(-2.0f, 3.0f));
-        if (r.chance(0.08f))
-            b.type = randomType(r);
-        if (r.chance(0.05f))
-            b.channel = r.pick(5);
-        if (r.chance(0.03f))
-            b.enabled = !b.enabled;
-        if (r.chance(0.03f))
-            b.solo = !b.solo;
-        if (r.chance(0.03f))
-            b.listen = !b.listen;
+        if (r.chance (0.15f))
+            b.gain = r.chance (0.3f) ? 0.0f : r.uniform (-12.0f, 18.0f);
+        if (r.chance (0.1f))
+            b.frequency = std::exp2 (r.uniform (4.5f, 14.3f));
+        if (r.chance (0.1f))
+            b.q = std::exp2 (r.uniform (-2.0f, 3.0f));
+        if (r.chance (0.08f))
+            b.type = randomType (r);
+        if (r.chance (0.05f))
+            b.channel = r.pick (5);
+        if (r.chance (0.03f))
+            b.enabled = ! b.enabled;
+        if (r.chance (0.03f))
+            b.solo = ! b.solo;
+        if (r.chance (0.03f))
+            b.listen = ! b.listen;
     }
-    if (r.chance(0.05f))
-        p.driveMode = r.pick(3);
-    if (r.chance(0.05f))
-        p.deEmphasis = !p.deEmphasis;
-    if (r.chance(0.05f))
-        p.quality = r.pick(3);
-    if (r.chance(0.05f))
-        p.mix = r.uniform(0.0f, 100.0f);
-    if (r.chance(0.03f))
-        p.airMid = r.chance(0.5f) ? 0.0f : r.uniform(0.0f, 1.0f), p.airHigh = r.chance(0.5f) ? 0.0f : r.uniform(0.0f, 1.0f);
+    if (r.chance (0.05f))
+        p.driveMode = r.pick (3);
+    if (r.chance (0.05f))
+        p.deEmphasis = ! p.deEmphasis;
+    if (r.chance (0.05f))
+        p.quality = r.pick (3);
+    if (r.chance (0.05f))
+        p.mix = r.uniform (0.0f, 100.0f);
+    if (r.chance (0.03f))
+        p.airMid = r.chance (0.5f) ? 0.0f : r.uniform (0.0f, 1.0f), p.airHigh = r.chance (0.5f) ? 0.0f : r.uniform (0.0f, 1.0f);
 }
 
-::testing::AssertionResult close(float engine, float model, double tolerance)
+::testing::AssertionResult close (float engine, float model, double tolerance)
 {
-    if (std::abs(double(engine) - model) <= tolerance * (1.0 + std::abs(double(model))))
+    if (std::abs (double (engine) - model) <= tolerance * (1.0 + std::abs (double (model))))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "engine " << engine << ", model " << model;
 }
 } // namespace
 
-TEST(ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
+TEST (ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
 {
     for (const auto& [rate, seed] : { std::pair { 48000.0, 7u }, std::pair { 44100.0, 99u }, std::pair { 96000.0, 3u } })
     {
-        SCOPED_TRACE(::testing::Message() << rate << " Hz, seed " << seed);
+        SCOPED_TRACE (::testing::Message() << rate << " Hz, seed " << seed);
         Random r { seed };
         HarmonicEqParams p;
         for (int b = 0; b < 5; ++b)
         {
-            p.bands[b].frequency = 80.0f * std::exp2(1.6f * b);
-            p.bands[b].gain = r.uniform(-6.0f, 12.0f);
-            p.bands[b].type = randomType(r);
+            p.bands[b].frequency = 80.0f * std::exp2 (1.6f * b);
+            p.bands[b].gain = r.uniform (-6.0f, 12.0f);
+            p.bands[b].type = randomType (r);
         }
         HarmonicEq eq;
-        prepareWith(eq, p, rate);
+        prepareWith (eq, p, rate);
         ReferenceEngine model;
-        model.prepare(rate, p);
+        model.prepare (rate, p);
 
-        const std::size_t n = static_cast<std::size_t>(rate);  // one second
+        const std::size_t n = static_cast<std::size_t> (rate); // one second
         Stereo in;
-        in.left = sine(n, 180.0, 0.35, rate);
-        in.right = sine(n, 1230.0, 0.25, rate, 0.4);
+        in.left = sine (n, 180.0, 0.35, rate);
+        in.right = sine (n, 1230.0, 0.25, rate, 0.4);
         for (std::size_t i = 0; i < n; ++i)
         {
-            const float noise = r.uniform(-0.08f, 0.08f);
+            const float noise = r.uniform (-0.08f, 0.08f);
             in.left[i] += noise;
             in.right[i] -= 0.5f * noise;
         }
@@ -110,31 +100,31 @@ TEST(ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
         std::size_t worstAt = 0;
         for (std::size_t at = 0; at < n;)
         {
-            const int length = std::min<int>(static_cast<int>(n - at), 1 + r.pick(r.chance(0.2f) ? 20 : 700));
-            automate(p, r);
-            eq.setParams(p);
-            model.setParams(p);
-            eq.process(a.left.data() + at, a.right.data() + at, length);
-            model.process(b.left.data() + at, b.right.data() + at, length);
+            const int length = std::min<int> (static_cast<int> (n - at), 1 + r.pick (r.chance (0.2f) ? 20 : 700));
+            automate (p, r);
+            eq.setParams (p);
+            model.setParams (p);
+            eq.process (a.left.data() + at, a.right.data() + at, length);
+            model.process (b.left.data() + at, b.right.data() + at, length);
             for (std::size_t i = at; i < at + length; ++i)
-                for (const double d : { std::abs(double(a.left[i]) - b.left[i]), std::abs(double(a.right[i]) - b.right[i]) })
+                for (const double d : { std::abs (double (a.left[i]) - b.left[i]), std::abs (double (a.right[i]) - b.right[i]) })
                     if (d > worst)
                         worst = d, worstAt = i;
             for (int band = 0; band < 5; ++band)
             {
-                const ReferenceEngine::Readings m = model.readings(band);
-                ASSERT_TRUE(close(eq.getBandLevel(band), m.level, 1e-3)) << "level, band " << band << " at " << at;
-                ASSERT_TRUE(close(eq.getBandDistortion(band), m.distortion, 1e-3)) << "distortion, band " << band;
-                ASSERT_TRUE(close(eq.getBandThd(band), m.thd, 1e-2)) << "THD, band " << band << " at " << at;
-                ASSERT_TRUE(close(eq.getBandEvenRatio(band), m.evenRatio, 1e-2)) << "even ratio, band " << band;
+                const ReferenceEngine::Readings m = model.readings (band);
+                ASSERT_TRUE (close (eq.getBandLevel (band), m.level, 1e-3)) << "level, band " << band << " at " << at;
+                ASSERT_TRUE (close (eq.getBandDistortion (band), m.distortion, 1e-3)) << "distortion, band " << band;
+                ASSERT_TRUE (close (eq.getBandThd (band), m.thd, 1e-2)) << "THD, band " << band << " at " << at;
+                ASSERT_TRUE (close (eq.getBandEvenRatio (band), m.evenRatio, 1e-2)) << "even ratio, band " << band;
                 for (int k = 0; k < 4; ++k)
-                    ASSERT_TRUE(close(eq.getBandHarmonic(band, k), m.harmonics[k], 1e-2)) << "H" << k + 2 << ", band " << band;
+                    ASSERT_TRUE (close (eq.getBandHarmonic (band, k), m.harmonics[k], 1e-2)) << "H" << k + 2 << ", band " << band;
             }
-            ASSERT_TRUE(close(eq.getOutputThd(), model.outputThd(), 1e-2)) << "output THD at " << at;
-            ASSERT_TRUE(close(eq.getAirLevel(), model.airLevel(), 1e-3)) << "air level at " << at;
+            ASSERT_TRUE (close (eq.getOutputThd(), model.outputThd(), 1e-2)) << "output THD at " << at;
+            ASSERT_TRUE (close (eq.getAirLevel(), model.airLevel(), 1e-3)) << "air level at " << at;
             at += length;
         }
-        EXPECT_LT(worst, 1e-4) << "largest difference at sample " << worstAt;
+        EXPECT_LT (worst, 1e-4) << "largest difference at sample " << worstAt;
     }
 }
 
@@ -142,51 +132,51 @@ TEST(ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
 // the frequency and the blend crossfades to and from other curves. A rounding
 // difference may move a sample across a quantisation step, so this compares
 // the energy of the difference with the energy of the harmonics.
-TEST(ReferenceModel, BitCrusherPathFollowsTheRules)
+TEST (ReferenceModel, BitCrusherPathFollowsTheRules)
 {
     HarmonicEqParams p;
-    p.bands[1] = singleBand(1, 300.0f, 9.0f, 7).bands[1];
-    p.bands[3] = singleBand(3, 2000.0f, 12.0f, 7).bands[3];
+    p.bands[1] = singleBand (1, 300.0f, 9.0f, 7).bands[1];
+    p.bands[3] = singleBand (3, 2000.0f, 12.0f, 7).bands[3];
     p.quality = 1;
     p.driveMode = 1;
     const std::size_t n = 48000;
     Stereo in;
-    in.left = sine(n, 300.0, 0.3);
-    in.right = sine(n, 2000.0, 0.2, 48000.0, 0.3);
+    in.left = sine (n, 300.0, 0.3);
+    in.right = sine (n, 2000.0, 0.2, 48000.0, 0.3);
     HarmonicEqParams dry = p;
     dry.mix = 0.0f;
     HarmonicEq eq, flat;
-    prepareWith(eq, p);
-    prepareWith(flat, dry);
+    prepareWith (eq, p);
+    prepareWith (flat, dry);
     ReferenceEngine model;
-    model.prepare(48000.0, p);
+    model.prepare (48000.0, p);
     Stereo a = in, b = in, c = in;
-    const auto schedule = [](std::size_t at, HarmonicEqParams& q) {
+    const auto schedule = [] (std::size_t at, HarmonicEqParams& q) {
         if (at == 14400)
-            q.bands[1].type = 0;  // to "Tube": the tone blend fades in
+            q.bands[1].type = 0; // to "Tube": the tone blend fades in
         if (at == 28800)
-            q.bands[3].frequency = 150.0f;  // crusher at its 1500 Hz floor
+            q.bands[3].frequency = 150.0f; // crusher at its 1500 Hz floor
         if (at == 38400)
             q.bands[1].type = 7;
     };
     for (std::size_t at = 0; at < n; at += 480)
     {
-        schedule(at, p);
-        schedule(at, dry);
-        eq.setParams(p);
-        flat.setParams(dry);
-        model.setParams(p);
-        eq.process(a.left.data() + at, a.right.data() + at, 480);
-        flat.process(c.left.data() + at, c.right.data() + at, 480);
-        model.process(b.left.data() + at, b.right.data() + at, 480);
+        schedule (at, p);
+        schedule (at, dry);
+        eq.setParams (p);
+        flat.setParams (dry);
+        model.setParams (p);
+        eq.process (a.left.data() + at, a.right.data() + at, 480);
+        flat.process (c.left.data() + at, c.right.data() + at, 480);
+        model.process (b.left.data() + at, b.right.data() + at, 480);
     }
     double difference = 0.0, harmonics = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         for (const auto& [x, y, z] : { std::tuple { a.left[i], b.left[i], c.left[i] }, std::tuple { a.right[i], b.right[i], c.right[i] } })
         {
-            difference += (double(x) - y) * (double(x) - y);
-            harmonics += (double(x) - z) * (double(x) - z);
+            difference += (double (x) - y) * (double (x) - y);
+            harmonics += (double (x) - z) * (double (x) - z);
         }
-    ASSERT_GT(harmonics, 1.0);  // the crusher has plenty to do
-    EXPECT_LT(std::sqrt(difference / harmonics), 1e-3);
+    ASSERT_GT (harmonics, 1.0); // the crusher has plenty to do
+    EXPECT_LT (std::sqrt (difference / harmonics), 1e-3);
 }

@@ -32,24 +32,24 @@ constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the hi
 constexpr float kVoiceDrive = 0.7f;
 
 // exp(-1 / (ms in samples))
-inline float timeCoef(float ms, float s)
+inline float timeCoef (float ms, float s)
 {
-    return std::exp(-1.0f / (ms * s * 0.001f));
+    return std::exp (-1.0f / (ms * s * 0.001f));
 }
 
-inline float onePolePole(float cutoffHz, float s)
+inline float onePolePole (float cutoffHz, float s)
 {
-    return std::exp(-2.0f * kPi * std::min(cutoffHz, 0.49f * s) / s);
+    return std::exp (-2.0f * kPi * std::min (cutoffHz, 0.49f * s) / s);
 }
 
-inline float follow(float env, float a, float attack, float release) noexcept
+inline float follow (float env, float a, float attack, float release) noexcept
 {
-    return flushTiny(a + (env - a) * (env < a ? attack : release));
+    return flushTiny (a + (env - a) * (env < a ? attack : release));
 }
 
-inline float onePole(float& state, float x, float pole) noexcept
+inline float onePole (float& state, float x, float pole) noexcept
 {
-    state = flushTiny((1.0f - pole) * x + pole * state);
+    state = flushTiny ((1.0f - pole) * x + pole * state);
     return state;
 }
 
@@ -78,10 +78,10 @@ public:
         float g = 0.0f, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
         float s1 = 0.0f, s2 = 0.0f;
 
-        void tune(float cutoffHz, float damping, float sampleRate);
+        void tune (float cutoffHz, float damping, float sampleRate);
         void clear() noexcept { s1 = s2 = 0.0f; }
-        float lowpass(float x) noexcept;
-        float highpass(float x) noexcept;
+        float lowpass (float x) noexcept;
+        float highpass (float x) noexcept;
     };
 
     // One exciter voice: band-limit, normalise by its envelope, shape with
@@ -94,23 +94,22 @@ public:
         float envelope = 0.0f;
         float cubicShare = 0.0f;
 
-        void set(double sampleRate, const SheenTuning& tuning);
+        void set (double sampleRate, const SheenTuning& tuning);
         void clear() noexcept;
-        float process(float x, float drive, float floor, float attack, float release) noexcept;
+        float process (float x, float drive, float floor, float attack, float release) noexcept;
     };
 
-
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
     void reset();
 
     // Amounts 0..1; each target is 1 - (1 - a)^2, so half the control gives 0.75.
-    void setAmounts(float mid, float high) noexcept;
+    void setAmounts (float mid, float high) noexcept;
 
     // Recomputes the three shelves for the mid and high gains in dB.
-    void updateShelves(float midDb, float highDb) noexcept;
+    void updateShelves (float midDb, float highDb) noexcept;
 
     // In place. Leaves the audio untouched while both amounts are 0.
-    void process(float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // RMS of the signal the exciter adds (output minus input).
     float getAirLevel() const noexcept { return airLevel; }
@@ -148,8 +147,8 @@ private:
         float lp4500 = 0.0f, lp2500 = 0.0f, lp7000 = 0.0f;
     };
 
-    static float shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept;
-    void computeShelf(ShelfCoefs& c, float cutoffHz, float damping, float gainDb) const noexcept;
+    static float shelf (const ShelfCoefs& c, ShelfState& st, float x) noexcept;
+    void computeShelf (ShelfCoefs& c, float cutoffHz, float damping, float gainDb) const noexcept;
 
     Channel channels[2];
     ShelfCoefs shelfCoefs[3];
@@ -175,40 +174,43 @@ private:
     double sampleRate = 48000.0;
 };
 
-inline void ScalarAirExciter::FilterSection::tune(float cutoffHz, float damping, float s)
+inline void ScalarAirExciter::FilterSection::tune (float cutoffHz, float damping, float s)
 {
-    float fc = std::min(cutoffHz, 0.42f * s);
+    float fc = std::min (cutoffHz, 0.42f * s);
     if (fc < 5.0f)
         fc = 5.0f;
     k = damping;
-    g = std::tan(kPi * fc / s);
+    g = std::tan (kPi * fc / s);
     a1 = 1.0f / ((g + k) * g + 1.0f);
     a2 = a1 * g;
     a3 = a2 * g;
 }
 
-inline float ScalarAirExciter::FilterSection::lowpass(float x) noexcept
+inline float ScalarAirExciter::FilterSection::lowpass (float x) noexcept
 {
-    return svfStep(x, a1, a2, a3, s1, s2).low;
+    float low;
+    svfStep (x, a1, a2, a3, s1, s2, low);
+    return low;
 }
 
-inline float ScalarAirExciter::FilterSection::highpass(float x) noexcept
+inline float ScalarAirExciter::FilterSection::highpass (float x) noexcept
 {
-    const SvfOut o = svfStep(x, a1, a2, a3, s1, s2);
-    return x - k * o.band - o.low;
+    float low;
+    const float band = svfStep (x, a1, a2, a3, s1, s2, low);
+    return x - k * band - low;
 }
 
-inline void ScalarAirExciter::Sheen::set(double sampleRate, const SheenTuning& tuning)
+inline void ScalarAirExciter::Sheen::set (double sampleRate, const SheenTuning& tuning)
 {
-    const float s = static_cast<float>(sampleRate);
-    sections[0].tune(tuning.highpassHz, kDampQ071, s);
-    sections[1].tune(tuning.lowpassHz, kDampQ054, s);
-    sections[2].tune(tuning.lowpassHz, kDampQ131, s);
-    sections[3].tune(tuning.lowpassHz, kDampQ054, s);
-    sections[4].tune(tuning.lowpassHz, kDampQ131, s);
-    sections[5].tune(tuning.postHighpassHz, kDampQ054, s);
-    sections[6].tune(tuning.postHighpassHz, kDampQ131, s);
-    sections[7].tune(tuning.postLowpassHz, kDampQ071, s);
+    const float s = static_cast<float> (sampleRate);
+    sections[0].tune (tuning.highpassHz, kDampQ071, s);
+    sections[1].tune (tuning.lowpassHz, kDampQ054, s);
+    sections[2].tune (tuning.lowpassHz, kDampQ131, s);
+    sections[3].tune (tuning.lowpassHz, kDampQ054, s);
+    sections[4].tune (tuning.lowpassHz, kDampQ131, s);
+    sections[5].tune (tuning.postHighpassHz, kDampQ054, s);
+    sections[6].tune (tuning.postHighpassHz, kDampQ131, s);
+    sections[7].tune (tuning.postLowpassHz, kDampQ071, s);
     cubicShare = tuning.cubicShare;
 }
 
@@ -219,45 +221,45 @@ inline void ScalarAirExciter::Sheen::clear() noexcept
     envelope = 0.0f;
 }
 
-inline float ScalarAirExciter::Sheen::process(float x, float drive, float floor, float attack, float release) noexcept
+inline float ScalarAirExciter::Sheen::process (float x, float drive, float floor, float attack, float release) noexcept
 {
-    float y = sections[0].highpass(x);
+    float y = sections[0].highpass (x);
     for (int i = 1; i <= 4; ++i)
-        y = sections[i].lowpass(y);
+        y = sections[i].lowpass (y);
 
-    envelope = follow(envelope, std::fabs(y), attack, release);
+    envelope = follow (envelope, std::fabs (y), attack, release);
 
     // Normalised by the band's own level, so the polynomials see a steady range.
-    const float u = std::clamp(drive * y / (floor + envelope + 1e-6f), -1.0f, 1.0f);
+    const float u = std::clamp (drive * y / (floor + envelope + 1e-6f), -1.0f, 1.0f);
     const float chebyshev3 = 4.0f * u * u * u - 3.0f * u;
     const float chebyshev2 = 2.0f * u * u - 1.0f;
     float z = (cubicShare * chebyshev3 + (1.0f - cubicShare) * chebyshev2) * envelope;
 
-    z = sections[5].highpass(z);
-    z = sections[6].highpass(z);
-    return sections[7].lowpass(z);
+    z = sections[5].highpass (z);
+    z = sections[6].highpass (z);
+    return sections[7].lowpass (z);
 }
 
-inline void ScalarAirExciter::prepare(double rate)
+inline void ScalarAirExciter::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0; // never divide by a non-positive rate
-    const float s = static_cast<float>(sampleRate);
+    const float s = static_cast<float> (sampleRate);
     for (auto& ch : channels)
     {
-        ch.midVoice.set(sampleRate, kMidTuning);
-        ch.highVoice.set(sampleRate, kHighTuning);
+        ch.midVoice.set (sampleRate, kMidTuning);
+        ch.highVoice.set (sampleRate, kHighTuning);
     }
-    pole4500 = onePolePole(4500.0f, s);
-    pole2500 = onePolePole(2500.0f, s);
-    pole7000 = onePolePole(7000.0f, s);
-    fastAttack = timeCoef(0.3f, s);
-    fastRelease = timeCoef(25.0f, s);
-    slowAttack = timeCoef(40.0f, s);
-    slowRelease = timeCoef(250.0f, s);
-    voiceAttack = timeCoef(0.5f, s);
-    voiceRelease = timeCoef(40.0f, s);
-    airPowerCoef = timeCoef(100.0f, s);
-    smoothCoef = timeCoef(30.0f, s);
+    pole4500 = onePolePole (4500.0f, s);
+    pole2500 = onePolePole (2500.0f, s);
+    pole7000 = onePolePole (7000.0f, s);
+    fastAttack = timeCoef (0.3f, s);
+    fastRelease = timeCoef (25.0f, s);
+    slowAttack = timeCoef (40.0f, s);
+    slowRelease = timeCoef (250.0f, s);
+    voiceAttack = timeCoef (0.5f, s);
+    voiceRelease = timeCoef (40.0f, s);
+    airPowerCoef = timeCoef (100.0f, s);
+    smoothCoef = timeCoef (30.0f, s);
     reset();
 }
 
@@ -278,26 +280,26 @@ inline void ScalarAirExciter::reset()
     midAmount = midTarget;
     highAmount = highTarget;
     midFactor = highFactor = 1.0f;
-    updateShelves(0.0f, 0.0f);
+    updateShelves (0.0f, 0.0f);
     resetDone = true;
 }
 
-inline void ScalarAirExciter::setAmounts(float mid, float high) noexcept
+inline void ScalarAirExciter::setAmounts (float mid, float high) noexcept
 {
-    auto curve = [](float a) {
-        a = a > 0.0f ? std::min(a, 1.0f) : 0.0f; // NaN counts as 0
+    auto curve = [] (float a) {
+        a = a > 0.0f ? std::min (a, 1.0f) : 0.0f; // NaN counts as 0
         const float rest = 1.0f - a;
         return 1.0f - rest * rest;
     };
-    midTarget = curve(mid);
-    highTarget = curve(high);
+    midTarget = curve (mid);
+    highTarget = curve (high);
 }
 
-inline void ScalarAirExciter::computeShelf(ShelfCoefs& c, float cutoffHz, float k, float gainDb) const noexcept
+inline void ScalarAirExciter::computeShelf (ShelfCoefs& c, float cutoffHz, float k, float gainDb) const noexcept
 {
-    const float s = static_cast<float>(sampleRate);
-    const float A = std::pow(10.0f, gainDb / 40.0f);
-    const float g = std::sqrt(A) * std::tan(kPi * std::min(cutoffHz, 0.45f * s) / s);
+    const float s = static_cast<float> (sampleRate);
+    const float A = std::pow (10.0f, gainDb / 40.0f);
+    const float g = std::sqrt (A) * std::tan (kPi * std::min (cutoffHz, 0.45f * s) / s);
     c.a1 = 1.0f / ((g + k) * g + 1.0f);
     c.a2 = c.a1 * g;
     c.a3 = c.a2 * g;
@@ -306,24 +308,25 @@ inline void ScalarAirExciter::computeShelf(ShelfCoefs& c, float cutoffHz, float 
     c.m2 = 1.0f - A * A;
 }
 
-inline void ScalarAirExciter::updateShelves(float midDb, float highDb) noexcept
+inline void ScalarAirExciter::updateShelves (float midDb, float highDb) noexcept
 {
     const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
     for (int i = 0; i < 3; ++i)
-        computeShelf(shelfCoefs[i], kShelfCutoffs[i], kShelfDamping[i], gains[i]);
+        computeShelf (shelfCoefs[i], kShelfCutoffs[i], kShelfDamping[i], gains[i]);
 }
 
-inline float ScalarAirExciter::shelf(const ShelfCoefs& c, ShelfState& st, float x) noexcept
+inline float ScalarAirExciter::shelf (const ShelfCoefs& c, ShelfState& st, float x) noexcept
 {
-    const SvfOut o = svfStep(x, c.a1, c.a2, c.a3, st.s1, st.s2);
-    return c.m0 * x + c.m1 * o.band + c.m2 * o.low;
+    float low;
+    const float band = svfStep (x, c.a1, c.a2, c.a3, st.s1, st.s2, low);
+    return c.m0 * x + c.m1 * band + c.m2 * low;
 }
 
-inline void ScalarAirExciter::process(float* left, float* right, int numSamples) noexcept
+inline void ScalarAirExciter::process (float* left, float* right, int numSamples) noexcept
 {
     if (midTarget == 0.0f && highTarget == 0.0f && midAmount == 0.0f && highAmount == 0.0f)
     {
-        if (!resetDone)
+        if (! resetDone)
             reset();
         airPower = 0.0f;
         airLevel = 0.0f;
@@ -336,12 +339,12 @@ inline void ScalarAirExciter::process(float* left, float* right, int numSamples)
     {
         const float in[2] = { left[i], right[i] };
 
-        auto smooth = [this](float current, float target) {
+        auto smooth = [this] (float current, float target) {
             const float next = target + (current - target) * smoothCoef;
-            return std::fabs(next - target) < 1e-7f ? target : next;
+            return std::fabs (next - target) < 1e-7f ? target : next;
         };
-        midAmount = smooth(midAmount, midTarget);
-        highAmount = smooth(highAmount, highTarget);
+        midAmount = smooth (midAmount, midTarget);
+        highAmount = smooth (highAmount, highTarget);
 
         // Detectors: content above 4.5 kHz against the full band, and the
         // two upper bands each exciter listens to.
@@ -350,40 +353,40 @@ inline void ScalarAirExciter::process(float* left, float* right, int numSamples)
         {
             Channel& ch = channels[c];
             const float x = in[c];
-            dHi = std::max(dHi, std::fabs(x - onePole(ch.lp4500, x, pole4500)));
-            dAll = std::max(dAll, std::fabs(x));
-            b1 = std::max(b1, std::fabs(x - onePole(ch.lp2500, x, pole2500)));
-            b2 = std::max(b2, std::fabs(x - onePole(ch.lp7000, x, pole7000)));
+            dHi = std::max (dHi, std::fabs (x - onePole (ch.lp4500, x, pole4500)));
+            dAll = std::max (dAll, std::fabs (x));
+            b1 = std::max (b1, std::fabs (x - onePole (ch.lp2500, x, pole2500)));
+            b2 = std::max (b2, std::fabs (x - onePole (ch.lp7000, x, pole7000)));
         }
-        detector.first = follow(detector.first, dHi, fastAttack, fastRelease);
-        detector.second = follow(detector.second, dAll, fastAttack, fastRelease);
-        bandFast.first = follow(bandFast.first, b1, fastAttack, fastRelease);
-        bandFast.second = follow(bandFast.second, b2, fastAttack, fastRelease);
-        bandSlow.first = follow(bandSlow.first, b1, slowAttack, slowRelease);
-        bandSlow.second = follow(bandSlow.second, b2, slowAttack, slowRelease);
+        detector.first = follow (detector.first, dHi, fastAttack, fastRelease);
+        detector.second = follow (detector.second, dAll, fastAttack, fastRelease);
+        bandFast.first = follow (bandFast.first, b1, fastAttack, fastRelease);
+        bandFast.second = follow (bandFast.second, b2, fastAttack, fastRelease);
+        bandSlow.first = follow (bandSlow.first, b1, slowAttack, slowRelease);
+        bandSlow.second = follow (bandSlow.second, b2, slowAttack, slowRelease);
 
         // Already bright material needs less air.
         const float brightness = detector.first / (detector.second + 1e-5f);
-        const float guard = 1.0f / (1.0f + 4.0f * std::max(0.0f, brightness - 0.55f));
+        const float guard = 1.0f / (1.0f + 4.0f * std::max (0.0f, brightness - 0.55f));
 
         // Transients (fast above slow) and loud upper bands lower the factor.
-        auto adaptive = [guard](float fast, float slow) {
-            const float r = std::min(1.0f, (slow + 1e-5f) / (fast + 1e-5f));
-            return guard * (1.0f - 0.6f * (1.0f - r * r)) / (1.0f + 3.0f * std::max(fast, slow));
+        auto adaptive = [guard] (float fast, float slow) {
+            const float r = std::min (1.0f, (slow + 1e-5f) / (fast + 1e-5f));
+            return guard * (1.0f - 0.6f * (1.0f - r * r)) / (1.0f + 3.0f * std::max (fast, slow));
         };
-        midFactor = adaptive(bandFast.first, bandSlow.first);
-        highFactor = adaptive(bandFast.second, bandSlow.second);
+        midFactor = adaptive (bandFast.first, bandSlow.first);
+        highFactor = adaptive (bandFast.second, bandSlow.second);
 
         // Shelf gains fall at once and recover over 30 ms.
-        auto glide = [this](float current, float target) {
+        auto glide = [this] (float current, float target) {
             return current > target ? target : target + (current - target) * smoothCoef;
         };
-        midShelfDb = glide(midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
-        highShelfDb = glide(highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
+        midShelfDb = glide (midShelfDb, 12.0f * midAmount * (0.35f + 0.65f * midFactor));
+        highShelfDb = glide (highShelfDb, 14.0f * highAmount * (0.35f + 0.65f * highFactor));
 
         if (--shelfCountdown < 0)
         {
-            updateShelves(midShelfDb, highShelfDb);
+            updateShelves (midShelfDb, highShelfDb);
             shelfCountdown = 3;
         }
 
@@ -395,18 +398,18 @@ inline void ScalarAirExciter::process(float* left, float* right, int numSamples)
         {
             Channel& ch = channels[c];
             const float x = in[c];
-            float o = shelf(shelfCoefs[0], ch.shelves[0], x);
-            o = shelf(shelfCoefs[1], ch.shelves[1], o);
-            o = shelf(shelfCoefs[2], ch.shelves[2], o);
-            o += midMix * ch.midVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
-            o += highMix * ch.highVoice.process(x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
+            float o = shelf (shelfCoefs[0], ch.shelves[0], x);
+            o = shelf (shelfCoefs[1], ch.shelves[1], o);
+            o = shelf (shelfCoefs[2], ch.shelves[2], o);
+            o += midMix * ch.midVoice.process (x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
+            o += highMix * ch.highVoice.process (x, kVoiceDrive, voiceFloor, voiceAttack, voiceRelease);
             const float diff = o - x;
             added += diff * diff;
             io[c][i] = o;
         }
-        airPower = flushTiny(airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
+        airPower = flushTiny (airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added);
     }
-    airLevel = std::sqrt(airPower);
+    airLevel = std::sqrt (airPower);
 }
 
 } // namespace veltrane::dsp::test

@@ -1,0 +1,23 @@
+#pragma once
+
+// Half-band stage kernels in eight-lane registers, for four-lane chains:
+// each register holds the same section of both paths, or of two chains, so
+// a stage takes half the instructions. Compiled for AVX2 in a unit of its
+// own; these return null unless that form is in use.
+
+#include "dsp/HalfBandStage.h"
+#include "dsp/Lanes.h"
+
+namespace veltrane::dsp::halfband
+{
+
+using WideUpRun = void (*) (BasicHalfBandStage<Lanes>* const*, const Lanes* const*, Lanes* const*, int) noexcept;
+using WideDownRun = void (*) (BasicHalfBandStage<Lanes>* const*, Lanes* const*, int) noexcept;
+
+inline constexpr int kMaxWideChains = 3;
+
+// The kernel for `chains` (1..kMaxWideChains) side by side and `count` coefficients.
+WideUpRun wideUpRun (int chains, int count) noexcept;
+WideDownRun wideDownRun (int chains, int count) noexcept;
+
+} // namespace veltrane::dsp::halfband

@@ -1,0 +1,121 @@
+#include "dsp/SimdForm.h"
+
+#include "dsp/ChannelKernel.h"
+#include "dsp/HalfBandWide.h"
+#include "dsp/HarmonicMeter.h"
+#include "dsp/LaneShaper.h"
+
+#include <array>
+#include <atomic>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELTRANE_X86 1
+#else
+#define VELTRANE_X86 0
+#endif
+
+namespace veltrane::dsp
+{
+
+#if VELTRANE_X86
+// In HalfBandAvx2.cpp, built for AVX2.
+namespace halfband::avx2
+{
+extern const std::array<WideUpRun, HalfBandCoefs::kMaxCoefs + 1> kUpRuns[kMaxWideChains];
+extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMaxWideChains];
+} // namespace halfband::avx2
+namespace lanecurves::avx2
+{
+extern const std::array<PairRun, kNumSaturationTypes> kQuadRuns[2];
+} // namespace lanecurves::avx2
+namespace meter::avx2
+{
+extern const WideDetectorRun kTrackDetectors;
+} // namespace meter::avx2
+namespace tails::avx2
+{
+extern const WideTailsRun kTailsPair;
+} // namespace tails::avx2
+#endif
+
+namespace
+{
+SimdForm widestSupported() noexcept
+{
+#if VELTRANE_X86
+    return __builtin_cpu_supports ("avx2") ? SimdForm::avx2 : SimdForm::sse;
+#else
+    return SimdForm::scalar;
+#endif
+}
+
+// Chosen once, before any audio runs (the engine's constructor asks).
+std::atomic<SimdForm>& form() noexcept
+{
+    static std::atomic<SimdForm> chosen { widestSupported() };
+    return chosen;
+}
+
+// Whether the half-band tables hold a kernel for a call.
+[[maybe_unused]] bool wideServes (int chains, int count) noexcept
+{
+    return chains >= 1 && chains <= halfband::kMaxWideChains && count >= 0 && count <= HalfBandCoefs::kMaxCoefs;
+}
+} // namespace
+
+SimdForm activeSimdForm() noexcept { return form().load (std::memory_order_relaxed); }
+
+bool simdFormSupported (SimdForm f) noexcept
+{
+#if VELTRANE_X86
+    return f == SimdForm::sse || (f == SimdForm::avx2 && widestSupported() == SimdForm::avx2);
+#else
+    return f == SimdForm::scalar;
+#endif
+}
+
+const char* simdFormName (SimdForm f) noexcept
+{
+    switch (f)
+    {
+        case SimdForm::avx2: return "AVX2";
+        case SimdForm::sse: return "SSE";
+        default: return "scalar";
+    }
+}
+
+bool useSimdForm (SimdForm f) noexcept
+{
+    if (! simdFormSupported (f))
+        return false;
+    form().store (f, std::memory_order_relaxed);
+    return true;
+}
+
+#if VELTRANE_X86
+#define VELTRANE_WHEN_AVX2(pointer) (activeSimdForm() == SimdForm::avx2 ? (pointer) : nullptr)
+#else
+#define VELTRANE_WHEN_AVX2(pointer) nullptr
+#endif
+
+const lanecurves::PairRun* lanecurves::widePairRuns (int pair) noexcept
+{
+    return pair == 0 || pair == 1 ? VELTRANE_WHEN_AVX2 (avx2::kQuadRuns[pair].data()) : nullptr;
+}
+
+WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
+
+WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
+
+halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
+{
+    return wideServes (chains, count) ? VELTRANE_WHEN_AVX2 (avx2::kUpRuns[chains - 1][(std::size_t) count]) : nullptr;
+}
+
+halfband::WideDownRun halfband::wideDownRun (int chains, int count) noexcept
+{
+    return wideServes (chains, count) ? VELTRANE_WHEN_AVX2 (avx2::kDownRuns[chains - 1][(std::size_t) count])
+                                      : nullptr;
+}
+
+} // namespace veltrane::dsp

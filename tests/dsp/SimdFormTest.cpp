@@ -1,0 +1,187 @@
+// Every vector form of the engine computes the same bits: the same random
+// automation and input through each form the processor supports, compared
+// bit for bit, output and measurements. A form this processor cannot run is
+// reported as skipped.
+
+#include "EngineTestSupport.h"
+#include "SeededRandom.h"
+
+#include "dsp/Oversampling.h"
+#include "dsp/Saturation.h"
+#include "dsp/SimdForm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace veltrane::dsp;
+using namespace veltrane::dsp::test;
+
+namespace
+{
+// The form every other is compared with: the baseline of the processor family.
+SimdForm baselineForm()
+{
+    return simdFormSupported (SimdForm::sse) ? SimdForm::sse : SimdForm::scalar;
+}
+
+// Switches to a form for one scope.
+struct FormScope
+{
+    SimdForm before = activeSimdForm();
+    explicit FormScope (SimdForm form) { EXPECT_TRUE (useSimdForm (form)); }
+    ~FormScope() { useSimdForm (before); }
+};
+
+void randomRecord (HarmonicEqParams& p, SeededRandom& r)
+{
+    for (auto& b : p.bands)
+    {
+        b.enabled = ! r.chance (0.1f);
+        b.frequency = r.uniform (20.0f, 20000.0f);
+        b.gain = r.chance (0.3f) ? 0.0f : r.uniform (-12.0f, 18.0f);
+        b.q = r.uniform (0.1f, 10.0f);
+        b.type = r.pick (kNumSaturationTypes);
+        b.channel = r.pick (5);
+        b.solo = r.chance (0.05f);
+        b.listen = r.chance (0.05f);
+    }
+    p.driveMode = r.pick (3);
+    p.deEmphasis = r.chance (0.5f);
+    p.quality = r.pick (3);
+    p.airMid = r.chance (0.5f) ? 0.0f : r.unit();
+    p.airHigh = r.chance (0.5f) ? 0.0f : r.unit();
+    p.mix = r.uniform (0.0f, 100.0f);
+}
+
+// Every output sample and every reading after each block, as one list of floats.
+std::vector<float> render (SimdForm form, std::uint32_t seed, double rate)
+{
+    const FormScope scope (form);
+    SeededRandom r { seed };
+    HarmonicEqParams p;
+    randomRecord (p, r);
+    HarmonicEq eq;
+    prepareWith (eq, p, rate);
+    std::vector<float> trace, left (512), right (512);
+    double t = 0.0;
+    for (int block = 0; block < 150; ++block)
+    {
+        if (r.chance (0.15f))
+            randomRecord (p, r);
+        eq.setParams (p);
+        const int n = 1 + r.pick (512);
+        for (int i = 0; i < n; ++i, t += 1.0)
+        {
+            const float noise = r.uniform (-0.3f, 0.3f);
+            left[(size_t) i] = static_cast<float> (0.5 * std::sin (0.031 * t)) + noise;
+            right[(size_t) i] = static_cast<float> (0.4 * std::sin (0.0071 * t)) - noise;
+        }
+        if (block == 70) // hostile input too
+            left[0] = std::numeric_limits<float>::quiet_NaN(), right[1] = 1e-39f;
+        eq.process (left.data(), right.data(), n);
+        trace.insert (trace.end(), left.begin(), left.begin() + n);
+        trace.insert (trace.end(), right.begin(), right.begin() + n);
+        for (int b = 0; b < numBands; ++b)
+        {
+            for (const float v : { eq.getBandLevel (b), eq.getBandDistortion (b), eq.getBandThd (b), eq.getBandEvenRatio (b) })
+                trace.push_back (v);
+            for (int k = 0; k < 4; ++k)
+                trace.push_back (eq.getBandHarmonic (b, k));
+        }
+        trace.push_back (eq.getOutputThd());
+        trace.push_back (eq.getAirLevel());
+    }
+    return trace;
+}
+
+void rendersTheBaselineBits (SimdForm form)
+{
+    if (! simdFormSupported (form))
+        GTEST_SKIP() << "this processor cannot run the " << simdFormName (form) << " form: not compared";
+    for (const auto& [seed, rate] : { std::pair { 1u, 48000.0 }, std::pair { 2u, 44100.0 }, std::pair { 3u, 96000.0 },
+                                      std::pair { 4u, 48000.0 }, std::pair { 5u, 48000.0 }, std::pair { 6u, 88200.0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << "seed " << seed << ", " << rate << " Hz");
+        const auto expected = render (baselineForm(), seed, rate);
+        const auto got = render (form, seed, rate);
+        ASSERT_EQ (got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (std::memcmp (&got[i], &expected[i], sizeof (float)), 0)
+                << "value " << i << ": " << got[i] << " against " << expected[i];
+    }
+}
+} // namespace
+
+TEST (SimdForms, TheWidestSupportedFormIsChosen)
+{
+    const SimdForm widest = simdFormSupported (SimdForm::avx2) ? SimdForm::avx2 : baselineForm();
+    EXPECT_EQ (activeSimdForm(), widest) << simdFormName (activeSimdForm());
+    EXPECT_TRUE (simdFormSupported (activeSimdForm()));
+}
+
+TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
+
+// The half-band stages alone, one to three chains side by side, every stage
+// count, with loud, tiny, denormal and silent input.
+TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    using Chain = BasicOversamplingChain<Lanes>;
+    constexpr int kMax = Chain::kMaxChainsAtOnce;
+    constexpr int kLength = Chain::kMaxRun * kMaxOversampledLength;
+    for (int count = 1; count <= kMax; ++count)
+        for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
+        {
+            SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages");
+            Chain wide[kMax], base[kMax];
+            Chain* wides[kMax];
+            Chain* bases[kMax];
+            for (int c = 0; c < count; ++c)
+            {
+                wide[c].setStages (stages), base[c].setStages (stages);
+                wides[c] = &wide[c], bases[c] = &base[c];
+            }
+            SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
+            for (int i = 0; i < 2000; i += Chain::kMaxRun)
+            {
+                const float scale = (i / 400) % 4 == 0 ? 2.0f : ((i / 400) % 4 == 1 ? 3e-20f : ((i / 400) % 4 == 2 ? 1e-42f : 0.0f));
+                Lanes x[kMax][Chain::kMaxRun];
+                Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
+                const Lanes* xs[kMax];
+                Lanes* ups[2][kMax];
+                Lanes* ys[2][kMax];
+                for (int c = 0; c < count; ++c)
+                {
+                    for (auto& v : x[c])
+                        v = Lanes { r.centred (scale), r.centred (scale), r.centred (scale), r.centred (scale) };
+                    xs[c] = x[c];
+                    for (int f = 0; f < 2; ++f)
+                        ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                }
+                const int n = Chain::kMaxRun;
+                {
+                    const FormScope scope (SimdForm::avx2);
+                    Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                }
+                {
+                    const FormScope scope (baselineForm());
+                    Chain::upsampleRuns (bases, count, xs, n, ups[1]);
+                }
+                ASSERT_EQ (std::memcmp (up[0], up[1], sizeof (Lanes) * kLength * (size_t) count), 0) << "up at " << i;
+                {
+                    const FormScope scope (SimdForm::avx2);
+                    Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
+                }
+                {
+                    const FormScope scope (baselineForm());
+                    Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
+                }
+                ASSERT_EQ (std::memcmp (y[0], y[1], sizeof (Lanes) * Chain::kMaxRun * (size_t) count), 0) << "down at " << i;
+            }
+        }
+}
