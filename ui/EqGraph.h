@@ -3,8 +3,8 @@
 #include "ui/Embers.h"
 #include "ui/GraphCache.h"
 #include "ui/HeatProfile.h"
-#include "ui/SpectrumAnalyser.h"
-#include "ui/SpectrumFill.h"
+#include "ui/Analyser.h"
+#include "ui/AnalyserFill.h"
 #include "ui/Sparkles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,7 +81,7 @@ public:
     const std::array<float, numPoints>& getBandCurve (int band) const noexcept { return bandCurves[(size_t) band]; }
     const std::array<float, numPoints>& getSumCurve() const noexcept { return sumCurve; }
     const HeatProfile& getHeatProfile() const noexcept { return profile; }
-    const SpectrumAnalyser& getAnalyser() const noexcept { return analyser; }
+    const Analyser& getAnalyser() const noexcept { return analyser; }
     const EmberField& getEmbers() const noexcept { return embers; }
     const SparkleField& getSparkles() const noexcept { return sparkles; }
     int getHoverBand() const noexcept { return hoverBand; }
@@ -156,7 +156,7 @@ private:
     // Painting, one function per layer (EqGraphPaint.cpp).
     void paintPanel (juce::Graphics& g);
     void paintFlash (juce::Graphics& g);
-    void paintSpectrumFill (juce::Graphics& g);
+    void paintAnalyserFill (juce::Graphics& g);
     void paintGrid (juce::Graphics& g);
     void paintBandAreas (juce::Graphics& g);
     void paintSpectrumLine (juce::Graphics& g);
@@ -196,7 +196,7 @@ private:
     float dragFrequency = 0.0f, dragGain = 0.0f;
 
     std::array<float, numBands> heat {};
-    SpectrumAnalyser analyser;
+    Analyser analyser;
     HeatProfile profile;
     std::array<float, numBands> waveLevel {}, waveAmplitude {};
     float wavePhase = 0.0f;
@@ -209,7 +209,7 @@ private:
     // range are kept as images; the rest reuses these paths and gradients.
     std::uint32_t paintedLayers = allLayers;
     GraphCache backCache, sumCache;
-    SpectrumFill spectrumFill;
+    AnalyserFill spectrumFill;
     bool picturesEnabled = true;
     juce::Path scratchPath, clipPath;
     juce::Rectangle<float> clipBounds;

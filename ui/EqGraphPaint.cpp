@@ -107,7 +107,7 @@ void EqGraph::paint (juce::Graphics& g)
     const bool spectrum = analyser.isActive();
     const bool spectrumAtCorner = spectrum && reachesCorner (analyser.line().getBounds().expanded (5.0f));
     if (layer (spectrumFillLayer) && spectrum)
-        clipped (spectrumAtCorner, [this] (juce::Graphics& c) { paintSpectrumFill (c); });
+        clipped (spectrumAtCorner, [this] (juce::Graphics& c) { paintAnalyserFill (c); });
     if (layer (gridLayer))
         paintGrid (g);
     // Drawn directly: the five translucent fills and outlines overlap, and
@@ -179,7 +179,7 @@ void EqGraph::paintFlash (juce::Graphics& g)
     g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
 }
 
-void EqGraph::paintSpectrumFill (juce::Graphics& g)
+void EqGraph::paintAnalyserFill (juce::Graphics& g)
 {
     fillHeatGradient (heatFillGradient, 0.0f, 0.42f, 1.0f);
     if (sinkGradient.getNumColours() == 0)

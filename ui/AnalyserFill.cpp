@@ -1,4 +1,4 @@
-#include "ui/SpectrumFill.h"
+#include "ui/AnalyserFill.h"
 
 #include "ui/GraphCache.h"
 
@@ -21,7 +21,7 @@ void paintStrip (juce::Image& strip, const juce::AffineTransform& toImage, juce:
 }
 } // namespace
 
-bool SpectrumFill::draw (juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area,
+bool AnalyserFill::draw (juce::Graphics& g, const juce::Path& path, juce::Rectangle<float> area,
                          juce::Rectangle<float> edge, const juce::ColourGradient& across, std::uint64_t acrossKey, const juce::ColourGradient& down)
 {
     auto* transform = deviceTransformOf (g);

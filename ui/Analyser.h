@@ -19,7 +19,7 @@ namespace veltrane::ui
 // The graph's output analyser: drains the processor's analysis ring, keeps
 // the last 2048 samples, and turns them into 1024 smoothed dB bins and the
 // spectrum paths the graph paints. Message thread only; allocates only when built.
-class SpectrumAnalyser
+class Analyser
 {
 public:
     static constexpr int fftOrder = 11;
@@ -29,8 +29,8 @@ public:
     static constexpr int numPathPoints = 390; // x = 0, 3, .. 1167
     static constexpr float floorDb = -96.0f;
 
-    SpectrumAnalyser();
-    ~SpectrumAnalyser();
+    Analyser();
+    ~Analyser();
 
     // Pops what the audio thread wrote (at most one ring's worth) and updates
     // the bins; returns the number of samples taken.

@@ -1,32 +1,32 @@
 // The graph's analyser: bin ballistics, draining the processor's ring, and the
 // spectrum path's treatment of frequencies above Nyquist.
 
-#include "ui/SpectrumAnalyser.h"
+#include "ui/Analyser.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using veltrane::ui::SpectrumAnalyser;
+using veltrane::ui::Analyser;
 
 namespace
 {
 // A sine that completes a whole number of cycles in the transform: all its
 // energy lands in bin `bin`.
-std::vector<float> binSine (int bin, float amplitude, int n = SpectrumAnalyser::fftSize)
+std::vector<float> binSine (int bin, float amplitude, int n = Analyser::fftSize)
 {
     std::vector<float> samples ((size_t) n);
     for (int i = 0; i < n; ++i)
         samples[(size_t) i] = amplitude * std::sin (juce::MathConstants<float>::twoPi * (float) bin * (float) i
-                                                    / (float) SpectrumAnalyser::fftSize);
+                                                    / (float) Analyser::fftSize);
     return samples;
 }
 } // namespace
 
-TEST (SpectrumAnalyser, BinsRiseBy55PercentAndFallAtMost1point6DecibelsPerTick)
+TEST (Analyser, BinsRiseBy55PercentAndFallAtMost1point6DecibelsPerTick)
 {
-    SpectrumAnalyser analyser;
+    Analyser analyser;
     EXPECT_FALSE (analyser.isActive());
     for (float v : analyser.bins())
         ASSERT_FLOAT_EQ (v, -96.0f);
@@ -53,29 +53,29 @@ TEST (SpectrumAnalyser, BinsRiseBy55PercentAndFallAtMost1point6DecibelsPerTick)
     EXPECT_FALSE (analyser.isActive());
 
     // Non-finite samples count as silence.
-    std::vector<float> bad ((size_t) SpectrumAnalyser::fftSize, std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> bad ((size_t) Analyser::fftSize, std::numeric_limits<float>::quiet_NaN());
     analyser.analyse (bad.data(), (int) bad.size());
     for (float v : analyser.bins())
         ASSERT_FLOAT_EQ (v, -96.0f);
 }
 
-TEST (SpectrumAnalyser, DrainsAtMostOneRingAndLeavesTheReadIndexAtTheWriteIndex)
+TEST (Analyser, DrainsAtMostOneRingAndLeavesTheReadIndexAtTheWriteIndex)
 {
-    SpectrumAnalyser analyser;
-    std::vector<float> ring ((size_t) SpectrumAnalyser::ringSize, 0.5f);
+    Analyser analyser;
+    std::vector<float> ring ((size_t) Analyser::ringSize, 0.5f);
     std::atomic<std::int32_t> readPos { 8000 }, writePos { 100 }; // wrapped: 292 samples waiting
     EXPECT_EQ (analyser.drain (ring.data(), readPos, writePos), 292);
     EXPECT_EQ (readPos.load(), 100);
     EXPECT_EQ (analyser.drain (ring.data(), readPos, writePos), 0);
 }
 
-TEST (SpectrumAnalyser, AtThirtyTwoKilohertzPointsAboveNyquistReadTheFloor)
+TEST (Analyser, AtThirtyTwoKilohertzPointsAboveNyquistReadTheFloor)
 {
     // The same loud spectrum drawn at 32 kHz and a silent one: from x = 1134 on
     // (lower edge at or above 16 kHz) every cell reads -96 dB, so once the
     // smoothing's reach (two points each way) is past, the two paths agree.
-    SpectrumAnalyser loud, silent;
-    std::vector<float> noise ((size_t) SpectrumAnalyser::fftSize);
+    Analyser loud, silent;
+    std::vector<float> noise ((size_t) Analyser::fftSize);
     juce::Random random (3);
     for (auto& v : noise)
         v = random.nextFloat() - 0.5f;
@@ -86,9 +86,9 @@ TEST (SpectrumAnalyser, AtThirtyTwoKilohertzPointsAboveNyquistReadTheFloor)
 
     const auto& a = loud.points();
     const auto& b = silent.points();
-    ASSERT_EQ ((int) a.size(), SpectrumAnalyser::numPathPoints);
+    ASSERT_EQ ((int) a.size(), Analyser::numPathPoints);
     EXPECT_FLOAT_EQ (a.back().x, 1167.0f);
-    for (int k = 380; k < SpectrumAnalyser::numPathPoints; ++k) // x = 1140 ..
+    for (int k = 380; k < Analyser::numPathPoints; ++k) // x = 1140 ..
         EXPECT_FLOAT_EQ (a[(size_t) k].y, b[(size_t) k].y) << "x = " << a[(size_t) k].x;
     for (int k : { 300, 360, 376 }) // x = 900, 1080, 1128: below Nyquist, the noise shows
         EXPECT_LT (a[(size_t) k].y, b[(size_t) k].y - 20.0f) << "x = " << a[(size_t) k].x;

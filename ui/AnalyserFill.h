@@ -15,7 +15,7 @@ namespace veltrane::ui
 // it in a single pass. Returns false where it cannot (not the software
 // renderer, or a rectangle not aligned to device pixels): the caller then
 // fills twice.
-class SpectrumFill
+class AnalyserFill
 {
 public:
     // `edge` (inside `area`) is where the path's outline crosses whole pixel

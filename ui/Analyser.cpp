@@ -1,4 +1,4 @@
-#include "ui/SpectrumAnalyser.h"
+#include "ui/Analyser.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,7 +20,7 @@ float frequencyAt (float x)
 }
 } // namespace
 
-SpectrumAnalyser::SpectrumAnalyser() : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
+Analyser::Analyser() : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
 {
     // Hann window scaled to a mean of 1, so a full-scale sine reads 0 dB after / 512.
     double sum = 0.0;
@@ -37,9 +37,9 @@ SpectrumAnalyser::SpectrumAnalyser() : fft (std::make_unique<juce::dsp::FFT> (ff
     spectrumFill.preallocateSpace (6 * numPathPoints + 12);
 }
 
-SpectrumAnalyser::~SpectrumAnalyser() = default;
+Analyser::~Analyser() = default;
 
-int SpectrumAnalyser::drain (const float* ring, std::atomic<std::int32_t>& readPos,
+int Analyser::drain (const float* ring, std::atomic<std::int32_t>& readPos,
                              const std::atomic<std::int32_t>& writePos)
 {
     const int end = writePos.load (std::memory_order_acquire);
@@ -60,7 +60,7 @@ int SpectrumAnalyser::drain (const float* ring, std::atomic<std::int32_t>& readP
     return taken;
 }
 
-void SpectrumAnalyser::analyse (const float* samples, int numSamples)
+void Analyser::analyse (const float* samples, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
         push (samples[i]);
@@ -70,13 +70,13 @@ void SpectrumAnalyser::analyse (const float* samples, int numSamples)
         decay();
 }
 
-void SpectrumAnalyser::push (float sample) noexcept
+void Analyser::push (float sample) noexcept
 {
     history[(size_t) historyPos] = std::isfinite (sample) ? sample : 0.0f;
     historyPos = (historyPos + 1) % fftSize;
 }
 
-void SpectrumAnalyser::transform()
+void Analyser::transform()
 {
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = history[(size_t) ((historyPos + i) % fftSize)] * window[(size_t) i];
@@ -95,7 +95,7 @@ void SpectrumAnalyser::transform()
     }
 }
 
-void SpectrumAnalyser::decay() noexcept
+void Analyser::decay() noexcept
 {
     active = false;
     for (auto& v : spectrumBins)
@@ -105,7 +105,7 @@ void SpectrumAnalyser::decay() noexcept
     }
 }
 
-void SpectrumAnalyser::buildPath (double sampleRate)
+void Analyser::buildPath (double sampleRate)
 {
     const float rate = (float) sampleRate;
     const float binsPerHz = (float) fftSize / rate;
