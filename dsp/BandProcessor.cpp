@@ -73,17 +73,36 @@ inline float modeInput (int mode, float l, float r)
 void HarmonicEq::Impl::advanceBandRamps (int b, int n)
 {
     Band& band = bands[b];
+    const bool channelUp = band.channel == band.targetChannel;
+    const float channelEnd = channelUp ? 1.0f : 0.0f, soloEnd = band.solo ? 1.0f : 0.0f;
+    const float listenEnd = band.listen ? 1.0f : 0.0f;
+    if (band.typePosition == 1.0f && band.channelFade == channelEnd && band.soloFade == soloEnd
+        && band.listenFade == listenEnd)
+    {
+        // Every fade is at its end, where a step leaves it (as the constant,
+        // so a -0 reads as the +0 a step makes).
+        band.channelFade = channelEnd, band.soloFade = soloEnd, band.listenFade = listenEnd;
+        std::fill_n (typeRamp[b], n, 1.0f);
+        std::fill_n (channelRamp[b], n, channelEnd);
+        std::fill_n (soloRamp[b], n, soloEnd);
+        std::fill_n (listenRamp[b], n, listenEnd);
+        monitoredRun[b] = band.solo || band.listen;
+        return;
+    }
+    bool monitored = false;
     for (int i = 0; i < n; ++i)
     {
         typeRamp[b][i] = band.typePosition;
         band.typePosition = std::min (1.0f, band.typePosition + rc.typeFadeStep);
-        band.channelFade = towards (band.channelFade, band.channel == band.targetChannel, rc.channelFadeStep);
+        band.channelFade = towards (band.channelFade, channelUp, rc.channelFadeStep);
         band.soloFade = towards (band.soloFade, band.solo, rc.monitorFadeStep);
         band.listenFade = towards (band.listenFade, band.listen, rc.monitorFadeStep);
         channelRamp[b][i] = band.channelFade;
         soloRamp[b][i] = band.soloFade;
         listenRamp[b][i] = band.listenFade;
+        monitored |= (band.soloFade > 0.0f) | (band.listenFade > 0.0f);
     }
+    monitoredRun[b] = monitored;
 }
 
 // The input and type crossfade lanes of a pack's bands; idle bands and
@@ -141,6 +160,30 @@ void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, co
     channelBlocks (count, frames, states, xs, pts, qualityRamp, deEmphasisRamp, mixRamp, n, ctx, outs);
 }
 
+// finishBand in short for the usual case: a stereo band, each channel to its
+// side, no solo or listen sums; its channels in lanes L0 and L0 + 1.
+template <int L0>
+void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, int n)
+{
+    const int pack = packOf (b);
+    for (int i = 0; i < n; ++i)
+    {
+        const ChannelOut<Lanes>& r = channelOut[pack][i];
+        const float v = channelRamp[b][i];
+        const float o0 = v * r.output[L0], o1 = v * r.output[L0 + 1], h0 = v * r.harmonic[L0];
+        const float h1 = v * r.harmonic[L0 + 1], r0 = v * r.reference[L0], r1 = v * r.reference[L0 + 1];
+        outL[i] += o0;
+        outR[i] += o1;
+        harmonicSum[0][i] += h0;
+        harmonicSum[1][i] += h1;
+        powerInputs.output[i][slot] = 0.5f * (o0 * o0 + o1 * o1);
+        powerInputs.harmonic[i][slot] = 0.5f * (h0 * h0 + h1 * h1);
+        powerInputs.reference[i][slot] = 0.5f * (r0 * r0 + r1 * r1);
+        detectorReferences[i][slot] = r0 + r1;
+        detectorHarmonics[i][slot] = h0 + h1;
+    }
+}
+
 // Routes a band's channel results into the outputs and sums, and measures them.
 // Band b's detector inputs go to lane `slot` of the detector scratch.
 void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, int n)
@@ -151,6 +194,15 @@ void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, in
     const float weight = stereo ? 0.5f : 1.0f;
     const Routing route = routingFor (mode);
     const int pack = packOf (b), lane0 = laneOf (b, 0), lane1 = laneOf (b, 1);
+
+    if (stereo && ! monitoredRun[b])
+    {
+        if (lane0 == 0)
+            finishStereo<0> (b, slot, outL, outR, n);
+        else
+            finishStereo<2> (b, slot, outL, outR, n);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
