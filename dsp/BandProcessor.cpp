@@ -184,6 +184,36 @@ void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, 
     }
 }
 
+// finishStereo for bands b and b + 1 of one pack at once (slots slot and
+// slot + 1), the sums taking band b's values before band b + 1's as two calls would.
+void HarmonicEq::Impl::finishStereoPair (int b, int slot, float* outL, float* outR, int n)
+{
+    static_assert (kBandsPerPack == 2);
+    const int pack = packOf (b);
+    for (int i = 0; i < n; ++i)
+    {
+        const ChannelOut<Lanes>& r = channelOut[pack][i];
+        const float v0 = channelRamp[b][i], v1 = channelRamp[b + 1][i];
+        const Lanes v { v0, v0, v1, v1 };
+        const Lanes o = v * r.output, h = v * r.harmonic, ref = v * r.reference;
+        outL[i] = (outL[i] + o[0]) + o[2];
+        outR[i] = (outR[i] + o[1]) + o[3];
+        harmonicSum[0][i] = (harmonicSum[0][i] + h[0]) + h[2];
+        harmonicSum[1][i] = (harmonicSum[1][i] + h[1]) + h[3];
+        const Lanes oo = o * o, hh = h * h, rr = ref * ref;
+        powerInputs.output[i][slot] = 0.5f * (oo[0] + oo[1]);
+        powerInputs.output[i][slot + 1] = 0.5f * (oo[2] + oo[3]);
+        powerInputs.harmonic[i][slot] = 0.5f * (hh[0] + hh[1]);
+        powerInputs.harmonic[i][slot + 1] = 0.5f * (hh[2] + hh[3]);
+        powerInputs.reference[i][slot] = 0.5f * (rr[0] + rr[1]);
+        powerInputs.reference[i][slot + 1] = 0.5f * (rr[2] + rr[3]);
+        detectorReferences[i][slot] = ref[0] + ref[1];
+        detectorReferences[i][slot + 1] = ref[2] + ref[3];
+        detectorHarmonics[i][slot] = h[0] + h[1];
+        detectorHarmonics[i][slot + 1] = h[2] + h[3];
+    }
+}
+
 // Routes a band's channel results into the outputs and sums, and measures them.
 // Band b's detector inputs go to lane `slot` of the detector scratch.
 void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, int n)
@@ -324,8 +354,15 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
         active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
     if (anyActive)
         processChannels (active, inL, inR, n);
+    const auto plainStereo = [this] (int b)
+    { return b < numBands && ! bands[b].idle && bands[b].channel == kStereo && ! monitoredRun[b]; };
     for (int b = 0, slot = 0; b < numBands; ++b)
-        if (! bands[b].idle)
+        if (b % kBandsPerPack == 0 && plainStereo (b) && plainStereo (b + 1))
+        {
+            finishStereoPair (b, slot, left, right, n);
+            slot += 2, ++b;
+        }
+        else if (! bands[b].idle)
             finishBand (b, slot++, left, right, n);
     if (anyActive)
         measureBands (n);

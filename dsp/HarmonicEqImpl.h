@@ -131,6 +131,7 @@ struct HarmonicEq::Impl
     void finishBand (int band, int slot, float* outL, float* outR, int n);
     template <int L0>
     void finishStereo (int band, int slot, float* outL, float* outR, int n);
+    void finishStereoPair (int band, int slot, float* outL, float* outR, int n);
     void measureBands (int n);
 
     void publish();
