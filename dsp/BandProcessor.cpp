@@ -115,6 +115,18 @@ void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* 
         const int b = kBandsPerPack * pack + k;
         used[k] = (b < numBands && ! bands[b].idle) ? b : -1;
     }
+    static_assert (kBandsPerPack == 2);
+    if (used[0] >= 0 && used[1] >= 0 && bands[used[0]].channel == kStereo && bands[used[1]].channel == kStereo)
+    {
+        const float* t0 = typeRamp[used[0]];
+        const float* t1 = typeRamp[used[1]];
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] = Lanes { inL[i], inR[i], inL[i], inR[i] };
+            pt[i] = Lanes { t0[i], t0[i], t1[i], t1[i] };
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         x[i] = Lanes {};
