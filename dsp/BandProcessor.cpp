@@ -365,19 +365,22 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     for (int b = 0; b < numBands; ++b)
         active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
     if (anyActive)
+    {
         processChannels (active, inL, inR, n);
-    const auto plainStereo = [this] (int b)
-    { return b < numBands && ! bands[b].idle && bands[b].channel == kStereo && ! monitoredRun[b]; };
-    for (int b = 0, slot = 0; b < numBands; ++b)
-        if (b % kBandsPerPack == 0 && plainStereo (b) && plainStereo (b + 1))
-        {
-            finishStereoPair (b, slot, left, right, n);
-            slot += 2, ++b;
-        }
-        else if (! bands[b].idle)
-            finishBand (b, slot++, left, right, n);
-    if (anyActive)
+        const auto plainStereo = [this] (int b)
+        { return b < numBands && ! bands[b].idle && bands[b].channel == kStereo && ! monitoredRun[b]; };
+        for (int b = 0, slot = 0; b < numBands; ++b)
+            if (bands[b].idle)
+                continue;
+            else if (b % kBandsPerPack == 0 && plainStereo (b) && plainStereo (b + 1))
+            {
+                finishStereoPair (b, slot, left, right, n);
+                slot += 2, ++b;
+            }
+            else
+                finishBand (b, slot++, left, right, n);
         measureBands (n);
+    }
     sumsClear = ! anyActive;
 
     for (int i = 0; i < n; ++i)
