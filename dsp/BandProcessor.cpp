@@ -367,8 +367,10 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     if (anyActive)
     {
         processChannels (active, inL, inR, n);
-        const auto plainStereo = [this] (int b)
-        { return b < numBands && ! bands[b].idle && bands[b].channel == kStereo && ! monitoredRun[b]; };
+        const auto plainStereo = [this] (int b) {
+            const bool routed = b < numBands && ! bands[b].idle;
+            return routed && bands[b].channel == kStereo && ! monitoredRun[b];
+        };
         for (int b = 0, slot = 0; b < numBands; ++b)
             if (bands[b].idle)
                 continue;
