@@ -43,14 +43,22 @@ void paintOnce (juce::Image& image, EqGraph& graph, float scale)
 }
 
 constexpr std::pair<std::uint32_t, const char*> kLayers[] = {
-    { EqGraph::panelLayer, "panel" },           { EqGraph::flashLayer, "flash" },
-    { EqGraph::spectrumFillLayer, "specFill" }, { EqGraph::gridLayer, "grid+labels" },
-    { EqGraph::bandAreaLayer, "bandAreas" },    { EqGraph::spectrumLineLayer, "specLine" },
-    { EqGraph::emberLayer, "embers" },          { EqGraph::sparkleLayer, "sparkles" },
-    { EqGraph::waveLayer, "wave" },             { EqGraph::sumLayer, "sum" },
-    { EqGraph::nodeLayer, "nodes" },            { EqGraph::heatStripLayer, "heatStrip" },
-    { EqGraph::bubbleLayer, "bubble" },         { EqGraph::outlineLayer, "outline" },
-    { 0, "clipOnly" },                          { EqGraph::allLayers, "whole" },
+    { EqGraph::panelLayer, "panel" },
+    { EqGraph::flashLayer, "flash" },
+    { EqGraph::spectrumFillLayer, "specFill" },
+    { EqGraph::gridLayer, "grid+labels" },
+    { EqGraph::bandAreaLayer, "bandAreas" },
+    { EqGraph::spectrumLineLayer, "specLine" },
+    { EqGraph::emberLayer, "embers" },
+    { EqGraph::sparkleLayer, "sparkles" },
+    { EqGraph::waveLayer, "wave" },
+    { EqGraph::sumLayer, "sum" },
+    { EqGraph::nodeLayer, "nodes" },
+    { EqGraph::heatStripLayer, "heatStrip" },
+    { EqGraph::bubbleLayer, "bubble" },
+    { EqGraph::outlineLayer, "outline" },
+    { 0, "clipOnly" },
+    { EqGraph::allLayers, "whole" },
 };
 
 // Args: layer index into kLayers, scale in percent, caches on (1) or off (0).

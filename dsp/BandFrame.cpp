@@ -40,9 +40,8 @@ void HarmonicEq::Impl::loadChannelFrame (int b)
     s.crusherCoef = band.crusherCoef.current;
     // A lane that does not saturate never uses its curves: "Clean" keeps the
     // set of curves its pack evaluates small.
-    const Shaper clean = Shaper::make (kClean, 1.0f);
     if (! s.saturating)
-        s.shaper = s.previousShaper = clean;
+        s.shaper = s.previousShaper = Shaper::make (kClean, 1.0f);
     for (int c = 0; c < 2; ++c)
         channelFrames[packOf (b)].setLane (laneOf (b, c), s);
 }
@@ -178,7 +177,8 @@ void HarmonicEq::Impl::updateBandFrame (int b)
 
         const float hz = std::exp2 (band.log2Frequency.current);
         const TypeFactors now = factorsForType (band.type, driveMode, hz);
-        const TypeFactors before = factorsForType (band.previousType, driveMode, hz);
+        const bool sameType = band.previousType == band.type; // the previous values are the current ones
+        const TypeFactors before = sameType ? now : factorsForType (band.previousType, driveMode, hz);
         ChannelSettings& f = band.frame;
         f.correlation = now.correlation, f.correlationPrevious = before.correlation;
         f.tapeLow = now.tapeLow, f.tapeLowPrevious = before.tapeLow;
@@ -186,7 +186,9 @@ void HarmonicEq::Impl::updateBandFrame (int b)
         f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
         band.frame.shaper = Shaper::make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
-        band.frame.previousShaper = Shaper::make (band.previousType, usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
+        band.frame.previousShaper = sameType ? band.frame.shaper
+                                             : Shaper::make (band.previousType,
+                                                             usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))

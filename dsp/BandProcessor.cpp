@@ -73,17 +73,36 @@ inline float modeInput (int mode, float l, float r)
 void HarmonicEq::Impl::advanceBandRamps (int b, int n)
 {
     Band& band = bands[b];
+    const bool channelUp = band.channel == band.targetChannel;
+    const float channelEnd = channelUp ? 1.0f : 0.0f, soloEnd = band.solo ? 1.0f : 0.0f;
+    const float listenEnd = band.listen ? 1.0f : 0.0f;
+    if (band.typePosition == 1.0f && band.channelFade == channelEnd && band.soloFade == soloEnd
+        && band.listenFade == listenEnd)
+    {
+        // Every fade is at its end, where a step leaves it (as the constant,
+        // so a -0 reads as the +0 a step makes).
+        band.channelFade = channelEnd, band.soloFade = soloEnd, band.listenFade = listenEnd;
+        std::fill_n (typeRamp[b], n, 1.0f);
+        std::fill_n (channelRamp[b], n, channelEnd);
+        std::fill_n (soloRamp[b], n, soloEnd);
+        std::fill_n (listenRamp[b], n, listenEnd);
+        monitoredRun[b] = band.solo || band.listen;
+        return;
+    }
+    bool monitored = false;
     for (int i = 0; i < n; ++i)
     {
         typeRamp[b][i] = band.typePosition;
         band.typePosition = std::min (1.0f, band.typePosition + rc.typeFadeStep);
-        band.channelFade = towards (band.channelFade, band.channel == band.targetChannel, rc.channelFadeStep);
+        band.channelFade = towards (band.channelFade, channelUp, rc.channelFadeStep);
         band.soloFade = towards (band.soloFade, band.solo, rc.monitorFadeStep);
         band.listenFade = towards (band.listenFade, band.listen, rc.monitorFadeStep);
         channelRamp[b][i] = band.channelFade;
         soloRamp[b][i] = band.soloFade;
         listenRamp[b][i] = band.listenFade;
+        monitored |= (band.soloFade > 0.0f) | (band.listenFade > 0.0f);
     }
+    monitoredRun[b] = monitored;
 }
 
 // The input and type crossfade lanes of a pack's bands; idle bands and
@@ -95,6 +114,18 @@ void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* 
     {
         const int b = kBandsPerPack * pack + k;
         used[k] = (b < numBands && ! bands[b].idle) ? b : -1;
+    }
+    static_assert (kBandsPerPack == 2);
+    if (used[0] >= 0 && used[1] >= 0 && bands[used[0]].channel == kStereo && bands[used[1]].channel == kStereo)
+    {
+        const float* t0 = typeRamp[used[0]];
+        const float* t1 = typeRamp[used[1]];
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] = Lanes { inL[i], inR[i], inL[i], inR[i] };
+            pt[i] = Lanes { t0[i], t0[i], t1[i], t1[i] };
+        }
+        return;
     }
     for (int i = 0; i < n; ++i)
     {
@@ -141,6 +172,60 @@ void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, co
     channelBlocks (count, frames, states, xs, pts, qualityRamp, deEmphasisRamp, mixRamp, n, ctx, outs);
 }
 
+// finishBand in short for the usual case: a stereo band, each channel to its
+// side, no solo or listen sums; its channels in lanes L0 and L0 + 1.
+template <int L0>
+void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, int n)
+{
+    const int pack = packOf (b);
+    for (int i = 0; i < n; ++i)
+    {
+        const ChannelOut<Lanes>& r = channelOut[pack][i];
+        const float v = channelRamp[b][i];
+        const float o0 = v * r.output[L0], o1 = v * r.output[L0 + 1], h0 = v * r.harmonic[L0];
+        const float h1 = v * r.harmonic[L0 + 1], r0 = v * r.reference[L0], r1 = v * r.reference[L0 + 1];
+        outL[i] += o0;
+        outR[i] += o1;
+        harmonicSum[0][i] += h0;
+        harmonicSum[1][i] += h1;
+        powerInputs.output[i][slot] = 0.5f * (o0 * o0 + o1 * o1);
+        powerInputs.harmonic[i][slot] = 0.5f * (h0 * h0 + h1 * h1);
+        powerInputs.reference[i][slot] = 0.5f * (r0 * r0 + r1 * r1);
+        detectorReferences[i][slot] = r0 + r1;
+        detectorHarmonics[i][slot] = h0 + h1;
+    }
+}
+
+// finishStereo for bands b and b + 1 of one pack at once (slots slot and
+// slot + 1), the sums taking band b's values before band b + 1's as two calls would.
+void HarmonicEq::Impl::finishStereoPair (int b, int slot, float* outL, float* outR, int n)
+{
+    static_assert (kBandsPerPack == 2);
+    const int pack = packOf (b);
+    for (int i = 0; i < n; ++i)
+    {
+        const ChannelOut<Lanes>& r = channelOut[pack][i];
+        const float v0 = channelRamp[b][i], v1 = channelRamp[b + 1][i];
+        const Lanes v { v0, v0, v1, v1 };
+        const Lanes o = v * r.output, h = v * r.harmonic, ref = v * r.reference;
+        outL[i] = (outL[i] + o[0]) + o[2];
+        outR[i] = (outR[i] + o[1]) + o[3];
+        harmonicSum[0][i] = (harmonicSum[0][i] + h[0]) + h[2];
+        harmonicSum[1][i] = (harmonicSum[1][i] + h[1]) + h[3];
+        const Lanes oo = o * o, hh = h * h, rr = ref * ref;
+        powerInputs.output[i][slot] = 0.5f * (oo[0] + oo[1]);
+        powerInputs.output[i][slot + 1] = 0.5f * (oo[2] + oo[3]);
+        powerInputs.harmonic[i][slot] = 0.5f * (hh[0] + hh[1]);
+        powerInputs.harmonic[i][slot + 1] = 0.5f * (hh[2] + hh[3]);
+        powerInputs.reference[i][slot] = 0.5f * (rr[0] + rr[1]);
+        powerInputs.reference[i][slot + 1] = 0.5f * (rr[2] + rr[3]);
+        detectorReferences[i][slot] = ref[0] + ref[1];
+        detectorReferences[i][slot + 1] = ref[2] + ref[3];
+        detectorHarmonics[i][slot] = h[0] + h[1];
+        detectorHarmonics[i][slot + 1] = h[2] + h[3];
+    }
+}
+
 // Routes a band's channel results into the outputs and sums, and measures them.
 // Band b's detector inputs go to lane `slot` of the detector scratch.
 void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, int n)
@@ -151,6 +236,15 @@ void HarmonicEq::Impl::finishBand (int b, int slot, float* outL, float* outR, in
     const float weight = stereo ? 0.5f : 1.0f;
     const Routing route = routingFor (mode);
     const int pack = packOf (b), lane0 = laneOf (b, 0), lane1 = laneOf (b, 1);
+
+    if (stereo && ! monitoredRun[b])
+    {
+        if (lane0 == 0)
+            finishStereo<0> (b, slot, outL, outR, n);
+        else
+            finishStereo<2> (b, slot, outL, outR, n);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -271,12 +365,24 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     for (int b = 0; b < numBands; ++b)
         active[packOf (b)] = active[packOf (b)] || ! bands[b].idle;
     if (anyActive)
+    {
         processChannels (active, inL, inR, n);
-    for (int b = 0, slot = 0; b < numBands; ++b)
-        if (! bands[b].idle)
-            finishBand (b, slot++, left, right, n);
-    if (anyActive)
+        const auto plainStereo = [this] (int b) {
+            const bool routed = b < numBands && ! bands[b].idle;
+            return routed && bands[b].channel == kStereo && ! monitoredRun[b];
+        };
+        for (int b = 0, slot = 0; b < numBands; ++b)
+            if (bands[b].idle)
+                continue;
+            else if (b % kBandsPerPack == 0 && plainStereo (b) && plainStereo (b + 1))
+            {
+                finishStereoPair (b, slot, left, right, n);
+                slot += 2, ++b;
+            }
+            else
+                finishBand (b, slot++, left, right, n);
         measureBands (n);
+    }
     sumsClear = ! anyActive;
 
     for (int i = 0; i < n; ++i)

@@ -357,6 +357,33 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
     }
 }
 
+// The main band filters of C packs in one loop, so their recursions overlap.
+template <int C, class V>
+void bandFilters (const ChannelFrame<V>* const* frames, ChannelState<V>* const* states, const V* const* xs, int n,
+                  V (*bands)[kMaxBlock], V (*lows)[kMaxBlock], V (*deltas)[kMaxBlock])
+{
+    // In locals, so that the recursion does not go through memory.
+    V ic1[C], ic2[C], a1[C], a2[C], a3[C], m0[C], m1[C], m2[C];
+    const V* x[C];
+    for (int c = 0; c < C; ++c)
+    {
+        const ChannelFrame<V>& f = *frames[c];
+        ic1[c] = states[c]->ic1, ic2[c] = states[c]->ic2;
+        a1[c] = f.a1, a2[c] = f.a2, a3[c] = f.a3, m0[c] = f.m0, m1[c] = f.m1, m2[c] = f.m2;
+        x[c] = xs[c];
+    }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < C; ++c)
+        {
+            V low;
+            const V band = svfStep (x[c][i], a1[c], a2[c], a3[c], ic1[c], ic2[c], low);
+            bands[c][i] = band, lows[c][i] = low;
+            deltas[c][i] = m0[c] * x[c][i] + m1[c] * band + m2[c] * low;
+        }
+    for (int c = 0; c < C; ++c)
+        states[c]->ic1 = ic1[c], states[c]->ic2 = ic2[c];
+}
+
 // A run of n <= kMaxBlock samples of `count` channel packs (one channel as
 // float, or four in lanes): per sample x the input, pt the type crossfade
 // position, pq the quality crossfade position, d the de-emphasis value and e
@@ -378,21 +405,18 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
     bool crossfade = false;
     for (int i = 0; i < n; ++i)
         crossfade = crossfade || pq[i] < 1.0f;
+    switch (count)
+    {
+        case 0: break;
+        case 1: bandFilters<1> (frames, states, xs, n, bands, lows, deltas); break;
+        case 2: bandFilters<2> (frames, states, xs, n, bands, lows, deltas); break;
+        default: bandFilters<kMax> (frames, states, xs, n, bands, lows, deltas); break;
+    }
     for (int c = 0; c < count; ++c)
     {
         const ChannelFrame<V>& f = *frames[c];
-        ChannelState<V>& s = *states[c];
-        const V* x = xs[c];
-        // In locals, so that the recursion does not go through memory.
-        V ic1 = s.ic1, ic2 = s.ic2;
-        const V a1 = f.a1, a2 = f.a2, a3 = f.a3, m0 = f.m0, m1 = f.m1, m2 = f.m2;
         for (int i = 0; i < n; ++i)
-        {
-            bands[c][i] = svfStep (x[i], a1, a2, a3, ic1, ic2, lows[c][i]);
-            deltas[c][i] = m0 * x[i] + m1 * bands[c][i] + m2 * lows[c][i];
             residuals[c][i] = V {};
-        }
-        s.ic1 = ic1, s.ic2 = ic2;
         if (any (f.saturating))
         {
             // Lanes that do not saturate feed silence; their chains are

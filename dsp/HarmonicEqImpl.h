@@ -99,6 +99,7 @@ struct HarmonicEq::Impl
     float qualityRamp[kFrameLength] {}, deEmphasisRamp[kFrameLength] {}, mixRamp[kFrameLength] {};
     float typeRamp[numBands][kFrameLength] {}, channelRamp[numBands][kFrameLength] {};
     float soloRamp[numBands][kFrameLength] {}, listenRamp[numBands][kFrameLength] {};
+    bool monitoredRun[numBands] {}; // a solo or listen fade above 0 in this segment
     ChannelOut<Lanes> channelOut[kPacks][kFrameLength] {};
     float detectorReferences[kFrameLength][kDetectorLanes] {}, detectorHarmonics[kFrameLength][kDetectorLanes] {};
     PowerInputs powerInputs {};
@@ -128,6 +129,9 @@ struct HarmonicEq::Impl
     void loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const;
     void processChannels (const bool* active, const float* inL, const float* inR, int n);
     void finishBand (int band, int slot, float* outL, float* outR, int n);
+    template <int L0>
+    void finishStereo (int band, int slot, float* outL, float* outR, int n);
+    void finishStereoPair (int band, int slot, float* outL, float* outR, int n);
     void measureBands (int n);
 
     void publish();

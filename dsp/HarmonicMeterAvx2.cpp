@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include <initializer_list>
+
 namespace veltrane::dsp::meter::avx2
 {
 namespace
@@ -26,8 +28,17 @@ inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept { return _mm256_bl
 // Eight detector lanes: the steps of DetectorLanes::step in HarmonicMeter.cpp.
 struct Detectors
 {
-    float c1[8] {}, c2[8] {}, c3[8] {}, s1[8] {}, s2[8] {}, energy[8] {};
-    std::int32_t listens[8] {}, decays[8] {};
+    // Not initialised: clear() zeroes the lanes with eight stores, where
+    // an initialiser became a string store that cost more than the loop.
+    float c1[8], c2[8], c3[8], s1[8], s2[8], energy[8];
+    std::int32_t listens[8], decays[8];
+
+    void clear() noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        for (float* v : { c1, c2, c3, s1, s2, energy, reinterpret_cast<float*> (listens), reinterpret_cast<float*> (decays) })
+            _mm256_storeu_ps (v, zero);
+    }
 
     void load (int lane, const HarmonicDetector& d, bool saturating) noexcept
     {
@@ -46,6 +57,7 @@ struct Registers
 {
     __m256 c1, c2, c3, s1, s2, energy, listens, decays;
 
+    Registers() = default;
     explicit Registers (const Detectors& d) noexcept
         : c1 (_mm256_loadu_ps (d.c1)), c2 (_mm256_loadu_ps (d.c2)), c3 (_mm256_loadu_ps (d.c3)),
           s1 (_mm256_loadu_ps (d.s1)), s2 (_mm256_loadu_ps (d.s2)), energy (_mm256_loadu_ps (d.energy)),
@@ -81,17 +93,21 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
                      float decay) noexcept
 {
     static_assert (kDetectorLanes == 8);
+    const int pairs = (count + 1) / 2;
     Detectors fundamentalLanes, harmonicLanes[kDetectorLanes / 2];
+    fundamentalLanes.clear();
+    for (int q = 0; q < pairs; ++q)
+        harmonicLanes[q].clear();
     for (int k = 0; k < count; ++k)
     {
         fundamentalLanes.load (k, meters[k]->detectors[0], saturating[k]);
         for (int h = 0; h < 4; ++h)
             harmonicLanes[k / 2].load (4 * (k % 2) + h, meters[k]->detectors[h + 1], saturating[k]);
     }
-    const int pairs = (count + 1) / 2;
     Registers fundamentals (fundamentalLanes);
-    Registers harmonics[kDetectorLanes / 2] { Registers (harmonicLanes[0]), Registers (harmonicLanes[1]),
-                                              Registers (harmonicLanes[2]), Registers (harmonicLanes[3]) };
+    Registers harmonics[kDetectorLanes / 2];
+    for (int q = 0; q < pairs; ++q)
+        harmonics[q] = Registers (harmonicLanes[q]);
     const __m256 d = _mm256_set1_ps (decay), keep = _mm256_set1_ps (1.0f - decay);
     for (int i = 0; i < n; ++i)
     {

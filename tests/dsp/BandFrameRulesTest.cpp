@@ -559,9 +559,9 @@ TEST (FrameSmoothing, GlidesEndExactlyOnTheirTargets)
 }
 
 // The editor draws its waveforms with the engine's own boost factor.
-TEST(FrameDrives, PublicBoostFactorIsTheEnginesCurve)
+TEST (FrameDrives, PublicBoostFactorIsTheEnginesCurve)
 {
     for (float g : { -6.0f, 0.0f, 0.001f, 0.5f, 1.0f, 6.0f, 12.0f, 18.0f })
-        EXPECT_NEAR(HarmonicEq::boostFactor(g), boostFactor(g), 1e-4 * boostFactor(g)) << g;
-    EXPECT_EQ(HarmonicEq::boostFactor(std::numeric_limits<float>::quiet_NaN()), 1.0f);
+        EXPECT_NEAR (HarmonicEq::boostFactor (g), boostFactor (g), 1e-4 * boostFactor (g)) << g;
+    EXPECT_EQ (HarmonicEq::boostFactor (std::numeric_limits<float>::quiet_NaN()), 1.0f);
 }
