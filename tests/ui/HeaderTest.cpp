@@ -1,0 +1,456 @@
+// The header: its geometry, hit regions, stepping rules, THD smoothing and the
+// preset, slot and size menus, against a real processor and preset manager.
+
+#include "tests/ui/UiHarness.h"
+#include "plugin/PresetManager.h"
+#include "ui/DisplayScale.h"
+#include "ui/Header.h"
+#include "ui/LookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane;
+using namespace veltrane::test;
+using veltrane::ui::Header;
+
+namespace
+{
+struct MenuEntry
+{
+    int id;
+    juce::String text;
+    bool ticked, separator, hasSubMenu;
+};
+
+std::vector<MenuEntry> entries (const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> out;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        out.push_back ({ item.itemID, item.text, item.isTicked, item.isSeparator, item.subMenu != nullptr });
+    }
+    return out;
+}
+
+struct HeaderTest : ProcessorFixture
+{
+    ui::VeltraneLookAndFeel lookAndFeel;
+    std::unique_ptr<Header> header;
+
+    HeaderTest()
+    {
+        header = std::make_unique<Header> (*processor);
+        header->setLookAndFeel (&lookAndFeel);
+        header->setSize (1168, 40);
+    }
+    ~HeaderTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        header->setLookAndFeel (nullptr);
+    }
+
+    PresetManager& presets() { return *processor->presetManager; }
+    void setThd (float value) { Meters::write (processor->meters.outputThd, value); }
+};
+
+float readoutWidth (const juce::String& value)
+{
+    return ui::uiFont (13.0f, ui::Weight::medium).getStringWidthFloat ("Output heat")
+           + ui::monoFont (13.0f, true).getStringWidthFloat (value) + 32.0f + 8.0f + 14.0f;
+}
+} // namespace
+
+TEST_F (HeaderTest, LayoutFollowsTheTableAndTheReadoutGrowsToTheLeft)
+{
+    auto areas = header->layout();
+    EXPECT_EQ (areas.logoArea, juce::Rectangle<float> (0.0f, 11.5f, 150.0f, 17.0f));
+    EXPECT_EQ (areas.presetArea, juce::Rectangle<float> (180.0f, 3.0f, 223.0f, 34.0f));
+    EXPECT_EQ (areas.slotArea, juce::Rectangle<float> (417.0f, 3.0f, 69.0f, 34.0f));
+    EXPECT_EQ (areas.sizeArea, juce::Rectangle<float> (1168.0f - 128.0f, 3.0f, 78.0f, 34.0f));
+    EXPECT_EQ (areas.menuArea, juce::Rectangle<float> (1130.0f, 3.0f, 38.0f, 34.0f));
+    EXPECT_FLOAT_EQ (areas.thdArea.getWidth(), readoutWidth ("0.0% THD"));
+    EXPECT_FLOAT_EQ (areas.thdArea.getRight(), areas.sizeArea.getX() - 12.0f);
+
+    // A three-digit THD is a longer text: the readout widens, its right edge stays.
+    setThd (400.0f);
+    for (int i = 0; i < 40; ++i)
+        header->refresh();
+    ASSERT_EQ (Header::thdValueText (header->getShownThd()), "400% THD");
+    areas = header->layout();
+    EXPECT_FLOAT_EQ (areas.thdArea.getWidth(), readoutWidth ("400% THD"));
+    EXPECT_FLOAT_EQ (areas.thdArea.getRight(), areas.sizeArea.getX() - 12.0f);
+
+    header->setSize (900, 50);
+    areas = header->layout();
+    EXPECT_EQ (areas.menuArea, juce::Rectangle<float> (862.0f, 8.0f, 38.0f, 34.0f));
+    EXPECT_EQ (areas.logoArea.getY(), 16.5f);
+}
+
+TEST_F (HeaderTest, LocateUsesHalfOpenAreasInOrder)
+{
+    const auto areas = header->layout();
+    const float thdX = areas.thdArea.getX();
+    const struct
+    {
+        float x, y;
+        int region;
+    } cases[] = {
+        { 10.0f, 20.0f, Header::none },          // the logo is not a region
+        { 179.9f, 20.0f, Header::none },
+        { 180.0f, 20.0f, Header::previous },
+        { 207.9f, 20.0f, Header::previous },
+        { 208.0f, 20.0f, Header::presetName },
+        { 375.0f, 20.0f, Header::presetName },   // right - 28 itself is still the name
+        { 375.1f, 20.0f, Header::next },
+        { 402.9f, 20.0f, Header::next },
+        { 403.0f, 20.0f, Header::none },
+        { 300.0f, 2.9f, Header::none },
+        { 300.0f, 3.0f, Header::presetName },
+        { 300.0f, 36.9f, Header::presetName },
+        { 300.0f, 37.0f, Header::none },
+        { 417.0f, 20.0f, Header::slotA },
+        { 451.4f, 20.0f, Header::slotA },
+        { 451.5f, 20.0f, Header::slotB },
+        { 485.9f, 20.0f, Header::slotB },
+        { 486.0f, 20.0f, Header::none },
+        { thdX, 20.0f, Header::thd },
+        { thdX - 0.1f, 20.0f, Header::none },
+        { 1040.0f, 20.0f, Header::size },
+        { 1117.9f, 20.0f, Header::size },
+        { 1118.0f, 20.0f, Header::none },
+        { 1130.0f, 20.0f, Header::menu },
+        { 1167.9f, 20.0f, Header::menu },
+        { 1168.0f, 20.0f, Header::none },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (header->locate ({ c.x, c.y }), c.region) << "at " << c.x << ", " << c.y;
+}
+
+TEST (HeaderStepping, WrapsAndStartsFromTheCurrentName)
+{
+    const std::vector<PresetInfo> list = { { "One", "A" }, { "Two", "A" }, { "Three", "B" }, { "Two", "B" } };
+    const struct
+    {
+        int index;
+        const char* name;
+        int direction, target;
+    } cases[] = {
+        { 0, "One", 1, 1 },
+        { 0, "One", -1, 3 },   // previous from the first wraps to the last
+        { 3, "Two", 1, 0 },    // next from the last wraps to the first
+        { 3, "Two", -1, 2 },   // the entry at the index wins over an earlier equal name
+        { -1, "Init", -1, 3 }, // after Init: previous is the last entry
+        { -1, "Init", 1, 0 },  // and next the first
+        { 0, "Three", 1, 3 },  // index names another preset: start from the first "Three"
+        { 0, "Two", -1, 0 },   // ... the first "Two" is entry 1
+        { 7, "Three", -1, 1 }, // index outside the list
+        { 2, "Gone", 1, 0 },   // a name in no entry
+        { 2, "Gone", -1, 3 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Header::stepTarget (list, c.index, c.name, c.direction), c.target)
+            << "index " << c.index << " name " << c.name << " direction " << c.direction;
+    EXPECT_EQ (Header::stepTarget ({}, 0, "Init", 1), -1);
+}
+
+TEST_F (HeaderTest, ArrowClicksStepThroughTheListAndWrap)
+{
+    DesktopDriver driver (*header);
+    const int last = (int) presets().presets.size() - 1;
+    ASSERT_GT (last, 1);
+    const auto areas = header->layout();
+    const juce::Point<float> previousArrow (areas.presetArea.getX() + 10.0f, 20.0f);
+    const juce::Point<float> nextArrow (areas.presetArea.getRight() - 10.0f, 20.0f);
+
+    driver.click (*header, previousArrow); // from "Init"
+    EXPECT_EQ (presets().currentIndex, last);
+    EXPECT_EQ (header->getShownName(), presets().presets[(size_t) last].name);
+    EXPECT_EQ (header->getShownBank(), presets().presets[(size_t) last].bank);
+
+    driver.click (*header, nextArrow);
+    EXPECT_EQ (presets().currentIndex, 0);
+    driver.click (*header, nextArrow);
+    EXPECT_EQ (presets().currentIndex, 1);
+    EXPECT_EQ (header->getShownName(), presets().presets[1].name);
+    driver.click (*header, previousArrow);
+    driver.click (*header, previousArrow);
+    EXPECT_EQ (presets().currentIndex, last);
+}
+
+TEST_F (HeaderTest, ThdRisesFastFallsSlowlyAndIgnoresBadReadings)
+{
+    const struct
+    {
+        float measured, shown;
+    } sequence[] = {
+        { 5.0f, 2.5f }, { 5.0f, 3.75f }, { 5.0f, 4.375f }, { 0.0f, 3.85f }, { 0.0f, 3.388f },
+        { std::numeric_limits<float>::quiet_NaN(), 2.98144f }, { -3.0f, 2.623667f },
+        { std::numeric_limits<float>::infinity(), 2.3088271f },
+    };
+    for (const auto& step : sequence)
+    {
+        setThd (step.measured);
+        header->refresh();
+        EXPECT_NEAR (header->getShownThd(), step.shown, 1.0e-4f) << "after a reading of " << step.measured;
+    }
+
+    // A fall from 5 to 0 gives 4.4 after one refresh; tiny values snap to 0.
+    for (int i = 0; i < 200; ++i)
+        header->refresh();
+    EXPECT_EQ (header->getShownThd(), 0.0f);
+    setThd (5.0f);
+    for (int i = 0; i < 40; ++i)
+        header->refresh();
+    setThd (0.0f);
+    header->refresh();
+    EXPECT_NEAR (header->getShownThd(), 4.4f, 1.0e-4f);
+
+    // Readings are capped at 999.
+    setThd (1.0e9f);
+    for (int i = 0; i < 60; ++i)
+        header->refresh();
+    EXPECT_FLOAT_EQ (header->getShownThd(), 999.0f);
+}
+
+TEST (HeaderText, ThdValueHasOneDecimalBelowTen)
+{
+    EXPECT_EQ (Header::thdValueText (0.0f), "0.0% THD");
+    EXPECT_EQ (Header::thdValueText (3.44f), "3.4% THD");
+    EXPECT_EQ (Header::thdValueText (9.96f), "10.0% THD");
+    EXPECT_EQ (Header::thdValueText (10.4f), "10% THD");
+    EXPECT_EQ (Header::thdValueText (12.0f), "12% THD");
+}
+
+TEST_F (HeaderTest, PresetMenuHoldsInitSaveAndOneSubmenuPerBank)
+{
+    presets().loadPreset (3);
+    const auto& list = presets().presets;
+    const auto top = entries (header->buildPresetMenu());
+
+    ASSERT_GE (top.size(), 4u);
+    EXPECT_EQ (top[0].id, Header::initId);
+    EXPECT_EQ (top[0].text, "Init");
+    EXPECT_FALSE (top[0].ticked);
+    EXPECT_EQ (top[1].id, Header::saveId);
+    EXPECT_EQ (top[1].text, "Save preset...");
+    EXPECT_TRUE (top[2].separator);
+
+    juce::StringArray banks;
+    for (const auto& p : list)
+        banks.addIfNotAlreadyThere (p.bank);
+    ASSERT_EQ ((int) top.size() - 3, banks.size());
+
+    // Every entry appears once, under its bank, with id = index + 1.
+    int items = 0;
+    const auto menu = header->buildPresetMenu();
+    juce::PopupMenu::MenuItemIterator it (menu);
+    for (int b = -3; it.next(); ++b)
+    {
+        if (b < 0)
+            continue;
+        const auto& submenu = it.getItem();
+        EXPECT_EQ (submenu.text, banks[b]);
+        EXPECT_EQ (submenu.isTicked, list[3].bank == banks[b]);
+        int previousId = 0;
+        for (const auto& entry : entries (*submenu.subMenu))
+        {
+            const auto& preset = list[(size_t) entry.id - 1];
+            EXPECT_EQ (entry.text, preset.name);
+            EXPECT_EQ (preset.bank, banks[b]);
+            EXPECT_EQ (entry.ticked, entry.id == 4);
+            EXPECT_GT (entry.id, previousId); // list order
+            previousId = entry.id;
+            ++items;
+        }
+    }
+    EXPECT_EQ (items, (int) list.size());
+
+    presets().loadInit();
+    EXPECT_TRUE (entries (header->buildPresetMenu())[0].ticked);
+}
+
+TEST_F (HeaderTest, PresetMenuResultsLoadInitOrAskForTheSaveDialog)
+{
+    int saveRequests = 0;
+    header->onSavePreset = [&] { ++saveRequests; };
+
+    header->handlePresetMenuResult (6);
+    EXPECT_EQ (presets().currentIndex, 5);
+    EXPECT_EQ (header->getShownName(), presets().presets[5].name);
+    EXPECT_EQ (header->getShownBank(), presets().presets[5].bank);
+
+    header->handlePresetMenuResult (Header::initId);
+    EXPECT_EQ (presets().currentIndex, -1);
+    EXPECT_EQ (header->getShownName(), "Init");
+    EXPECT_EQ (header->getShownBank(), "");
+
+    // "Save preset..." hands over to the dialog and refreshes nothing itself.
+    presets().loadPreset (2);
+    header->handlePresetMenuResult (Header::saveId);
+    EXPECT_EQ (saveRequests, 1);
+    EXPECT_EQ (header->getShownName(), "Init");
+
+    header->handlePresetMenuResult (0);
+    EXPECT_EQ (header->getShownName(), "Init");
+    EXPECT_EQ (presets().currentIndex, 2);
+}
+
+TEST_F (HeaderTest, PresetNameClickOpensTheMenu)
+{
+    DesktopDriver driver (*header);
+    driver.click (*header, { 290.0f, 20.0f });
+    DesktopDriver::pump (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (HeaderTest, SlotMenuTextsAndResults)
+{
+    auto menu = entries (header->buildSlotMenu());
+    ASSERT_EQ (menu.size(), 2u);
+    EXPECT_EQ (menu[0].id, 1);
+    EXPECT_EQ (menu[0].text, "Switch to B");
+    EXPECT_EQ (menu[1].id, 2);
+    EXPECT_EQ (menu[1].text, "Copy A to B");
+
+    // Copy: the live settings become B, nothing live changes.
+    set ("b2_gain", 6.0f);
+    header->handleSlotMenuResult (2);
+    EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
+    EXPECT_EQ (processor->activeSlot, 0);
+    set ("b2_gain", -3.0f);
+    header->handleSlotMenuResult (1);
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (header->getShownSlot(), 1);
+    EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
+
+    menu = entries (header->buildSlotMenu());
+    EXPECT_EQ (menu[0].text, "Switch to A");
+    EXPECT_EQ (menu[1].text, "Copy B to A");
+
+    header->handleSlotMenuResult (0);
+    EXPECT_EQ (processor->activeSlot, 1);
+}
+
+TEST_F (HeaderTest, SlotClicksSwitchOnlyFromTheInactiveLetter)
+{
+    DesktopDriver driver (*header);
+    const juce::Point<float> a (432.0f, 20.0f), b (470.0f, 20.0f);
+
+    driver.click (*header, a); // the active one
+    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    driver.click (*header, b);
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (header->getShownSlot(), 1);
+
+    // Right click, and Ctrl with the left button, open the slot menu instead.
+    driver.click (*header, b, juce::ModifierKeys::rightButtonModifier);
+    DesktopDriver::pump (50);
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    DesktopDriver::pump (50);
+
+    driver.click (*header, a, juce::ModifierKeys::ctrlModifier);
+    DesktopDriver::pump (50);
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (HeaderTest, SizeMenuTicksWithinThreePercentAndReportsTheChoice)
+{
+    const struct
+    {
+        float scale;
+        int ticked;
+    } cases[] = { { 1.0f, 100 }, { 0.99f, 100 }, { 1.1f, 0 }, { 0.77f, 75 }, { 1.48f, 150 }, { 2.0f, 200 } };
+    for (const auto& c : cases)
+    {
+        header->scale = c.scale;
+        const auto menu = entries (header->buildSizeMenu());
+        ASSERT_EQ (menu.size(), 5u);
+        for (const auto& item : menu)
+        {
+            EXPECT_EQ (item.text, juce::String (item.id) + " %");
+            EXPECT_EQ (item.ticked, item.id == c.ticked) << "scale " << c.scale << " item " << item.id;
+        }
+    }
+    EXPECT_EQ (entries (header->buildSizeMenu())[0].id, 75);
+
+    std::vector<float> chosen;
+    header->onScaleChosen = [&] (float s) { chosen.push_back (s); };
+    header->handleSizeMenuResult (75);
+    header->handleSizeMenuResult (0);
+    header->handleSizeMenuResult (200);
+    ASSERT_EQ (chosen.size(), 2u);
+    EXPECT_FLOAT_EQ (chosen[0], 0.75f);
+    EXPECT_FLOAT_EQ (chosen[1], ui::limitScaleToDisplay (2.0f));
+}
+
+TEST_F (HeaderTest, HoverSetsTooltipAndCursorPerRegion)
+{
+    DesktopDriver driver (*header);
+    const struct
+    {
+        juce::Point<float> at;
+        int region;
+        const char* tip;
+        bool hand;
+    } cases[] = {
+        { { 190.0f, 20.0f }, Header::previous, "Previous preset", true },
+        { { 290.0f, 20.0f }, Header::presetName, "Presets: click for the list, arrows step through them", true },
+        { { 395.0f, 20.0f }, Header::next, "Next preset", true },
+        { { 430.0f, 20.0f }, Header::slotA, "Two settings to compare. Right-click to copy one onto the other", true },
+        { { 470.0f, 20.0f }, Header::slotB, "Two settings to compare. Right-click to copy one onto the other", true },
+        { { 1000.0f, 20.0f }, Header::thd, "Total harmonic distortion the plugin adds at its output", false },
+        { { 1080.0f, 20.0f }, Header::size, "Window size. You can also drag the bottom-right corner", true },
+        { { 1150.0f, 20.0f }, Header::menu, "Menu", true },
+        { { 60.0f, 20.0f }, Header::none, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        driver.move (*header, c.at);
+        EXPECT_EQ (header->getHover(), c.region);
+        EXPECT_EQ (header->getTooltip(), c.tip);
+        EXPECT_EQ (header->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor), c.hand)
+            << "region " << c.region;
+    }
+
+    driver.move (*header, { 1150.0f, 20.0f });
+    driver.move (*header, { 1150.0f, 60.0f }); // leaves the header
+    EXPECT_EQ (header->getHover(), Header::none);
+}
+
+TEST_F (HeaderTest, MenuButtonReportsItsScreenArea)
+{
+    DesktopDriver driver (*header);
+    juce::Rectangle<int> reported;
+    header->onMenu = [&] (juce::Rectangle<int> area) { reported = area; };
+    driver.click (*header, { 1150.0f, 20.0f });
+    EXPECT_EQ (reported, header->localAreaToGlobal (header->layout().menuArea).toNearestInt());
+    EXPECT_EQ (reported.getWidth(), 38);
+}
+
+TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
+{
+    ASSERT_TRUE (presets().savePreset ("An Exceptionally Long Preset Name For Tests"));
+    header->refresh();
+    ASSERT_EQ (header->getShownBank(), "User");
+
+    const auto pill = header->layout().presetArea.toNearestInt();
+    const auto image = snapshot (*header, 1.0f, juce::Colours::black);
+    // Text only between the arrows: 30 units in from each end, less the chevrons.
+    const auto text = inkBounds (image, pill.reduced (30, 8), ui::colours::pill, 40);
+    EXPECT_FALSE (text.isEmpty());
+    EXPECT_GE (text.getX(), pill.getX() + 30);
+    EXPECT_LE (text.getRight(), pill.getRight() - 30);
+
+    setThd (12.0f);
+    for (int i = 0; i < 20; ++i)
+        header->refresh();
+    saveShots (*header, "header-long-name", { 1.0f, 2.0f }, ui::colours::frameMid);
+    header->scale = 1.5f;
+    header->repaint();
+    saveShots (*header, "header-long-name-scale150", { 1.0f }, ui::colours::frameMid);
+}
