@@ -1,18 +1,11 @@
 #include "ui/EditorScale.h"
 
+#include "ui/DisplayScale.h"
+
 #include <cmath>
 
 namespace veltrane::ui::editorScale
 {
-
-float limitToDisplay (float scale, juce::Rectangle<int> userArea)
-{
-    if (userArea.getWidth() <= 0 || userArea.getHeight() <= 0)
-        return scale;
-    const float fit = std::min ((float) (userArea.getWidth() - 40) / designWidth,
-                                (float) (userArea.getHeight() - 90) / designHeight);
-    return juce::jlimit (minScale, maxScale, std::min (scale, fit));
-}
 
 float startingScale (float processorScale, double storedDefault, juce::Rectangle<int> userArea)
 {
@@ -22,7 +15,7 @@ float startingScale (float processorScale, double storedDefault, juce::Rectangle
         scale = processorScale;
     else if (std::isfinite (storedDefault) && storedDefault > 0.0)
         scale = (float) storedDefault;
-    return limitToDisplay (juce::jlimit (minScale, maxScale, scale), userArea);
+    return limitScaleToArea (scale, userArea);
 }
 
 juce::Point<int> windowSize (float scale)

@@ -10,12 +10,9 @@ namespace veltrane::ui::editorScale
 inline constexpr int designWidth = 1200, designHeight = 900;
 inline constexpr float minScale = 0.5f, maxScale = 2.0f;
 
-// The largest scale whose window (with 40 x 90 units of window frame) fits the
-// usable area, clamped to 0.5..2; scale unchanged when the area is empty (no display).
-float limitToDisplay (float scale, juce::Rectangle<int> userArea);
-
 // The scale an editor opens at: the processor's when above 0, else the stored
-// default when above 0, else 1; clamped to 0.5..2, then limited by the display.
+// default when above 0, else 1; clamped to 0.5..2, then limited by the display's usable
+// area (limitScaleToArea; no limit when the area is empty: no display).
 float startingScale (float processorScale, double storedDefault, juce::Rectangle<int> userArea);
 
 // The window size for a scale, rounded to whole pixels.

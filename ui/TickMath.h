@@ -10,26 +10,6 @@ namespace veltrane::ui::tick
 // tick, clamped to 1..100 ms so that a stall never makes things jump.
 float elapsedSeconds (double nowMs, double lastMs);
 
-// A band's heat: rises 60 % of the gap per tick, falls with a 0.3 s time
-// constant; below 0.001 it is 0.
-float nextHeat (float current, float target, float dt);
-
-// The graph's vertical range (dB): where it is and where it is heading.
-struct ViewRange
-{
-    float top = 9.0f, bottom = -6.0f;
-    float targetTop = 9.0f, targetBottom = -6.0f;
-};
-
-// While a plain node drag holds the node near the top (y < 42) or the bottom
-// (y > 320) of the curve area, the target is pushed outwards at 14 dB/s, up to
-// +18 dB and down to -12 dB.
-void pushRange (ViewRange& range, float nodeY, float dt);
-
-// Moves the range towards its target (k = 1 - exp(-dt / 0.09), or 1 during any
-// drag); snaps when within 0.01 dB. Returns whether it moved.
-bool moveRange (ViewRange& range, float dt, bool dragging);
-
 // A displayed measurement that rises quickly and falls slowly: value moves by
 // up of the gap when below target, by down otherwise; |result| < 1e-6 is 0.
 float approach (float value, float target, float up, float down);

@@ -48,9 +48,3 @@ TEST (EditorScale, WindowSizesRoundToWholePixels)
     EXPECT_EQ (windowSize (0.1f), juce::Point<int> (600, 450)) << "never below 0.5";
 }
 
-TEST (EditorScale, ChosenScaleIsLimitedByTheDisplay)
-{
-    EXPECT_NEAR (limitToDisplay (2.0f, { 0, 0, 1920, 1080 }), 990.0f / 900.0f, 1.0e-6f);
-    EXPECT_EQ (limitToDisplay (0.75f, { 0, 0, 1920, 1080 }), 0.75f);
-    EXPECT_EQ (limitToDisplay (1.5f, {}), 1.5f);
-}
