@@ -1,0 +1,158 @@
+// The gain fader through real mouse events: drag speed and fine mode, resets,
+// wheel steps, the track mapping, and spark fields that stand still.
+
+#include "tests/ui/UiHarness.h"
+#include "ui/GainFader.h"
+
+#include "plugin/Params.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrane;
+using veltrane::ui::GainFader;
+
+namespace
+{
+struct GainFaderTest : test::ProcessorFixture
+{
+    static constexpr int band = 1;
+    juce::String gainId = params::bandId (band, "gain");
+    juce::Component top;
+    GainFader fader { param (gainId), band };
+    std::unique_ptr<test::DesktopDriver> driver;
+
+    GainFaderTest()
+    {
+        top.setSize (200, 200);
+        fader.setBounds (10, 10, 166, 174);
+        top.addAndMakeVisible (fader);
+        driver = std::make_unique<test::DesktopDriver> (top);
+    }
+    ~GainFaderTest() override { driver.reset(); }
+
+    float gain() { return value (gainId); }
+};
+
+// Pixels that differ between two images of the same size.
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (GainFaderGeometry, TrackMapsPlus18To6ZeroTo103p2AndMinus12To168)
+{
+    struct Case { float db, y; };
+    const Case cases[] = { { 18.0f, 6.0f }, { 0.0f, 103.2f }, { -12.0f, 168.0f }, { 6.0f, 70.8f },
+                           { 30.0f, 6.0f }, { -40.0f, 168.0f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (GainFader::yFor (c.db), c.y, 1e-4f) << c.db;
+}
+
+TEST (GainFaderGeometry, BubbleStaysInsideTheFader)
+{
+    EXPECT_FLOAT_EQ (GainFader::bubbleTop (103.2f, 174.0f), 81.2f);
+    EXPECT_FLOAT_EQ (GainFader::bubbleTop (6.0f, 174.0f), 0.0f);     // top stops at 0
+    EXPECT_FLOAT_EQ (GainFader::bubbleTop (168.0f, 174.0f), 130.0f); // and at H - 44
+}
+
+TEST_F (GainFaderTest, EighteenPixelsUpAreOneDecibelAndNinetyInFineMode)
+{
+    driver->dragBy (fader, { 30.0f, 103.0f }, { 0.0f, -18.0f }, 6);
+    EXPECT_NEAR (gain(), 1.0f, 1e-4f);
+    EXPECT_EQ (host->gestureBegins, 1);
+    EXPECT_EQ (host->gestureEnds, 1);
+
+    driver->dragBy (fader, { 30.0f, 90.0f }, { 0.0f, -90.0f }, 9, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (gain(), 2.0f, 1e-4f);
+
+    driver->dragBy (fader, { 30.0f, 60.0f }, { 0.0f, 36.0f }, 4, juce::ModifierKeys::ctrlModifier);
+    EXPECT_NEAR (gain(), 1.6f, 1e-4f);
+    EXPECT_EQ (host->gestureBegins, 3);
+    EXPECT_EQ (host->gestureEnds, 3);
+}
+
+TEST_F (GainFaderTest, FineModeIsReadOnEveryMove)
+{
+    const juce::Point<float> start { 30.0f, 103.0f };
+    driver->down (fader, start);
+    driver->drag (fader, start.translated (0.0f, -9.0f));                                     // +0.5
+    EXPECT_FALSE (fader.isFine());
+    driver->drag (fader, start.translated (0.0f, -54.0f), juce::ModifierKeys::shiftModifier); // +0.5 fine
+    EXPECT_TRUE (fader.isFine());
+    EXPECT_TRUE (fader.isDragging());
+    driver->up (fader, start.translated (0.0f, -54.0f));
+    EXPECT_NEAR (gain(), 1.0f, 1e-4f);
+    EXPECT_FALSE (fader.isDragging());
+    EXPECT_FALSE (fader.isFine());
+    EXPECT_EQ (host->gestureBegins, 1);
+}
+
+TEST_F (GainFaderTest, DragClampsToTheRange)
+{
+    driver->dragBy (fader, { 30.0f, 150.0f }, { 0.0f, -600.0f }, 10);
+    EXPECT_FLOAT_EQ (gain(), 18.0f);
+    driver->dragBy (fader, { 30.0f, 10.0f }, { 0.0f, 900.0f }, 10);
+    EXPECT_FLOAT_EQ (gain(), -12.0f);
+}
+
+TEST_F (GainFaderTest, AltClickResetsToTheDefaultAndDoubleClickSetsExactlyZero)
+{
+    set (gainId, 7.3f);
+    host->clear();
+    driver->click (fader, { 30.0f, 60.0f }, juce::ModifierKeys::altModifier);
+    EXPECT_FLOAT_EQ (gain(), param (gainId).convertFrom0to1 (param (gainId).getDefaultValue()));
+    EXPECT_FALSE (fader.isDragging());
+    EXPECT_EQ (host->gestureBegins, 1);
+    EXPECT_EQ (host->gestureEnds, 1);
+
+    set (gainId, -4.4f);
+    driver->doubleClick (fader, { 30.0f, 120.0f });
+    EXPECT_EQ (gain(), 0.0f);
+    EXPECT_EQ (host->gestureBegins, host->gestureEnds);
+}
+
+TEST_F (GainFaderTest, WheelStepsHalfADecibelOrATenthWithShift)
+{
+    const juce::Point<float> p { 30.0f, 100.0f };
+    driver->wheel (fader, p, 0.47f);
+    EXPECT_NEAR (gain(), 0.5f, 1e-4f);
+    driver->wheel (fader, p, -0.47f, false, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (gain(), 0.4f, 1e-4f);
+    driver->wheel (fader, p, 0.47f, true); // reversed
+    EXPECT_NEAR (gain(), -0.1f, 1e-4f);
+    driver->wheel (fader, p, 50.0f); // at most three steps
+    EXPECT_NEAR (gain(), 1.4f, 1e-4f);
+    EXPECT_EQ (host->gestureBegins, 4);
+    EXPECT_EQ (host->gestureEnds, 4);
+}
+
+TEST_F (GainFaderTest, SparksStandStillAndDifferBetweenBands)
+{
+    GainFader other (param (params::bandId (3, "gain")), 3);
+    other.setSize (166, 174);
+    set (gainId, 9.0f);
+    set (params::bandId (3, "gain"), 9.0f);
+    for (auto* f : { &fader, &other })
+    {
+        f->active = true;
+        f->readout.heat = 0.8f;
+    }
+
+    const auto first = test::snapshot (fader, 1.0f, juce::Colours::black);
+    const auto second = test::snapshot (fader, 1.0f, juce::Colours::black);
+    EXPECT_EQ (differingPixels (first, second), 0);
+
+    // Equal heat, equal gain: only the sparks can differ between the two bands.
+    const auto theOther = test::snapshot (other, 1.0f, juce::Colours::black);
+    EXPECT_GT (differingPixels (first, theOther), 20);
+
+    fader.active = false; // no heat, no sparks: the area above the thumb is plain track
+    const auto cold = test::snapshot (fader, 1.0f, juce::Colours::black);
+    EXPECT_GT (differingPixels (first.getClippedImage ({ 12, 10, 40, 40 }), cold.getClippedImage ({ 12, 10, 40, 40 })),
+               0);
+}

@@ -1,0 +1,302 @@
+#include "ui/AirTower.h"
+
+#include "ui/Controls.h"
+#include "ui/LookAndFeel.h"
+#include "ui/Lcg48.h"
+#include "ui/PointerRules.h"
+
+namespace veltrane::ui
+{
+
+namespace
+{
+constexpr float kColumnTravel = 206.0f; // pixels of drag over the whole 0..100 % range
+constexpr float kFineFactor = 0.2f;
+const juce::Colour kStarBlue { 0xFFBFE9FF };
+const juce::Colour kStarRose { 0xFFE6C8FF };
+
+// The star outline at radius 1 around the origin, built once and scaled per star.
+const juce::Path& unitStar()
+{
+    static const juce::Path star = []
+    {
+        constexpr float c = 0.28f;
+        juce::Path p;
+        p.startNewSubPath (0.0f, -1.0f);
+        p.quadraticTo (c, -c, 1.0f, 0.0f);
+        p.quadraticTo (c, c, 0.0f, 1.0f);
+        p.quadraticTo (-c, c, -1.0f, 0.0f);
+        p.quadraticTo (-c, -c, 0.0f, -1.0f);
+        p.closeSubPath();
+        return p;
+    }();
+    return star;
+}
+
+juce::RangedAudioParameter& parameterOf (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    auto* p = state.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+} // namespace
+
+void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.fillPath (unitStar(), juce::AffineTransform::scale (r).translated (centre));
+}
+
+//==============================================================================
+AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, const juce::String& f, juce::Colour bottom,
+                      juce::Colour top, juce::Colour nameCol, int starSeed)
+    : parameter (p), name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol),
+      seed (starSeed)
+{
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v)
+    {
+        value = v;
+        repaint();
+    });
+    attachment->sendInitialUpdate();
+}
+
+void AirColumn::resetToDefault()
+{
+    attachment->setValueAsCompleteGesture (parameter.convertFrom0to1 (parameter.getDefaultValue()));
+}
+
+void AirColumn::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown())
+    {
+        resetToDefault();
+        return;
+    }
+    dragging = true;
+    dragValue = value;
+    lastY = e.position.y;
+    attachment->beginGesture();
+}
+
+void AirColumn::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    const auto fine = isFineModifier (e.mods) ? kFineFactor : 1.0f;
+    dragValue = juce::jlimit (0.0f, 100.0f, dragValue - (e.position.y - lastY) * (100.0f / kColumnTravel) * fine);
+    lastY = e.position.y;
+    attachment->setValueAsPartOfGesture (dragValue);
+}
+
+void AirColumn::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+    dragging = false;
+    attachment->endGesture();
+}
+
+void AirColumn::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown())
+        return;
+    if (dragging)
+    {
+        dragging = false;
+        attachment->endGesture();
+    }
+    resetToDefault();
+}
+
+void AirColumn::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto steps = wheelSteps (wheel);
+    if (steps == 0.0f)
+        return;
+    const auto delta = steps * (isFineModifier (e.mods) ? kFineFactor : 1.0f);
+    if (dragging)
+    {
+        dragValue = juce::jlimit (0.0f, 100.0f, dragValue + delta);
+        attachment->setValueAsPartOfGesture (dragValue);
+    }
+    else
+    {
+        attachment->setValueAsCompleteGesture (juce::jlimit (0.0f, 100.0f, value + delta));
+    }
+}
+
+void AirColumn::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto x0 = (w - 52.0f) / 2.0f;
+    const auto d = juce::jlimit (0.0f, 1.0f, value / 100.0f);
+    const auto e = 6.0f + 206.0f * (1.0f - d); // fill top
+    const auto f = std::max (0.0f, 207.0f - e);
+
+    g.setColour (colours::deep);
+    g.fillRoundedRectangle (x0, 6.0f, 52.0f, 206.0f, 14.0f);
+    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x24));
+    g.drawRoundedRectangle (x0 + 0.5f, 6.5f, 51.0f, 205.0f, 14.0f, 1.0f);
+
+    if (f > 1.0f)
+    {
+        juce::ColourGradient fill (bottomColour, 0.0f, 212.0f, topColour, 0.0f, 6.0f, false);
+        auto glow = fill;
+        glow.multiplyOpacity (0.3f);
+        fill.multiplyOpacity (0.85f);
+        g.setGradientFill (glow);
+        g.fillRoundedRectangle (x0 + 2.0f, e - 3.0f, 48.0f, f + 6.0f, 12.0f);
+        g.setGradientFill (fill);
+        g.fillRoundedRectangle (x0 + 5.0f, e, 42.0f, f, 10.0f);
+    }
+
+    // Five draws per star, skipped or not, so that every star keeps its place.
+    Lcg48 random (seed);
+    const int count = d > 0.15f ? juce::roundToInt (26.0f * d) : 4;
+    const auto dim = d > 0.0f ? 1.0f : 0.35f;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat();
+        const auto r4 = random.nextFloat(), r5 = random.nextFloat();
+        const juce::Point<float> centre { x0 + 4.0f + 44.0f * r1, e - 60.0f + (252.0f - e) * r2 };
+        const auto s = 1.0f + 6.0f * r3 * r3 * r3;
+        if (centre.y < 10.0f || centre.y > 208.0f)
+            continue;
+        const auto opacity = (0.3f + 0.6f * r4) * (0.65f + 0.35f * std::sin ((1.0f + r5) * twinkle + (float) i)) * dim;
+        if (s > 3.5f)
+        {
+            drawStar (g, centre, s, juce::Colours::white.withAlpha (opacity));
+        }
+        else
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.8f * opacity));
+            g.fillEllipse (centre.x - s / 2.0f, centre.y - s / 2.0f, s, s);
+        }
+    }
+
+    g.setColour (colours::thumb);
+    g.fillRoundedRectangle (x0 - 4.0f, juce::jlimit (0.0f, 202.0f, e - 8.0f), 60.0f, 16.0f, 6.0f);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (monoFont (17.0f, true));
+    g.drawText (juce::String (juce::roundToInt (value)) + "%", juce::Rectangle<float> (0.0f, 222.0f, w, 20.0f),
+                juce::Justification::centred, false);
+    drawLabel (g, name, { 0.0f, 243.0f, w, 13.0f }, nameColour, 10.5f, juce::Justification::centred, 0.16f);
+    g.setColour (colours::label);
+    g.setFont (uiFont (11.0f, Weight::medium));
+    g.drawText (frequencyText, juce::Rectangle<float> (0.0f, 258.0f, w, 14.0f), juce::Justification::centred, false);
+}
+
+//==============================================================================
+AirTower::AirTower (juce::AudioProcessorValueTreeState& state)
+    : mid (parameterOf (state, "air_mid"), "MID AIR", "5 kHz+", colours::accentA, juce::Colour (0xFFF08CFF),
+           juce::Colour (0xFFE7A6FF), 3),
+      high (parameterOf (state, "air_high"), "HIGH AIR", "10 kHz+", colours::accentB, juce::Colour (0xFFB6ECFF),
+            juce::Colour (0xFFBFE9FF), 12)
+{
+    mid.setTooltip ("Mid Air: presence sparkle from about 5 kHz. Drag, scroll, double-click: reset");
+    high.setTooltip ("High Air: silky top end from about 10 kHz. Drag, scroll, double-click: reset");
+    addAndMakeVisible (mid);
+    addAndMakeVisible (high);
+}
+
+void AirTower::resized()
+{
+    const auto w = (float) getWidth();
+    mid.setBounds (juce::roundToInt (0.294f * w) - 40, 48, 80, 280);
+    high.setBounds (juce::roundToInt (0.706f * w) - 40, 48, 80, 280);
+    roundedBounds.clear();
+    roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+}
+
+void AirTower::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto w = bounds.getWidth(), h = bounds.getHeight();
+
+    g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f, h, false));
+    g.fillRoundedRectangle (bounds, 16.0f);
+
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (roundedBounds);
+
+        const juce::Colour blueGlow (0x293CB2F2), roseGlow (0x1FD43CF0);
+        g.setGradientFill (juce::ColourGradient (blueGlow, 0.5f * w, 0.3f * h, blueGlow.withAlpha (0.0f),
+                                                 0.5f * w + 150.0f, 0.3f * h, true));
+        g.fillRect (bounds);
+        g.setGradientFill (juce::ColourGradient (roseGlow, 0.2f * w, 0.7f * h, roseGlow.withAlpha (0.0f),
+                                                 0.2f * w + 120.0f, 0.7f * h, true));
+        g.fillRect (bounds);
+
+        g.setGradientFill (juce::ColourGradient (colours::gradientAt (0.0f), 0.0f, 0.0f, colours::gradientAt (1.0f),
+                                                 w, 0.0f, false));
+        g.fillRect (0.0f, 0.0f, w, 4.0f);
+
+        g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x1A));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 16.0f, 1.0f);
+    }
+
+    drawStar (g, { 22.0f, 27.0f }, 9.0f, kStarBlue);
+    drawLabel (g, "AIR", { 38.0f, 12.0f, 60.0f, 30.0f }, colours::text, 13.0f, juce::Justification::centredLeft, 0.3f);
+    g.setColour (colours::label);
+    g.setFont (uiFont (11.0f, Weight::medium));
+    g.drawText ("exciter", juce::Rectangle<float> (w - 80.0f, 12.0f, 70.0f, 30.0f), juce::Justification::centredRight,
+                false);
+
+    // Re-seeded on every paint: the field never moves and never covers a column.
+    const auto midArea = mid.getBounds().toFloat().reduced (8.0f, 0.0f);
+    const auto highArea = high.getBounds().toFloat().reduced (8.0f, 0.0f);
+    Lcg48 random (42);
+    for (int i = 0; i < 34; ++i)
+    {
+        const auto r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat(), r4 = random.nextFloat();
+        const juce::Point<float> centre { w * r1, 58.0f + 200.0f * r2 };
+        if (midArea.contains (centre) || highArea.contains (centre))
+            continue;
+        const auto s = 0.8f + 5.0f * r3 * r3 * r3 * r3;
+        const auto colour = i % 2 == 0 ? kStarBlue : kStarRose;
+        if (s > 3.0f)
+        {
+            drawStar (g, centre, s, colour.withAlpha ((juce::uint8) 0xB2));
+        }
+        else
+        {
+            g.setColour (colour.withAlpha (0.2f + 0.5f * r4));
+            g.fillEllipse (centre.x - 0.6f * s, centre.y - 0.6f * s, 1.2f * s, 1.2f * s);
+        }
+    }
+
+    paintShimmer (g);
+}
+
+juce::String AirTower::shimmerText() const
+{
+    if (shimmerDb > -70.0f)
+        return formatSigned ((float) juce::roundToInt (shimmerDb), 0) + " dB";
+    return juce::String::fromUTF8 ("\xe2\x80\x93");
+}
+
+void AirTower::paintShimmer (juce::Graphics& g)
+{
+    static const juce::String caption ("SHIMMER");
+    const auto value = shimmerText();
+
+    const auto captionFont = uiFont (10.0f, Weight::demiBold, 0.14f);
+    const auto valueFont = monoFont (11.0f, true);
+    const auto captionWidth = captionFont.getStringWidthFloat (caption);
+    const auto valueWidth = valueFont.getStringWidthFloat (value);
+    const auto x = ((float) getWidth() - (captionWidth + 6.0f + valueWidth)) / 2.0f;
+    const auto y = (float) getHeight() - 44.0f;
+
+    drawLabel (g, caption, { x, y, captionWidth + 4.0f, 16.0f }, colours::label, 10.0f,
+               juce::Justification::centredLeft, 0.14f);
+    g.setColour (kStarBlue);
+    g.setFont (valueFont);
+    g.drawText (value, juce::Rectangle<float> (x + captionWidth + 6.0f, y, valueWidth + 4.0f, 16.0f),
+                juce::Justification::centredLeft, false);
+}
+
+} // namespace veltrane::ui

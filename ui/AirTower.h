@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace veltrane::ui
+{
+
+// A four-pointed star of radius r around centre, filled in colour.
+void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colour colour);
+
+// One air amount (0..100 %) as a vertical column that fills with a gradient
+// and shows more, brighter, twinkling stars as it rises.
+class AirColumn : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    AirColumn (juce::RangedAudioParameter& parameter, const juce::String& name, const juce::String& frequencyText,
+               juce::Colour bottomColour, juce::Colour topColour, juce::Colour nameColour, int seed);
+
+    // Twinkle phase in radians, written by the main view while there is air.
+    float twinkle = 0.0f;
+
+    float getValue() const noexcept { return value; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    void resetToDefault();
+
+    juce::RangedAudioParameter& parameter;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    const juce::String name, frequencyText;
+    const juce::Colour bottomColour, topColour, nameColour;
+    const int seed;
+    float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirColumn)
+};
+
+// The air exciter's panel: title, a fixed star field, the MID AIR and HIGH
+// AIR columns and the measured shimmer level.
+class AirTower : public juce::Component
+{
+public:
+    explicit AirTower (juce::AudioProcessorValueTreeState& state);
+
+    // Air level in dB; below -70 it reads as a dash. Written by the main view.
+    float shimmerDb = -100.0f;
+    float twinkle = 0.0f;
+
+    AirColumn mid, high;
+
+    // The level beside "SHIMMER": whole dB, or an en dash at -70 dB and below.
+    juce::String shimmerText() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void paintShimmer (juce::Graphics& g);
+
+    juce::Path roundedBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirTower)
+};
+
+} // namespace veltrane::ui

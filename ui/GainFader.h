@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/BandReadout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace veltrane::ui
+{
+
+// The band gain fader with its dB scale, a heat-coloured bar from 0 dB to the
+// thumb, sparks when the band runs hot, and the band's gain, H2..H5 and heat
+// readouts beside it.
+class GainFader : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    GainFader (juce::RangedAudioParameter& gainParameter, int bandIndex);
+
+    // Drawn with the band-coloured outline; set by the main view with the tower's flag.
+    bool selected = false;
+    // Band on, type not "Clean", gain above 0; written by the tower with the readout.
+    bool active = false;
+    BandReadout readout;
+
+    // Sets `selected` and repaints when it changed.
+    void setSelected (bool shouldBeSelected);
+
+    float getValue() const noexcept { return value; }
+    bool isDragging() const noexcept { return dragging; }
+    bool isFine() const noexcept { return fine; }
+
+    // The heat amount A: the readout's heat while active, else 0.
+    float heatAmount() const noexcept;
+
+    // Track position of a gain: +18 dB at 6, 0 dB at 103.2, -12 dB at 168.
+    static float yFor (float decibels) noexcept;
+    // Top of the drag bubble: beside the thumb, but never outside the fader.
+    static float bubbleTop (float thumbY, float faderHeight) noexcept;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    float clampToRange (float v) const noexcept;
+    void paintScale (juce::Graphics& g);
+    void paintBar (juce::Graphics& g, float thumbY, float heatA);
+    void paintThumb (juce::Graphics& g, float thumbY);
+    void paintReadouts (juce::Graphics& g, float heatA);
+    void paintBubble (juce::Graphics& g, float thumbY);
+
+    juce::RangedAudioParameter& parameter;
+    const int bandIndex;
+    const juce::Colour bandColour;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
+    bool dragging = false, fine = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainFader)
+};
+
+} // namespace veltrane::ui
