@@ -94,10 +94,10 @@ TemporaryHome::~TemporaryHome()
 }
 
 // JUCE 7 looks the window-manager atoms up without creating them and then sets
-// WM_PROTOCOLS unconditionally: on a fresh Xvfb with no window manager that is
-// a BadAtom error that ends the process. Creating the atoms first (they live as
-// long as the server) makes the first window work. Must run before JUCE opens
-// its own display connection, which it does when it initialises.
+// WM_PROTOCOLS unconditionally: on a bare Xvfb with no window manager that is a
+// BadAtom error that ends the process. Creating the atoms first makes the first
+// window work. The connection stays open: an X server resets, forgetting its
+// atoms, when its last client leaves. Must run before JUCE opens its display.
 void prepareWindowSystem()
 {
     static const bool done = []
@@ -107,20 +107,17 @@ void prepareWindowSystem()
             return false;
         using OpenDisplay = void* (*) (const char*);
         using InternAtom = unsigned long (*) (void*, const char*, int);
-        using CloseDisplay = int (*) (void*);
         auto open = (OpenDisplay) dlsym (x11, "XOpenDisplay");
         auto intern = (InternAtom) dlsym (x11, "XInternAtom");
-        auto close = (CloseDisplay) dlsym (x11, "XCloseDisplay");
-        if (open == nullptr || intern == nullptr || close == nullptr)
+        if (open == nullptr || intern == nullptr)
             return false;
-        if (auto* display = open (nullptr))
-        {
-            for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                "WM_CHANGE_STATE", "WM_STATE" })
-                intern (display, name, 0);
-            close (display);
-        }
-        return true; // the library stays loaded: JUCE uses it too
+        auto* display = open (nullptr);
+        if (display == nullptr)
+            return false;
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE" })
+            intern (display, name, 0);
+        return true;
     }();
     juce::ignoreUnused (done);
 }
