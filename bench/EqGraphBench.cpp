@@ -1,0 +1,59 @@
+// Paint cost of the EQ graph, whole and layer by layer, at 100 % and 200 %,
+// with its cached layers on and off. The graph is live: five boosted bands,
+// air sparkles, and two seconds of pink noise through the real processor.
+
+#include "bench/UiPaint.h"
+#include "tests/ui/GraphRig.h"
+
+namespace
+{
+using veltrane::ui::EqGraph;
+
+struct LiveGraph
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    std::unique_ptr<EqGraph> graph;
+
+    LiveGraph()
+    {
+        processor.prepareToPlay (48000.0, 528);
+        graph = std::make_unique<EqGraph> (processor);
+        veltrane::test::makeLive (processor, *graph);
+        // A hovered node shows its bubble.
+        const auto node = graph->nodePosition (2);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        graph->mouseMove (juce::MouseEvent (source, node, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, graph.get(), graph.get(),
+                                            juce::Time::getCurrentTime(), node, juce::Time::getCurrentTime(), 0, false));
+    }
+};
+
+constexpr std::pair<std::uint32_t, const char*> kLayers[] = {
+    { EqGraph::panelLayer, "panel" },           { EqGraph::flashLayer, "flash" },
+    { EqGraph::spectrumFillLayer, "specFill" }, { EqGraph::gridLayer, "grid+labels" },
+    { EqGraph::bandAreaLayer, "bandAreas" },    { EqGraph::spectrumLineLayer, "specLine" },
+    { EqGraph::emberLayer, "embers" },          { EqGraph::sparkleLayer, "sparkles" },
+    { EqGraph::waveLayer, "wave" },             { EqGraph::sumLayer, "sum" },
+    { EqGraph::nodeLayer, "nodes" },            { EqGraph::heatStripLayer, "heatStrip" },
+    { EqGraph::bubbleLayer, "bubble" },         { EqGraph::outlineLayer, "outline" },
+    { 0, "clipOnly" },                          { EqGraph::allLayers, "whole" },
+};
+
+// Args: layer index into kLayers, scale in percent, caches on (1) or off (0).
+void BM_EqGraphPaint (benchmark::State& state)
+{
+    // Built once (two seconds of audio) and kept to the end of the process:
+    // JUCE must not shut down between benchmarks or before its own statics.
+    static auto& live = *new LiveGraph();
+    auto [mask, name] = kLayers[state.range (0)];
+    live.graph->setPaintedLayers (mask);
+    live.graph->setCachesEnabled (state.range (2) != 0);
+    state.SetLabel (juce::String (name).toStdString() + (state.range (2) != 0 ? " cached" : " direct"));
+    veltrane::bench::paintLoop (state, *live.graph, (float) state.range (1) / 100.0f);
+    live.graph->setPaintedLayers (EqGraph::allLayers);
+}
+BENCHMARK (BM_EqGraphPaint)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (kLayers) - 1, 1), { 100, 200 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,108 @@
+// The graph's painting: the cached layers look exactly like painting them
+// directly, and the looks worth checking by eye are written as PNGs.
+
+#include "tests/ui/GraphRig.h"
+#include "tests/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+using veltrane::ui::EqGraph;
+using namespace veltrane::test;
+
+namespace
+{
+struct GraphPaint : ProcessorFixture
+{
+    std::unique_ptr<EqGraph> graph;
+
+    GraphPaint()
+    {
+        processor->prepareToPlay (48000.0, 528);
+        graph = std::make_unique<EqGraph> (*processor);
+    }
+
+    void hover (int band)
+    {
+        const auto node = graph->nodePosition (band);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        graph->mouseMove (juce::MouseEvent (source, node, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, graph.get(), graph.get(),
+                                            now, node, now, 0, false));
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 40; ++i)
+            graph->advance (0.033f);
+    }
+};
+
+// Largest difference of any channel between two images of one size.
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            worst = std::max (worst, d);
+        }
+    return worst;
+}
+} // namespace
+
+// The cached pictures (panel with flash, band areas, sum curve) against
+// painting every layer directly, at every scale the editor offers, with the
+// graph at its place in the main view so that fractional device offsets occur
+// (58 x 0.75 = 43.5), and again after the view and the curves changed.
+TEST_F (GraphPaint, CachedLayersLookExactlyLikeDirectPainting)
+{
+    makeLive (*processor, *graph);
+    hover (2);
+    juce::Component view;
+    view.setSize (1200, 900);
+    view.addAndMakeVisible (*graph);
+    graph->setTopLeftPosition (16, 58);
+
+    const auto compare = [&] (const char* stage)
+    {
+        for (float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+        {
+            graph->setCachesEnabled (false);
+            const auto direct = snapshot (view, scale);
+            graph->setCachesEnabled (true);
+            snapshot (view, scale); // builds the pictures
+            const auto cached = snapshot (view, scale);
+            EXPECT_LE (largestDifference (direct, cached), 2) << stage << " at scale " << scale;
+        }
+    };
+    compare ("live");
+    setParameter (*processor, "b3_gain", -11.0f);
+    setParameter (*processor, "b5_gain", 16.0f);
+    setParameter (*processor, "b2_on", 0.0f);
+    settle();
+    compare ("after a cut, a wider range and a band switched off");
+    view.removeChildComponent (graph.get());
+}
+
+TEST_F (GraphPaint, ShotsOfTheDefaultLiveCutAndHoveredGraph)
+{
+    settle();
+    saveShots (*graph, "graph-default", { 1.0f, 2.0f });
+
+    makeLive (*processor, *graph);
+    saveShots (*graph, "graph-live", { 1.0f, 2.0f });
+    hover (2);
+    saveShots (*graph, "graph-live-hover", { 1.0f, 2.0f, 0.75f, 1.25f, 1.5f });
+
+    setParameter (*processor, "b3_gain", -9.0f);
+    setParameter (*processor, "b2_on", 0.0f);
+    settle();
+    hover (2);
+    saveShots (*graph, "graph-cut", { 1.0f, 2.0f });
+    // What the cut shot must show: the cut's trough below the 0 dB line.
+    EXPECT_GT (graph->nodePosition (2).y, graph->yForDb (0.0f));
+}

@@ -1,0 +1,658 @@
+// The graph's painting, in layers from the panel up to the readout bubble.
+
+#include "ui/EqGraph.h"
+
+#include "dsp/HarmonicEq.h"
+#include "dsp/Saturation.h"
+#include "dsp/SaturationTypes.h"
+#include "ui/LookAndFeel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace veltrane::ui
+{
+
+namespace
+{
+// TODO(i12): stand-ins until the shared text formatters land.
+juce::String formatFrequency (float hz)
+{
+    if (hz >= 9995.0f)
+    {
+        auto text = juce::String (hz / 1000.0f, 1);
+        if (text.endsWith (".0"))
+            text = text.dropLastCharacters (2);
+        return text + " kHz";
+    }
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, 2) + " kHz";
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+juce::String formatSigned (float value, int decimals)
+{
+    const double scale = std::pow (10.0, decimals);
+    const double rounded = std::round ((double) value * scale) / scale;
+    const auto magnitude = juce::String (std::abs (rounded), decimals);
+    if (rounded > 0.0)
+        return "+" + magnitude;
+    if (rounded < 0.0)
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + magnitude;
+    return magnitude;
+}
+
+void drawShiftArrow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour)
+{
+    juce::Path p;
+    p.startNewSubPath (c.x, c.y - 4.5f);
+    p.lineTo (c.x + 4.05f, c.y);
+    p.lineTo (c.x + 1.98f, c.y);
+    p.lineTo (c.x + 1.98f, c.y + 4.5f);
+    p.lineTo (c.x - 1.98f, c.y + 4.5f);
+    p.lineTo (c.x - 1.98f, c.y);
+    p.lineTo (c.x - 4.05f, c.y);
+    p.closeSubPath();
+    g.setColour (colour);
+    g.strokePath (p, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+}
+
+const juce::Colour kGrid { 0xFFA0AAFF };
+const juce::Colour kNodeFill { 0xFF0D0F26 };
+const juce::Colour kHandleFill { 0xFF0B0D22 };
+const juce::Colour kBubbleFill { 0xF20E1028 };
+const juce::Colour kFlash { 0xFFFF7A30 };
+constexpr float kCorner = 16.0f;
+constexpr float kCurveTop = 40.0f, kCurveHeight = 282.0f;
+constexpr float kStripTop = 348.0f;
+
+const juce::PathStrokeType& stroke (float thickness)
+{
+    // Smooth joints and ends for every line the graph draws.
+    static const juce::PathStrokeType strokes[] = {
+        { 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 2.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 3.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 4.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+        { 7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded },
+    };
+    for (auto& s : strokes)
+        if (s.getStrokeThickness() == thickness)
+            return s;
+    jassertfalse;
+    return strokes[0];
+}
+
+juce::Colour bandColour (int band)
+{
+    return colours::gradientAt (0.25f * (float) band);
+}
+
+// A rounded rectangle with a triangular pointer on its top or bottom edge, as one outline.
+void makeBubble (juce::Path& path, juce::Rectangle<float> r, float pointerX, bool pointerBelow)
+{
+    constexpr float radius = 12.0f, halfBase = 8.0f, tip = 10.0f;
+    constexpr float k = 0.55228475f * radius; // cubic handle of a quarter circle
+    const float x = r.getX(), y = r.getY(), right = r.getRight(), bottom = r.getBottom();
+    path.clear();
+    path.startNewSubPath (x + radius, y);
+    if (! pointerBelow)
+    {
+        path.lineTo (pointerX - halfBase, y);
+        path.lineTo (pointerX, y - tip);
+        path.lineTo (pointerX + halfBase, y);
+    }
+    path.lineTo (right - radius, y);
+    path.cubicTo (right - radius + k, y, right, y + radius - k, right, y + radius);
+    path.lineTo (right, bottom - radius);
+    path.cubicTo (right, bottom - radius + k, right - radius + k, bottom, right - radius, bottom);
+    if (pointerBelow)
+    {
+        path.lineTo (pointerX + halfBase, bottom);
+        path.lineTo (pointerX, bottom + tip);
+        path.lineTo (pointerX - halfBase, bottom);
+    }
+    path.lineTo (x + radius, bottom);
+    path.cubicTo (x + radius - k, bottom, x, bottom - radius + k, x, bottom - radius);
+    path.lineTo (x, y + radius);
+    path.cubicTo (x, y + radius - k, x + radius - k, y, x + radius, y);
+    path.closeSubPath();
+}
+} // namespace
+
+void EqGraph::setCachesEnabled (bool enabled)
+{
+    for (auto* cache : { &backCache, &sumCache })
+        cache->setEnabled (enabled);
+}
+
+void EqGraph::fillHeatGradient (juce::ColourGradient& gradient, float y, float alpha, float gain) const
+{
+    gradient.point1 = { 0.0f, y };
+    gradient.point2 = { plotWidth, y };
+    gradient.isRadial = false;
+    const int n = HeatProfile::size;
+    const bool build = gradient.getNumColours() != n;
+    if (build)
+        gradient.clearColours();
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = std::min (1.0f, profile.values[(size_t) i] * gain);
+        const float a = gain > 1.0f ? alpha * (0.22f + 0.78f * v) : alpha;
+        const auto colour = colours::heat (v).withMultipliedAlpha (a);
+        if (build)
+            gradient.addColour ((double) i / (double) (n - 1), colour);
+        else
+            gradient.setColour (i, colour);
+    }
+}
+
+juce::ColourGradient EqGraph::heatGradient (float y, float alpha, float gain) const
+{
+    juce::ColourGradient gradient;
+    fillHeatGradient (gradient, y, alpha, gain);
+    return gradient;
+}
+
+bool EqGraph::reachesCorner (juce::Rectangle<float> extent) const
+{
+    // Only the four corner squares lie partly outside the rounded panel.
+    const float w = (float) getWidth(), h = (float) getHeight();
+    for (auto corner : { juce::Rectangle<float> (0.0f, 0.0f, kCorner, kCorner), { w - kCorner, 0.0f, kCorner, kCorner },
+                         { 0.0f, h - kCorner, kCorner, kCorner }, { w - kCorner, h - kCorner, kCorner, kCorner } })
+        if (corner.intersects (extent))
+            return true;
+    return false;
+}
+
+void EqGraph::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto layer = [this] (std::uint32_t l) { return (paintedLayers & l) != 0; };
+    if (clipBounds != bounds)
+    {
+        clipBounds = bounds;
+        clipPath.clear();
+        clipPath.addRoundedRectangle (bounds, kCorner);
+    }
+    // Everything after the flash is clipped to the rounded panel. Clipping to a
+    // path makes every later fill pay for it, so layers that can reach a corner
+    // square are clipped, and the others are drawn as they are (the same pixels).
+    const auto clipped = [&g, this] (bool needed, auto&& paintLayer)
+    {
+        if (! needed)
+            return paintLayer (g);
+        g.saveState();
+        g.reduceClipRegion (clipPath);
+        paintLayer (g);
+        g.restoreState();
+    };
+
+    if (layer (panelLayer | flashLayer))
+    {
+        // Panel and flash as one opaque picture: the flash can only sit at a
+        // heat-profile frequency and its alpha is a byte, so the key is exact.
+        const bool flash = layer (flashLayer) && profile.hottestHeat > 0.02f;
+        const float flashX = flash ? xForFrequency (profile.hottestFrequency) : 0.0f;
+        const int flashAlpha = flash ? (int) flashColour().getAlpha() : -1;
+        const auto key = CacheKey().add (getY()).add (bounds).add (flashX).add (flashAlpha).add ((int) paintedLayers & 3);
+        backCache.draw (g, bounds, key, layer (panelLayer),
+                        [this, layer] (juce::Graphics& c)
+                        {
+                            if (layer (panelLayer))
+                                paintPanel (c);
+                            if (layer (flashLayer))
+                                paintFlash (c);
+                        });
+    }
+
+    const bool spectrum = analyser.isActive();
+    const bool spectrumAtCorner = spectrum && reachesCorner (analyser.line().getBounds().expanded (5.0f));
+    if (layer (spectrumFillLayer) && spectrum)
+        clipped (spectrumAtCorner, [this] (juce::Graphics& c) { paintSpectrumFill (c); });
+    if (layer (gridLayer))
+        paintGrid (g);
+    // Drawn directly: the five translucent fills and outlines overlap, and
+    // composing them in a picture first rounds differently (3 levels off).
+    if (layer (bandAreaLayer))
+        paintBandAreas (g);
+    if (layer (spectrumLineLayer) && spectrum)
+        clipped (spectrumAtCorner, [this] (juce::Graphics& c) { paintSpectrumLine (c); });
+    if (layer (emberLayer))
+        paintEmbers (g);
+    if (layer (sparkleLayer))
+        clipped (sparklesReachCorner(), [this] (juce::Graphics& c) { paintSparkles (c); });
+    if (layer (waveLayer))
+        paintWave (g);
+    if (layer (sumLayer))
+        sumCache.draw (g, sumPath.getBounds().expanded (5.0f).getIntersection (bounds),
+                       CacheKey().add ((float) pathsVersion), false, [this] (juce::Graphics& c) { paintSum (c); });
+    clipped (true,
+             [this, layer] (juce::Graphics& c)
+             {
+                 if (layer (nodeLayer))
+                 {
+                     c.setFont (uiFont (11.5f, Weight::bold));
+                     for (int band = 0; band < numBands; ++band)
+                         if (band != selectedBand)
+                             paintNodes (c, band);
+                     paintNodes (c, selectedBand);
+                 }
+                 if (layer (heatStripLayer))
+                     paintHeatStrip (c);
+                 if (layer (bubbleLayer))
+                     paintBubble (c);
+             });
+
+    if (layer (outlineLayer))
+    {
+        g.setColour (colours::edgeBase.withAlpha ((juce::uint8) 0x1C));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), kCorner, 1.0f);
+    }
+}
+
+bool EqGraph::sparklesReachCorner() const
+{
+    for (auto& sp : sparkles.slots())
+        if (sp.active && reachesCorner (juce::Rectangle<float> (3.0f * sp.size, 3.0f * sp.size).withCentre (sp.position)))
+            return true;
+    return false;
+}
+
+juce::Colour EqGraph::flashColour() const
+{
+    return kFlash.withAlpha (std::min (1.4f * profile.hottestHeat, 1.0f) * 0.16f);
+}
+
+void EqGraph::paintPanel (juce::Graphics& g)
+{
+    fillFrame (g, getLocalBounds().toFloat(), (float) getY());
+}
+
+void EqGraph::paintFlash (juce::Graphics& g)
+{
+    const float h = profile.hottestHeat;
+    if (! (h > 0.02f))
+        return;
+    constexpr float radius = 408.8f;
+    const juce::Point<float> centre { xForFrequency (profile.hottestFrequency), 191.4f };
+    g.setGradientFill (juce::ColourGradient (flashColour(), centre,
+                                             kFlash.withAlpha (0.0f), centre.translated (radius, 0.0f), true));
+    g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void EqGraph::paintSpectrumFill (juce::Graphics& g)
+{
+    g.saveState();
+    g.reduceClipRegion (analyser.fill());
+    fillHeatGradient (heatFillGradient, 0.0f, 0.42f, 1.0f);
+    g.setGradientFill (heatFillGradient);
+    g.fillRect (0.0f, 0.0f, plotWidth, 322.0f);
+    if (sinkGradient.getNumColours() == 0)
+    {
+        sinkGradient = juce::ColourGradient (colours::stage.withAlpha (0.0f), 0.0f, 0.0f, colours::stage, 0.0f,
+                                             kStripTop, false);
+        sinkGradient.addColour (0.7, colours::stage.withAlpha ((juce::uint8) 0xC2));
+    }
+    g.setGradientFill (sinkGradient);
+    g.fillRect (0.0f, 0.0f, plotWidth, 322.0f);
+    g.restoreState();
+}
+
+void EqGraph::paintGrid (juce::Graphics& g)
+{
+    for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
+        for (int k = 1; k <= 9; ++k)
+        {
+            const float f = decade * (float) k;
+            if (f < 20.0f || f > 20000.0f)
+                continue;
+            g.setColour (kGrid.withAlpha ((juce::uint8) (k == 1 ? 0x1A : 0x0A)));
+            g.fillRect (xForFrequency (f), kCurveTop, 1.0f, kCurveHeight);
+        }
+
+    const float step = view.top - view.bottom <= 18.5f ? 3.0f : 6.0f;
+    const auto labelFont = uiFont (11.0f, Weight::medium);
+    juce::Path dashes;
+    for (float db = 18.0f; db >= -12.0f; db -= step)
+    {
+        if (db > view.top + 0.01f || db < view.bottom - 0.01f)
+            continue;
+        const float y = yForDb (db);
+        if (db == 0.0f)
+        {
+            g.setColour (kGrid.withAlpha ((juce::uint8) 0x29));
+            g.fillRect (0.0f, y, plotWidth, 1.0f);
+        }
+        else
+        {
+            for (float x = 0.0f; x < plotWidth; x += 6.0f)
+                dashes.addRectangle (x, y, 2.0f, 1.0f);
+        }
+        const int whole = juce::roundToInt (db);
+        g.setColour (colours::axis);
+        g.setFont (labelFont);
+        g.drawText (whole > 0 ? "+" + juce::String (whole) : juce::String (whole), juce::Rectangle<float> (1118.0f, y - 16.0f, 40.0f, 13.0f),
+                    juce::Justification::bottomRight, false);
+    }
+    g.setColour (kGrid.withAlpha ((juce::uint8) 0x0D));
+    g.fillPath (dashes);
+
+    static constexpr std::pair<float, const char*> labels[] = {
+        { 20.0f, "20" },   { 50.0f, "50" },   { 100.0f, "100" }, { 200.0f, "200" },   { 500.0f, "500" },
+        { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" },
+    };
+    g.setColour (colours::axis);
+    g.setFont (labelFont);
+    for (auto& [f, text] : labels)
+    {
+        const float x = xForFrequency (f);
+        const float left = x < 12.0f ? -13.0f : x > 1154.0f ? 1129.0f : x - 25.0f;
+        g.drawText (text, juce::Rectangle<float> (left, 330.0f, 50.0f, 14.0f), juce::Justification::centred, false);
+    }
+
+    const float eqWidth = uiFont (10.5f, Weight::demiBold, 0.16f).getStringWidthFloat ("EQ");
+    drawLabel (g, "EQ", { 14.0f, 10.0f, eqWidth + 4.0f, 14.0f }, colours::textSoft, 10.5f,
+               juce::Justification::centredLeft, 0.16f);
+    drawLabel (g, juce::CharPointer_UTF8 ("\xc2\xb7 SPECTRUM"), { eqWidth + 24.0f, 10.0f, 120.0f, 14.0f },
+               colours::label, 10.5f, juce::Justification::centredLeft, 0.16f);
+}
+
+void EqGraph::paintBandAreas (juce::Graphics& g)
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        if (! isOn (band))
+            continue;
+        const auto colour = bandColour (band);
+        const bool selected = band == selectedBand;
+        const float s = selected ? 1.0f : 0.7f;
+        const auto area = bandFills[(size_t) band].getBounds();
+        const float top = area.getY(), bottom = std::max (area.getBottom(), top + 1.0f);
+        // A boost glows at its crest, a cut at its trough.
+        const bool boost = value (band, gainSlot) >= 0.0f;
+        const float topAlpha = (boost ? 0.42f : 0.05f) * s, bottomAlpha = (boost ? 0.05f : 0.42f) * s;
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (topAlpha), 0.0f, top, colour.withAlpha (bottomAlpha),
+                                                 0.0f, bottom, false));
+        g.fillPath (bandFills[(size_t) band]);
+        g.setColour (colour.withAlpha ((juce::uint8) (selected ? 0xE6 : 0x8C)));
+        g.strokePath (bandOutlines[(size_t) band], stroke (selected ? 1.6f : 1.0f));
+    }
+}
+
+void EqGraph::paintSpectrumLine (juce::Graphics& g)
+{
+    static constexpr std::pair<float, float> passes[] = { { 0.12f, 7.0f }, { 0.28f, 3.6f }, { 1.0f, 1.8f } };
+    for (auto [alpha, thickness] : passes)
+    {
+        fillHeatGradient (heatLineGradient, 0.0f, alpha, 1.0f);
+        g.setGradientFill (heatLineGradient);
+        g.strokePath (analyser.line(), stroke (thickness));
+    }
+}
+
+void EqGraph::paintEmbers (juce::Graphics& g)
+{
+    for (auto& e : embers.slots())
+    {
+        if (! e.active)
+            continue;
+        const float r = e.age / e.life;
+        const float fade = juce::jlimit (0.0f, 1.0f, std::sin (juce::MathConstants<float>::pi * std::min (1.4f * r, 1.0f))
+                                                        * (1.0f - r) * 1.3f);
+        g.setColour (colours::heat (e.heat).withAlpha (fade * 0.85f));
+        g.fillEllipse (e.x - e.size, e.y - e.size, 2.0f * e.size, 2.0f * e.size);
+    }
+}
+
+void EqGraph::paintSparkles (juce::Graphics& g)
+{
+    for (auto& sp : sparkles.slots())
+    {
+        if (! sp.active)
+            continue;
+        const float s = std::sin (juce::MathConstants<float>::pi * sp.age / sp.life);
+        const float u = juce::jlimit (0.0f, 1.0f, (0.7f + 0.3f * std::sin (sp.phase)) * s * sp.brightness);
+        if (u < 0.02f)
+            continue;
+        const float R = (0.6f + 0.4f * s) * sp.size;
+        const auto c = sp.position;
+        g.setColour (sp.colour.withAlpha (0.16f * u));
+        g.fillEllipse (juce::Rectangle<float> (2.6f * R, 2.6f * R).withCentre (c));
+
+        const float k = 0.16f * R;
+        scratchPath.clear();
+        scratchPath.startNewSubPath (c.x, c.y - R);
+        scratchPath.quadraticTo (c.x + k, c.y - k, c.x + R, c.y);
+        scratchPath.quadraticTo (c.x + k, c.y + k, c.x, c.y + R);
+        scratchPath.quadraticTo (c.x - k, c.y + k, c.x - R, c.y);
+        scratchPath.quadraticTo (c.x - k, c.y - k, c.x, c.y - R);
+        scratchPath.closeSubPath();
+        g.setColour (sp.colour.withAlpha (u));
+        g.fillPath (scratchPath);
+        g.setColour (juce::Colours::white.withAlpha (u));
+        g.fillEllipse (juce::Rectangle<float> (2.4f * k, 2.4f * k).withCentre (c));
+    }
+}
+
+void EqGraph::paintWave (juce::Graphics& g)
+{
+    const int band = selectedBand;
+    const float level = waveLevel[(size_t) band];
+    if (! isOn (band) || ! (level > 0.0f))
+        return;
+
+    const float q = value (band, qSlot);
+    const float gain = value (band, gainSlot);
+    const float span = juce::jlimit (40.0f, 120.0f, std::asinh (1.0f / (2.0f * q)) * 2.0f / std::log (2.0f) * octaveWidth * 0.55f);
+    const auto node = nodePosition (band);
+    const float centreX = juce::jlimit (6.0f + span, plotWidth - span - 6.0f, node.x);
+
+    const int type = juce::roundToInt (value (band, typeSlot));
+    const bool saturated = gain > 0.0f && type != dsp::kClean;
+    const float drive = dsp::HarmonicEq::driveForMode (juce::roundToInt (driveModeParam->convertFrom0to1 (driveModeParam->getValue())))
+                        * dsp::HarmonicEq::boostFactor (gain);
+    const float amplitude = waveAmplitude[(size_t) band];
+
+    float peakOut = 0.0f, peakIn = 0.0f;
+    constexpr int n = (int) std::tuple_size_v<decltype (wavePoints)>;
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = (float) i / (float) (n - 1);
+        const float in = std::sin (juce::MathConstants<float>::twoPi * 4.5f * t - wavePhase) * amplitude;
+        float out = saturated ? dsp::saturate (type, in, drive) : in;
+        if (! std::isfinite (out))
+            out = 0.0f;
+        wavePoints[(size_t) i] = { t, out };
+        peakOut = std::max (peakOut, std::abs (out));
+        peakIn = std::max (peakIn, std::abs (in));
+    }
+    const float peak = std::max (peakOut, 0.05f * peakIn);
+    if (! (peak > 0.0f))
+        return;
+
+    const float z = yForDb (0.0f), d = std::abs (node.y - z);
+    const float H = std::max (0.42f * d, 12.0f);
+    const float centreY = gain > 0.0f ? std::min (z - 0.5f * H, 0.5f * (node.y + z) + 0.05f * d)
+                          : gain < 0.0f ? std::max (z + 0.5f * H, 0.5f * (node.y + z))
+                                        : z - H - 6.0f;
+    scratchPath.clear();
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = wavePoints[(size_t) i].x;
+        // sin (pi) is a hair below 0 in float: a negative base would make the end point NaN.
+        const float taper = std::pow (std::max (0.0f, std::sin (juce::MathConstants<float>::pi * t)), 0.7f);
+        const juce::Point<float> p { centreX - span + 2.0f * span * t,
+                                     centreY - H * taper * level * wavePoints[(size_t) i].y / peak };
+        if (i == 0)
+            scratchPath.startNewSubPath (p);
+        else
+            scratchPath.lineTo (p);
+    }
+
+    const auto pale = saturated ? colours::heat (0.75f) : bandColour (band).interpolatedWith (juce::Colours::white, 0.71f);
+    g.setColour (pale.withAlpha ((juce::uint8) 0x24));
+    g.strokePath (scratchPath, stroke (5.0f));
+    g.setColour (pale.withAlpha ((juce::uint8) 0x38));
+    g.strokePath (scratchPath, stroke (2.8f));
+    g.setColour (pale.interpolatedWith (juce::Colours::white, 0.5f).withAlpha ((juce::uint8) 0xD9));
+    g.strokePath (scratchPath, stroke (1.3f));
+}
+
+void EqGraph::paintSum (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0F));
+    g.strokePath (sumPath, stroke (7.0f));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1A));
+    g.strokePath (sumPath, stroke (4.2f));
+    if (sumGradient.getNumColours() == 0)
+    {
+        sumGradient = juce::ColourGradient (juce::Colour (0xFFF0D8FF), 0.0f, 0.0f, juce::Colour (0xFFD8F2FF), plotWidth, 0.0f, false);
+        sumGradient.addColour (0.5, juce::Colours::white);
+    }
+    g.setGradientFill (sumGradient);
+    g.strokePath (sumPath, stroke (2.4f));
+}
+
+void EqGraph::paintNodes (juce::Graphics& g, int band)
+{
+    const auto colour = bandColour (band);
+    const bool on = isOn (band), selected = band == selectedBand;
+    const auto centre = nodePosition (band);
+
+    if (selected && on)
+    {
+        const auto left = handlePosition (band, false), right = handlePosition (band, true);
+        g.setColour (colour.withAlpha ((juce::uint8) 0xCC));
+        for (float x = left.x; x < right.x; x += 5.0f)
+            g.fillRect (x, centre.y - 0.6f, 2.0f, 1.0f);
+        for (int part : { (int) leftHandle, (int) rightHandle })
+        {
+            const auto h = part == leftHandle ? left : right;
+            const bool active = (hoverBand == band && hoverPart == part) || (dragBand == band && dragPart == part);
+            constexpr float half = 7.0710678f; // half the diagonal of a 10 x 10 square
+            scratchPath.clear();
+            scratchPath.startNewSubPath (h.x, h.y - half);
+            scratchPath.lineTo (h.x + half, h.y);
+            scratchPath.lineTo (h.x, h.y + half);
+            scratchPath.lineTo (h.x - half, h.y);
+            scratchPath.closeSubPath();
+            g.setColour (active ? colour.withAlpha ((juce::uint8) 0x80) : kHandleFill);
+            g.fillPath (scratchPath);
+            g.setColour (colour);
+            g.strokePath (scratchPath, juce::PathStrokeType (1.6f));
+        }
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 0x52), centre, colour.withAlpha (0.0f),
+                                                 centre.translated (30.0f, 0.0f), true));
+        g.fillEllipse (juce::Rectangle<float> (60.0f, 60.0f).withCentre (centre));
+        g.setColour (colour.withAlpha ((juce::uint8) 0x80));
+        g.drawEllipse (juce::Rectangle<float> (38.0f, 38.0f).withCentre (centre), 1.2f);
+    }
+    else if (hoverBand == band || dragBand == band)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0x4C));
+        g.fillEllipse (juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre));
+    }
+
+    const float diameter = selected ? 26.0f : 22.0f;
+    const auto disc = juce::Rectangle<float> (diameter, diameter).withCentre (centre);
+    g.setColour (selected && on ? colour : kNodeFill);
+    g.fillEllipse (disc);
+    g.setColour (on ? colour : colour.withAlpha ((juce::uint8) 0x59));
+    g.drawEllipse (disc.reduced (0.2f), 2.4f);
+
+    g.setColour (selected && on ? juce::Colours::white
+                 : on           ? colour.interpolatedWith (juce::Colours::white, 0.13f)
+                                : colours::label.withAlpha ((juce::uint8) 0x99));
+    static const juce::String numbers[] = { "1", "2", "3", "4", "5" };
+    g.drawText (numbers[band], disc.translated (0.0f, 0.5f), juce::Justification::centred, false);
+}
+
+void EqGraph::paintHeatStrip (juce::Graphics& g)
+{
+    g.setColour (colours::stage);
+    g.fillRect (0.0f, kStripTop, plotWidth, 34.0f);
+    fillHeatGradient (heatStripGradient, kStripTop, 0.22f, 1.2f);
+    g.setGradientFill (heatStripGradient);
+    g.fillRect (0.0f, 357.0f, plotWidth, 14.0f);
+    fillHeatGradient (heatStripGradient, kStripTop, 1.0f, 1.2f);
+    g.setGradientFill (heatStripGradient);
+    g.fillRect (0.0f, 360.0f, plotWidth, 8.0f);
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const float x = xForFrequency (value (band, freqSlot));
+        scratchPath.clear();
+        scratchPath.addTriangle (x - 5.0f, 350.0f, x + 5.0f, 350.0f, x, 356.0f);
+        g.setColour (isOn (band) ? bandColour (band) : bandColour (band).withAlpha ((juce::uint8) 0x4C));
+        g.fillPath (scratchPath);
+    }
+
+    drawLabel (g, "HEAT", { 10.0f, 370.0f, 60.0f, 12.0f }, colours::axis, 9.0f, juce::Justification::centredLeft, 0.14f);
+    if (profile.hottestHeat > 0.08f)
+    {
+        if (hottestText.isEmpty() || hottestTextFrequency != profile.hottestFrequency)
+        {
+            hottestTextFrequency = profile.hottestFrequency;
+            hottestText = "HOTTEST " + formatFrequency (profile.hottestFrequency);
+            hottestTextWidth = uiFont (9.0f, Weight::demiBold, 0.14f).getStringWidthFloat (hottestText) + 2.0f;
+        }
+        const float x = juce::jlimit (70.0f, std::max (70.0f, plotWidth - hottestTextWidth - 10.0f),
+                                      xForFrequency (profile.hottestFrequency) - 0.5f * hottestTextWidth);
+        drawLabel (g, hottestText, { x, 370.0f, hottestTextWidth, 12.0f }, colours::amber, 9.0f,
+                   juce::Justification::centredLeft, 0.14f);
+    }
+}
+
+void EqGraph::paintBubble (juce::Graphics& g)
+{
+    const int band = dragBand >= 0 ? dragBand : hoverBand;
+    if (band < 0)
+        return;
+    constexpr float width = 184.0f, height = 58.0f;
+    const auto node = nodePosition (band);
+    const float x = juce::jlimit (6.0f, 978.0f, node.x - 92.0f);
+    const bool below = node.y - 92.0f < 4.0f;
+    const float y = below ? node.y + 34.0f : node.y - 92.0f;
+    const juce::Rectangle<float> box { x, y, width, height };
+    // The pointer's base keeps clear of the rounded corners.
+    const float pointerX = juce::jlimit (x + 24.0f, x + width - 24.0f, node.x);
+
+    makeBubble (scratchPath, box, pointerX, ! below);
+    g.setColour (kBubbleFill);
+    g.fillPath (scratchPath);
+    g.setColour (bandColour (band).withAlpha ((juce::uint8) 0xB2));
+    g.strokePath (scratchPath, juce::PathStrokeType (1.0f));
+
+    const float gain = value (band, gainSlot);
+    g.setColour (juce::Colours::white);
+    g.setFont (monoFont (14.0f, true));
+    g.drawText (formatFrequency (value (band, freqSlot)), juce::Rectangle<float> (x + 14.0f, y + 10.0f, 100.0f, 18.0f),
+                juce::Justification::centredLeft, false);
+    g.setColour (gain > 0.0f ? colours::heat (0.55f) : colours::textSoft);
+    g.drawText (formatSigned (gain, 1) + " dB", juce::Rectangle<float> (box.getRight() - 114.0f, y + 10.0f, 100.0f, 18.0f),
+                juce::Justification::centredRight, false);
+
+    const int type = juce::jlimit (0, 10, juce::roundToInt (value (band, typeSlot)));
+    g.setColour (colours::textDim);
+    g.setFont (uiFont (11.0f, Weight::medium));
+    g.drawText ("Q " + juce::String (value (band, qSlot), 2) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + kSaturationTypes[type].name,
+                juce::Rectangle<float> (x + 14.0f, y + 34.0f, 110.0f, 15.0f), juce::Justification::centredLeft, false);
+
+    const auto hintColour = fineDrag && dragBand == band ? juce::Colours::white : colours::fine;
+    const auto hintFont = uiFont (10.5f, Weight::medium);
+    const juce::String hint ("fine 0.1 dB");
+    const float hintWidth = hintFont.getStringWidthFloat (hint) + 2.0f;
+    const float hintX = box.getRight() - 12.0f - hintWidth;
+    g.setColour (hintColour);
+    g.setFont (hintFont);
+    g.drawText (hint, juce::Rectangle<float> (hintX, y + 34.0f, hintWidth, 15.0f), juce::Justification::centredRight, false);
+    drawShiftArrow (g, { hintX - 7.0f, y + 41.5f }, hintColour);
+}
+
+} // namespace veltrane::ui
