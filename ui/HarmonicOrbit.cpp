@@ -64,7 +64,8 @@ bool HarmonicOrbit::inToggleArea (juce::Point<float> p)
 bool HarmonicOrbit::hitTest (int x, int y)
 {
     // While expanded only the button takes clicks: the graph underneath stays usable
-    // through the panel.
+    // through the panel. The tooltip window asks the component under the mouse, so
+    // the panel's own tooltips show only over the button or on the collapsed bar.
     return collapsed || inToggleArea ({ (float) x, (float) y });
 }
 

@@ -107,6 +107,23 @@ TEST_F (OrbitOverGraph, HoverFollowsTheToggleWhileExpandedAndTheBarWhileCollapse
     EXPECT_FALSE (orbit.isHovered());
 }
 
+TEST_F (OrbitOverGraph, TooltipNamesTheDistortionReadoutCorner)
+{
+    DesktopDriver driver (view);
+    orbit.setTooltip ("Harmonics H2 to H5 of the selected band, measured relative to its fundamental");
+    const auto tipAt = [this] (juce::Point<int> p) {
+        juce::Desktop::setMousePosition (orbit.localPointToGlobal (p));
+        for (int i = 0; i < 50 && orbit.getMouseXYRelative() != p; ++i)
+            DesktopDriver::pump (10);
+        return orbit.getTooltip();
+    };
+    EXPECT_EQ (tipAt ({ 150, 120 }), "Distortion of this band's boost");
+    EXPECT_EQ (tipAt ({ 119, 120 }), "Harmonics H2 to H5 of the selected band, measured relative to its fundamental");
+    EXPECT_EQ (tipAt ({ 150, 105 }), "Harmonics H2 to H5 of the selected band, measured relative to its fundamental");
+    orbit.setCollapsed (true);
+    EXPECT_EQ (tipAt ({ 150, 20 }), "Harmonics H2 to H5 of the selected band, measured relative to its fundamental");
+}
+
 TEST (HarmonicOrbitText, ThdReadsOneDecimalBelowTen)
 {
     const struct

@@ -300,7 +300,6 @@ TEST_F (HeaderTest, PresetNameClickOpensTheMenu)
 {
     DesktopDriver driver (*header);
     driver.click (*header, { 290.0f, 20.0f });
-    DesktopDriver::pump (50);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
@@ -347,13 +346,11 @@ TEST_F (HeaderTest, SlotClicksSwitchOnlyFromTheInactiveLetter)
 
     // Right click, and Ctrl with the left button, open the slot menu instead.
     driver.click (*header, b, juce::ModifierKeys::rightButtonModifier);
-    DesktopDriver::pump (50);
     EXPECT_EQ (processor->activeSlot, 1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     DesktopDriver::pump (50);
 
     driver.click (*header, a, juce::ModifierKeys::ctrlModifier);
-    DesktopDriver::pump (50);
     EXPECT_EQ (processor->activeSlot, 1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
@@ -432,6 +429,23 @@ TEST_F (HeaderTest, MenuButtonReportsItsScreenArea)
     EXPECT_EQ (reported.getWidth(), 38);
 }
 
+TEST_F (HeaderTest, WordmarkFillsTheLogoArea)
+{
+    // About 8.8 : 1 like the area, drawn left-aligned: it spans the area's width
+    // and height.
+    const auto image = snapshot (*header, 2.0f, juce::Colours::black);
+    const auto ink = inkBounds (image, { 0, 0, 340, 80 }, juce::Colours::black, 40);
+    EXPECT_NEAR (ink.getX(), 0, 2);
+    EXPECT_NEAR (ink.getWidth(), 300, 4);
+    EXPECT_NEAR (ink.getY(), 23, 2);
+    EXPECT_NEAR (ink.getHeight(), 34, 3);
+    // In the accent gradient: violet-magenta at the left, sky blue at the right.
+    const auto left = image.getPixelAt (ink.getX() + 3, ink.getY() + 3);
+    const auto right = image.getPixelAt (ink.getRight() - 3, ink.getY() + 3);
+    EXPECT_GT (left.getRed(), left.getBlue() - 60);
+    EXPECT_GT (right.getBlue(), right.getRed() + 100);
+}
+
 TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
 {
     ASSERT_TRUE (presets().savePreset ("An Exceptionally Long Preset Name For Tests"));
@@ -449,8 +463,47 @@ TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
     setThd (12.0f);
     for (int i = 0; i < 20; ++i)
         header->refresh();
-    saveShots (*header, "header-long-name", { 1.0f, 2.0f }, ui::colours::frameMid);
+    saveShots (*header, "header-long-name", { 0.75f, 1.0f, 1.25f, 2.0f }, ui::colours::frameMid);
     header->scale = 1.5f;
     header->repaint();
     saveShots (*header, "header-long-name-scale150", { 1.0f }, ui::colours::frameMid);
+}
+
+TEST_F (HeaderTest, PresetMenuShots)
+{
+    // The menu scales with the component it opens from: show it from a header
+    // drawn at 100 % and at 200 %.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        juce::Component window;
+        window.setWantsKeyboardFocus (true); // a menu closes itself when nothing of ours has focus
+        window.setSize (juce::roundToInt (1168 * scale), juce::roundToInt (40 * scale));
+        window.addAndMakeVisible (*header);
+        header->setTopLeftPosition (0, 0);
+        header->setTransform (juce::AffineTransform::scale (scale));
+        DesktopDriver driver (window);
+        ASSERT_TRUE (driver.focus (window));
+        presets().loadPreset (5);
+
+        auto& desktop = juce::Desktop::getInstance();
+        const int before = desktop.getNumComponents();
+        driver.click (*header, { 290.0f, 20.0f });
+        ASSERT_EQ (desktop.getNumComponents(), before + 1);
+        auto* menu = desktop.getComponent (before);
+        // Open the current preset's bank with the keyboard.
+        for (int i = 0; i < 3; ++i)
+            menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+        menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+        DesktopDriver::pump (60);
+
+        const auto suffix = "@" + juce::String (juce::roundToInt (scale * 100));
+        saveShot (snapshot (*menu, 1.0f), "preset-menu" + suffix);
+        if (desktop.getNumComponents() > before + 1)
+            saveShot (snapshot (*desktop.getComponent (before + 1), 1.0f), "preset-submenu" + suffix);
+        EXPECT_GE (menu->getWidth(), juce::roundToInt (223 * scale) - 1); // at least the pill's width
+        juce::PopupMenu::dismissAllActiveMenus();
+        DesktopDriver::pump (30);
+        window.removeChildComponent (header.get());
+        header->setTransform ({});
+    }
 }

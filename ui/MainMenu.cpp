@@ -1,0 +1,142 @@
+#include "ui/MainMenu.h"
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/PresetManager.h"
+#include "ui/DisplayScale.h"
+#include "ui/HarmonicOrbit.h"
+#include "ui/Header.h"
+#include "ui/Settings.h"
+
+#include <memory>
+#include <vector>
+
+namespace veltrane::ui
+{
+
+bool openInFileBrowser (const juce::File& folder)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // File::startAsProcess would hand the path to a shell inside quotes, where a
+    // $, ` or " in a folder name is executed. Openers that have not exited yet
+    // are kept; isRunning() reaps the ones that have.
+    static std::vector<std::unique_ptr<juce::ChildProcess>> running;
+    running.erase (std::remove_if (running.begin(), running.end(), [] (const auto& p) { return ! p->isRunning(); }),
+                   running.end());
+
+    auto opener = std::make_unique<juce::ChildProcess>();
+    if (! opener->start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+        return false;
+    running.push_back (std::move (opener));
+    return true;
+   #else
+    return folder.startAsProcess(); // the system's own file-opening call, no shell
+   #endif
+}
+
+juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale)
+{
+    const bool aActive = activeSlot == 0;
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Veltrane");
+    menu.addItem (mainmenu::savePreset, "Save preset...");
+    menu.addItem (mainmenu::initPreset, "Init preset");
+    menu.addItem (mainmenu::showFolder, "Show user presets folder");
+    menu.addSeparator();
+    menu.addItem (mainmenu::switchSlot, aActive ? "Switch to B" : "Switch to A");
+    menu.addItem (mainmenu::copySlot, aActive ? "Copy A to B" : "Copy B to A");
+    menu.addSeparator();
+    menu.addItem (mainmenu::toggleOrbit, "Show Harmonic Orbit", true, orbitExpanded);
+
+    const int percent = juce::roundToInt (uiScale * 100.0f);
+    juce::PopupMenu sizes;
+    for (const int size : { 75, 100, 125, 150, 200 })
+        sizes.addItem (mainmenu::sizeOffset + size, juce::String (size) + " %", true, std::abs (size - percent) < 3);
+    menu.addSubMenu ("UI Size", sizes);
+    return menu;
+}
+
+void handleMainMenuResult (int result, const MainMenuContext& context)
+{
+    if (result == 0)
+        return;
+
+    auto& processor = context.processor;
+    switch (result)
+    {
+        case mainmenu::savePreset:
+            if (context.showSaveDialog != nullptr)
+                context.showSaveDialog();
+            break;
+        case mainmenu::initPreset: processor.presetManager->loadInit(); break;
+        case mainmenu::copySlot: processor.copyToOtherSlot(); break;
+        case mainmenu::switchSlot: processor.switchSlot(); break;
+        case mainmenu::showFolder:
+        {
+            const auto folder = PresetManager::getUserPresetDirectory();
+            if (folder.isDirectory() || folder.createDirectory().wasOk())
+                if (context.openFolder != nullptr)
+                    context.openFolder (folder);
+            break;
+        }
+        case mainmenu::toggleOrbit:
+            context.orbit.setCollapsed (! context.orbit.isCollapsed());
+            settings::save ("orbitCollapsed", context.orbit.isCollapsed());
+            break;
+        default:
+            if (result > mainmenu::sizeOffset && context.onScaleChosen != nullptr)
+                context.onScaleChosen (limitScaleToDisplay ((float) (result - mainmenu::sizeOffset) / 100.0f));
+            break;
+    }
+    context.header.refresh();
+}
+
+void showMainMenu (juce::Component& view, const MainMenuContext& context, float uiScale, juce::Rectangle<int> area)
+{
+    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale);
+    menu.setLookAndFeel (&view.getLookAndFeel());
+    juce::Component::SafePointer<juce::Component> safe (&view);
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (&context.header)
+                            .withTargetScreenArea (area)
+                            .withMinimumWidth (200),
+                        [safe, context] (int result) {
+                            if (safe != nullptr)
+                                handleMainMenuResult (result, context);
+                        });
+}
+
+void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::AlertWindow>& saveDialog,
+                     VeltraneProcessor& processor, Header& header)
+{
+    if (saveDialog != nullptr)
+    {
+        saveDialog->toFront (true);
+        return;
+    }
+
+    auto* dialog = new juce::AlertWindow ("Save Preset", "Name your preset", juce::MessageBoxIconType::NoIcon, &view);
+    dialog->setLookAndFeel (&view.getLookAndFeel());
+    const auto current = processor.presetManager->getCurrentName();
+    dialog->addTextEditor ("name", current == "Init" ? juce::String() : current, "Name");
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    saveDialog = dialog;
+
+    juce::Component::SafePointer<juce::Component> safeView (&view);
+    juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeView, safeDialog, &processor, &header] (int result) {
+                                 if (safeView != nullptr)
+                                     handleSaveDialogResult (result, safeDialog.getComponent(), processor, header);
+                             }),
+                             true);
+}
+
+void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header)
+{
+    if (dialog == nullptr || result != 1)
+        return;
+    processor.presetManager->savePreset (dialog->getTextEditorContents ("name"));
+    header.refresh();
+}
+
+} // namespace veltrane::ui

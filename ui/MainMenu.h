@@ -1,0 +1,79 @@
+#pragma once
+
+// The main menu behind the header's menu button, and the dialog that names and
+// saves a user preset. MainView owns the header, the orbit and a
+// SafePointer<juce::AlertWindow> saveDialog, and calls these:
+//
+//     void MainView::showMainMenu (juce::Rectangle<int> area)
+//     {
+//         ui::showMainMenu (*this, { processor, header, orbit,
+//                                    [this] { showSaveDialog(); },
+//                                    [this] (float s) { if (onScaleChosen) onScaleChosen (s); } },
+//                           uiScale, area);
+//     }
+//     void MainView::showSaveDialog() { ui::showSaveDialog (*this, saveDialog, processor, header); }
+//     MainView::~MainView() { stopTimer(); delete saveDialog.getComponent(); ... }
+//
+// Both callbacks hold a SafePointer to the view and do nothing once it is gone;
+// the header and the orbit must be owned by that view. buildMainMenu,
+// handleMainMenuResult and handleSaveDialogResult work without showing anything.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class VeltraneProcessor;
+
+namespace veltrane::ui
+{
+
+class Header;
+class HarmonicOrbit;
+
+namespace mainmenu
+{
+enum Id
+{
+    savePreset = 1,
+    initPreset = 2,
+    copySlot = 3,
+    switchSlot = 4,
+    showFolder = 5,
+    toggleOrbit = 6,
+    sizeOffset = 100 // "UI Size" items are 100 + the percentage
+};
+}
+
+// Opens a folder in the desktop's file browser. On Linux: xdg-open with the path
+// as its own argument, no shell, so no character of the path is interpreted.
+// Returns false when the opener could not be started.
+bool openInFileBrowser (const juce::File& folder);
+
+struct MainMenuContext
+{
+    VeltraneProcessor& processor;
+    Header& header;
+    HarmonicOrbit& orbit;
+    std::function<void()> showSaveDialog;
+    std::function<void (float)> onScaleChosen; // given a scale the display can show
+    std::function<bool (const juce::File&)> openFolder = openInFileBrowser;
+};
+
+juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale);
+
+// What a menu result does; every result but 0 refreshes the header.
+void handleMainMenuResult (int result, const MainMenuContext& context);
+
+// Shows the menu asynchronously at a screen area, with the view's look-and-feel.
+void showMainMenu (juce::Component& view, const MainMenuContext& context, float uiScale, juce::Rectangle<int> area);
+
+// The dialog: brings an open one to the front, or opens a new one and points
+// saveDialog at it. It deletes itself when dismissed.
+void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::AlertWindow>& saveDialog,
+                     VeltraneProcessor& processor, Header& header);
+
+// Result 1 saves the text of the "name" field through the preset manager (which
+// reports a failure itself), then refreshes the header.
+void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header);
+
+} // namespace veltrane::ui
