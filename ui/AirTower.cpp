@@ -209,6 +209,27 @@ void AirTower::resized()
     high.setBounds (juce::roundToInt (0.706f * w) - 40, 48, 80, 280);
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    ground = {};
+}
+
+void AirTower::paintGround (int width, int height)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    ground = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (ground);
+    g.addTransform (juce::AffineTransform::scale ((float) width / w, (float) height / h));
+
+    g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 16.0f);
+
+    g.reduceClipRegion (roundedBounds);
+    const juce::Colour blueGlow (0x293CB2F2), roseGlow (0x1FD43CF0);
+    g.setGradientFill (juce::ColourGradient (blueGlow, 0.5f * w, 0.3f * h, blueGlow.withAlpha (0.0f), 0.5f * w + 150.0f,
+                                             0.3f * h, true));
+    g.fillRect (0.0f, 0.0f, w, h);
+    g.setGradientFill (juce::ColourGradient (roseGlow, 0.2f * w, 0.7f * h, roseGlow.withAlpha (0.0f), 0.2f * w + 120.0f,
+                                             0.7f * h, true));
+    g.fillRect (0.0f, 0.0f, w, h);
 }
 
 void AirTower::paint (juce::Graphics& g)
@@ -216,20 +237,19 @@ void AirTower::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto w = bounds.getWidth(), h = bounds.getHeight();
 
-    g.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f, h, false));
-    g.fillRoundedRectangle (bounds, 16.0f);
+    // The ground and its two glows change only with size and scale, and the glows'
+    // radial gradients are most of the panel's cost: drawn once, into an image at
+    // the device's pixel scale (soft content, so resampling cannot show).
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto groundWidth = juce::jmax (1, juce::roundToInt (w * scale));
+    const auto groundHeight = juce::jmax (1, juce::roundToInt (h * scale));
+    if (ground.getWidth() != groundWidth || ground.getHeight() != groundHeight)
+        paintGround (groundWidth, groundHeight);
+    g.drawImageTransformed (ground, juce::AffineTransform::scale (w / (float) groundWidth, h / (float) groundHeight));
 
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (roundedBounds);
-
-        const juce::Colour blueGlow (0x293CB2F2), roseGlow (0x1FD43CF0);
-        g.setGradientFill (juce::ColourGradient (blueGlow, 0.5f * w, 0.3f * h, blueGlow.withAlpha (0.0f),
-                                                 0.5f * w + 150.0f, 0.3f * h, true));
-        g.fillRect (bounds);
-        g.setGradientFill (juce::ColourGradient (roseGlow, 0.2f * w, 0.7f * h, roseGlow.withAlpha (0.0f),
-                                                 0.2f * w + 120.0f, 0.7f * h, true));
-        g.fillRect (bounds);
 
         g.setGradientFill (juce::ColourGradient (colours::gradientAt (0.0f), 0.0f, 0.0f, colours::gradientAt (1.0f),
                                                  w, 0.0f, false));

@@ -65,9 +65,11 @@ public:
     void resized() override;
 
 private:
+    void paintGround (int width, int height);
     void paintShimmer (juce::Graphics& g);
 
     juce::Path roundedBounds;
+    juce::Image ground; // tower gradient and glows at the last paint's pixel size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirTower)
 };
