@@ -1,6 +1,7 @@
 #include "tools/SnapshotSignal.h"
 
 #include "tools/AudioFiles.h"
+#include "tools/PinkNoise.h"
 #include "tools/SnapshotOptions.h"
 
 #include <cmath>
@@ -40,8 +41,7 @@ private:
     double step, phase = 0.0;
 };
 
-// Pink noise from white noise through a sum of one-pole filters (Paul Kellet's
-// economy set), one generator per channel so the stereo image is wide.
+// One generator per channel so the stereo image is wide.
 class Pink final : public SignalSource
 {
 public:
@@ -49,22 +49,12 @@ public:
     void fill (juce::AudioBuffer<float>& buffer, int numSamples) override
     {
         for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& s = state[ch];
             for (int i = 0; i < numSamples; ++i)
-            {
-                const float white = random[ch].nextFloat() * 2.0f - 1.0f;
-                s[0] = 0.99765f * s[0] + white * 0.0990460f;
-                s[1] = 0.96300f * s[1] + white * 0.2965164f;
-                s[2] = 0.57000f * s[2] + white * 1.0526913f;
-                buffer.setSample (ch, i, 0.05f * (s[0] + s[1] + s[2] + white * 0.1848f));
-            }
-        }
+                buffer.setSample (ch, i, noise[ch].next());
     }
 
 private:
-    juce::Random random[2] { juce::Random (1234), juce::Random (5678) };
-    float state[2][3] {};
+    PinkNoise noise[2] { PinkNoise (1234), PinkNoise (5678) };
 };
 
 class FileSignal final : public SignalSource
