@@ -3,6 +3,8 @@
 // outlive JUCE's own statics.
 
 #include "bench/UiPaint.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/BottomBar.h"
 #include "ui/LookAndFeel.h"
 
 namespace
@@ -24,5 +26,19 @@ void BM_PaintFrame (benchmark::State& state)
     paintLoop (state, panel, scaleOf (state));
 }
 BENCHMARK (BM_PaintFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+
+// The bottom bar as the main view places it: 1168 x 46, all seven controls.
+void BM_PaintBottomBar (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    veltrane::ui::VeltraneLookAndFeel lookAndFeel;
+    veltrane::ui::BottomBar bar (processor.apvts);
+    bar.setLookAndFeel (&lookAndFeel);
+    bar.setBounds (16, 844, 1168, 46);
+    paintLoop (state, bar, scaleOf (state));
+    bar.setLookAndFeel (nullptr);
+}
+BENCHMARK (BM_PaintBottomBar)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 } // namespace

@@ -306,7 +306,7 @@ RailSlider::RailSlider (juce::RangedAudioParameter& p, const juce::String& capti
                         std::function<juce::String (float)> format)
     : caption (captionText.toUpperCase()),
       captionWidth (uiFont (10.5f, Weight::demiBold, 0.16f).getStringWidthFloat (caption)),
-      trackWidth (track), formatter (std::move (format)),
+      trackWidth (track), formatter (std::move (format)), valueFont (monoFont (13.0f, true)),
       gesture (p, [this] (float v) { valueChanged (v); })
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
@@ -317,6 +317,7 @@ void RailSlider::valueChanged (float newValue)
 {
     value = newValue;
     valueText = formatter != nullptr ? formatter (value) : juce::String (value);
+    valueTextWidth = valueFont.getStringWidthFloat (valueText);
     repaint();
 }
 
@@ -337,7 +338,7 @@ void RailSlider::paint (juce::Graphics& g)
     const float h = bounds.getHeight();
     g.setColour (colours::stage);
     g.fillRoundedRectangle (bounds, 12.0f);
-    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) (dragging || isMouseOver() ? 0x3D : 0x1F)));
+    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) (dragging || hover ? 0x3D : 0x1F)));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 12.0f, 1.0f);
 
     drawLabel (g, caption, { 10.0f, 0.0f, captionWidth + 4.0f, h }, colours::label, 10.5f,
@@ -358,22 +359,27 @@ void RailSlider::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.fillRoundedRectangle (track.getX() + p * trackWidth - 2.0f, h / 2.0f - 9.0f, 4.0f, 18.0f, 2.0f);
 
-    // Right-aligned in a box that is narrower than "+24.0": drawn whole, never
-    // curtailed, it may run into the gap before the track.
+    // The box is narrower than "+24.0" in the In slider: the text is drawn whole,
+    // never curtailed, running into the gap before it, but kept 1 unit clear of
+    // the thumb's furthest reach by a slight squeeze where it must be.
     g.setColour (juce::Colours::white);
-    g.setFont (monoFont (13.0f, true));
     const auto box = valueBounds();
-    g.drawText (valueText, box.withLeft (0.0f).withRight (juce::jmax (0.0f, box.getRight())),
-                juce::Justification::centredRight, false);
+    const float room = box.getRight() - (track.getRight() + 3.0f);
+    g.setFont (valueFont);
+    if (valueTextWidth > room && room > 0.0f)
+        g.setFont (valueFont.withHorizontalScale (room / valueTextWidth));
+    g.drawText (valueText, box.withLeft (0.0f), juce::Justification::centredRight, false);
 }
 
 void RailSlider::mouseEnter (const juce::MouseEvent&)
 {
+    hover = true;
     repaint();
 }
 
 void RailSlider::mouseExit (const juce::MouseEvent&)
 {
+    hover = false;
     repaint();
 }
 
@@ -731,10 +737,21 @@ LinkButton::LinkButton() : juce::Button ("Link")
     setClickingTogglesState (true);
 }
 
+void LinkButton::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float t = uiFont (14.0f, Weight::medium).getStringWidthFloat ("Link");
+    const float x0 = w / 2.0f - (22.0f + t) / 2.0f; // glyph and word centred as one group
+    links.clear();
+    links.addRoundedRectangle (x0 - 0.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
+    links.addRoundedRectangle (x0 + 5.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
+    links.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi / 4.0f, x0 + 7.0f, h / 2.0f));
+    wordArea = { x0 + 22.0f, 0.0f, t + 4.0f, h };
+}
+
 void LinkButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float w = bounds.getWidth(), h = bounds.getHeight();
     const bool on = getToggleState();
     g.setColour (on ? colours::accentA.withAlpha ((juce::uint8) 0x1F) : colours::stage);
     g.fillRoundedRectangle (bounds, 12.0f);
@@ -742,21 +759,10 @@ void LinkButton::paintButton (juce::Graphics& g, bool highlighted, bool)
                     : colours::edgeBase.withAlpha ((juce::uint8) (highlighted ? 0x3D : 0x1F)));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 12.0f, 1.0f);
 
-    const auto ink = on ? juce::Colour (0xFFBFA6FF)
-                        : colours::textDim.withAlpha ((juce::uint8) (highlighted ? 0xF2 : 0xB2));
-    const auto font = uiFont (14.0f, Weight::medium);
-    const float t = font.getStringWidthFloat ("Link");
-    const float x0 = w / 2.0f - (22.0f + t) / 2.0f;
-
-    juce::Path links;
-    links.addRoundedRectangle (x0 - 0.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
-    links.addRoundedRectangle (x0 + 5.5f, h / 2.0f - 3.0f, 9.0f, 6.0f, 3.0f);
-    links.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi / 4.0f, x0 + 7.0f, h / 2.0f));
-    g.setColour (ink);
+    g.setColour (on ? juce::Colour (0xFFBFA6FF) : colours::textDim.withAlpha ((juce::uint8) (highlighted ? 0xF2 : 0xB2)));
     g.strokePath (links, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    g.setFont (font);
-    g.drawText ("Link", juce::Rectangle<float> (x0 + 22.0f, 0.0f, t + 4.0f, h), juce::Justification::centredLeft, false);
+    g.setFont (uiFont (14.0f, Weight::medium));
+    g.drawText ("Link", wordArea, juce::Justification::centredLeft, false);
 }
 
 } // namespace veltrane::ui

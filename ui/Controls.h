@@ -131,11 +131,14 @@ private:
     float captionWidth;
     float trackWidth;
     std::function<juce::String (float)> formatter;
+    juce::Font valueFont;
     float value = 0.0f;
     float dragValue = 0.0f;
     juce::Point<float> lastMouse;
     bool dragging = false;
+    bool hover = false; // from enter and exit: isMouseOver() asks the system pointer
     juce::String valueText;
+    float valueTextWidth = 0.0f;
     ParameterGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RailSlider)
@@ -211,8 +214,12 @@ class LinkButton : public juce::Button
 public:
     LinkButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    void resized() override;
 
 private:
+    // Both change with the size only.
+    juce::Path links;
+    juce::Rectangle<float> wordArea;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkButton)
 };
 
