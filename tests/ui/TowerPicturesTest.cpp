@@ -2,6 +2,7 @@
 // and 200 % (written as PNGs when VELTRANE_SHOTS names a folder) and checked
 // where a mistake would show: bar direction, heat, dimming, outline, bubble.
 
+#include "tests/ui/MenuProbe.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/AirTower.h"
 #include "ui/BandTower.h"
@@ -175,24 +176,15 @@ TEST_F (TowerPictures, TheAirTowerFillsItsColumnsWithTheAmount)
 TEST_F (TowerPictures, TheTypeMenuHasElevenIllustratedRowsUnderItsHeader)
 {
     test::DesktopDriver driver (top);
-    juce::Component focusTaker; // a menu closes itself when no window of the program has the focus
-    focusTaker.setWantsKeyboardFocus (true);
-    focusTaker.setBounds (190, 0, 10, 10);
-    top.addAndMakeVisible (focusTaker);
-    ASSERT_TRUE (driver.focus (focusTaker));
-
     set (id ("type"), 3.0f);
     tower.picker.showMenu();
-    test::DesktopDriver::pump (60);
-
-    juce::Component* menu = nullptr;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &top && c->isShowing())
-            menu = c;
+    auto* menu = test::menuWindow (top);
     ASSERT_NE (menu, nullptr);
     test::saveShots (*menu, "type-menu", { 1.0f, 2.0f });
     EXPECT_GE (menu->getWidth(), 270);
     EXPECT_GE (menu->getHeight(), 11 * 40);
+    for (int t = 0; t < 11; ++t)
+        EXPECT_NE (test::typeItem (*menu, t), nullptr) << t;
     juce::PopupMenu::dismissAllActiveMenus();
     test::DesktopDriver::pump (20);
 }

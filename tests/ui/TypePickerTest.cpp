@@ -1,6 +1,7 @@
 // The type picker: tags, tooltip, the menu it opens, what a choice sets (one
 // band, or all five with Shift/Alt/Command) and wheel stepping, through real events.
 
+#include "tests/ui/MenuProbe.h"
 #include "tests/ui/UiHarness.h"
 #include "ui/TypePicker.h"
 
@@ -145,7 +146,7 @@ TEST_F (TypePickerTest, ADismissedMenuChangesNothing)
     EXPECT_EQ (host->gestureBegins, 0);
 }
 
-TEST_F (TypePickerTest, MouseDownOpensTheMenuAndAResultAfterThePickerIsGoneIsIgnored)
+TEST_F (TypePickerTest, MouseDownOpensTheMenuAndARowChosenThereSetsThisBand)
 {
     juce::Component top;
     top.setSize (200, 60);
@@ -153,32 +154,49 @@ TEST_F (TypePickerTest, MouseDownOpensTheMenuAndAResultAfterThePickerIsGoneIsIgn
     top.addAndMakeVisible (*picker);
     test::DesktopDriver driver (top);
 
-    // A menu closes itself when no window of the program has the focus.
+    // A menu opened from a mouse down closes itself at once unless the program
+    // has the focus, which a parallel test in another process may have taken.
     juce::Component focusTaker;
     focusTaker.setWantsKeyboardFocus (true);
     focusTaker.setBounds (180, 0, 20, 20);
     top.addAndMakeVisible (focusTaker);
     ASSERT_TRUE (driver.focus (focusTaker));
 
-    auto menusOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
-    ASSERT_EQ (menusOpen(), 0);
+    ASSERT_EQ (test::openMenus(), 0);
     driver.down (*picker, { 40.0f, 18.0f });
-    driver.up (*picker, { 40.0f, 18.0f });
-    test::DesktopDriver::pump (50);
-    EXPECT_EQ (menusOpen(), 1);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    test::DesktopDriver::pump (50);
-    EXPECT_EQ (menusOpen(), 0);
-    EXPECT_EQ (allTypes(), (std::vector<int> { 0, 0, 0, 0, 0 }));
+    ASSERT_EQ (test::openMenus(), 1);
+    auto* window = test::menuWindow (top);
+    ASSERT_NE (window, nullptr);
+    auto* tape = test::typeItem (*window, 3);
+    ASSERT_NE (tape, nullptr);
+    EXPECT_TRUE (tape->selected == false && test::typeItem (*window, 0)->selected);
 
-    // The menu's callback holds only a weak reference to its picker.
-    driver.click (*picker, { 40.0f, 18.0f });
-    test::DesktopDriver::pump (50);
-    EXPECT_EQ (menusOpen(), 1);
-    picker.reset();
-    juce::PopupMenu::dismissAllActiveMenus(); // if losing its target has not closed it already
-    test::DesktopDriver::pump (50);
-    EXPECT_EQ (menusOpen(), 0);
+    tape->triggerMenuItem(); // no modifier is held on this display: this band only
+    test::DesktopDriver::pump (30);
+    driver.up (*picker, { 40.0f, 18.0f });
+    EXPECT_EQ (test::openMenus(), 0);
+    EXPECT_EQ (allTypes(), (std::vector<int> { 0, 0, 3, 0, 0 }));
+    EXPECT_EQ (host->gestureBegins, 1);
+    EXPECT_EQ (host->gestureEnds, 1);
+}
+
+TEST_F (TypePickerTest, AChoiceArrivingAfterThePickerIsGoneChangesNothing)
+{
+    juce::Component top;
+    top.setSize (200, 60);
+    top.addAndMakeVisible (*picker);
+    picker->showMenu();
+    ASSERT_EQ (test::openMenus(), 1);
+    auto* window = test::menuWindow (top);
+    ASSERT_NE (window, nullptr);
+    auto* tape = test::typeItem (*window, 3);
+    ASSERT_NE (tape, nullptr);
+
+    picker.reset(); // the menu's callback holds only a weak reference to its picker
+    tape->triggerMenuItem();
+    test::DesktopDriver::pump (30);
+    EXPECT_EQ (test::openMenus(), 0);
+    EXPECT_EQ (allTypes(), (std::vector<int> { 0, 0, 0, 0, 0 }));
     EXPECT_EQ (host->gestureBegins, 0);
 }
 
