@@ -5,6 +5,7 @@
 #include "dsp/HarmonicEq.h"
 #include "dsp/Saturation.h"
 #include "dsp/SaturationTypes.h"
+#include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 
 #include <cmath>
@@ -15,48 +16,6 @@ namespace veltrane::ui
 
 namespace
 {
-// TODO(i12): stand-ins until the shared text formatters land.
-juce::String formatFrequency (float hz)
-{
-    if (hz >= 9995.0f)
-    {
-        auto text = juce::String (hz / 1000.0f, 1);
-        if (text.endsWith (".0"))
-            text = text.dropLastCharacters (2);
-        return text + " kHz";
-    }
-    if (hz >= 1000.0f)
-        return juce::String (hz / 1000.0f, 2) + " kHz";
-    return juce::String (juce::roundToInt (hz)) + " Hz";
-}
-
-juce::String formatSigned (float value, int decimals)
-{
-    const double scale = std::pow (10.0, decimals);
-    const double rounded = std::round ((double) value * scale) / scale;
-    const auto magnitude = juce::String (std::abs (rounded), decimals);
-    if (rounded > 0.0)
-        return "+" + magnitude;
-    if (rounded < 0.0)
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + magnitude;
-    return magnitude;
-}
-
-void drawShiftArrow (juce::Graphics& g, juce::Point<float> c, juce::Colour colour)
-{
-    juce::Path p;
-    p.startNewSubPath (c.x, c.y - 4.5f);
-    p.lineTo (c.x + 4.05f, c.y);
-    p.lineTo (c.x + 1.98f, c.y);
-    p.lineTo (c.x + 1.98f, c.y + 4.5f);
-    p.lineTo (c.x - 1.98f, c.y + 4.5f);
-    p.lineTo (c.x - 1.98f, c.y);
-    p.lineTo (c.x - 4.05f, c.y);
-    p.closeSubPath();
-    g.setColour (colour);
-    g.strokePath (p, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
-}
-
 const juce::Colour kGrid { 0xFFA0AAFF };
 const juce::Colour kNodeFill { 0xFF0D0F26 };
 const juce::Colour kHandleFill { 0xFF0B0D22 };
