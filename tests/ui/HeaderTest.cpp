@@ -507,3 +507,44 @@ TEST_F (HeaderTest, PresetMenuShots)
         header->setTransform ({});
     }
 }
+
+TEST_F (HeaderTest, RefreshRepaintsOnlyWhenTheTextOrSlotChanges)
+{
+    struct CountingHeader : Header
+    {
+        using Header::Header;
+        int paints = 0;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            Header::paint (g);
+        }
+    } counting (*processor);
+    counting.setSize (1168, 40);
+    DesktopDriver driver (counting);
+    const auto paintsAfter = [&] (auto&& action) {
+        DesktopDriver::pump (40);
+        counting.paints = 0;
+        action();
+        DesktopDriver::pump (40);
+        return counting.paints;
+    };
+    const auto refreshes = [&] (int n) {
+        return [&counting, n] {
+            for (int i = 0; i < n; ++i)
+                counting.refresh();
+        };
+    };
+
+    EXPECT_EQ (paintsAfter (refreshes (10)), 0);
+    setThd (5.0f);
+    EXPECT_GT (paintsAfter (refreshes (1)), 0);
+    paintsAfter (refreshes (40)); // settled at 5.0
+    EXPECT_EQ (paintsAfter (refreshes (10)), 0);
+    setThd (5.04f); // 50 and 50 at one-decimal resolution
+    EXPECT_EQ (paintsAfter (refreshes (1)), 0);
+    presets().loadPreset (2);
+    EXPECT_GT (paintsAfter (refreshes (1)), 0);
+    processor->switchSlot();
+    EXPECT_GT (paintsAfter (refreshes (1)), 0);
+}
