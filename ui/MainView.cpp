@@ -45,10 +45,8 @@ MainView::MainView (VeltraneProcessor& p)
     : processor (p),
       header (p),
       graph (p),
-      airTower (p.apvts)
-#if VELTRANE_HAS_BOTTOM_BAR
-      , bottomBar (p.apvts)
-#endif
+      airTower (p.apvts),
+      bottomBar (p.apvts)
 {
     orbit.setTooltip (orbitTooltip);
 
@@ -62,9 +60,7 @@ MainView::MainView (VeltraneProcessor& p)
     addAndMakeVisible (header);
     addAndMakeVisible (graph);
     addAndMakeVisible (airTower);
-#if VELTRANE_HAS_BOTTOM_BAR
     addAndMakeVisible (bottomBar);
-#endif
     addAndMakeVisible (orbit); // last: it floats over the graph
 
     const bool collapsed = orbitCollapsedSetting();
@@ -125,9 +121,7 @@ void MainView::resized()
     for (int band = 0; band < 5; ++band)
         towers[(size_t) band]->setBounds (towerBounds (band));
     airTower.setBounds (986, 448, 198, 388);
-#if VELTRANE_HAS_BOTTOM_BAR
     bottomBar.setBounds (16, 844, 1168, 46);
-#endif
 }
 
 void MainView::paint (juce::Graphics& g)

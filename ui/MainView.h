@@ -3,10 +3,7 @@
 #include "ui/AirTower.h"
 #include "ui/BandReadout.h"
 #include "ui/BandTower.h"
-#if __has_include("ui/BottomBar.h")
 #include "ui/BottomBar.h"
-#define VELTRANE_HAS_BOTTOM_BAR 1
-#endif
 #include "ui/EqGraph.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
@@ -66,9 +63,7 @@ public:
     HarmonicOrbit orbit;
     std::array<std::unique_ptr<BandTower>, 5> towers;
     AirTower airTower;
-#if VELTRANE_HAS_BOTTOM_BAR
     BottomBar bottomBar;
-#endif
     std::array<BandReadout, 5> readouts {};
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
     float uiScale = 1.0f;

@@ -58,9 +58,7 @@ TEST_F (MainViewTest, ChildrenSitWhereTheLayoutSays)
     for (int band = 0; band < 5; ++band)
         EXPECT_EQ (view->towers[(size_t) band]->getBounds(), juce::Rectangle<int> (16 + 194 * band, 448, 186, 388));
     EXPECT_EQ (view->airTower.getBounds(), juce::Rectangle<int> (986, 448, 198, 388));
-#if VELTRANE_HAS_BOTTOM_BAR
     EXPECT_EQ (view->bottomBar.getBounds(), juce::Rectangle<int> (16, 844, 1168, 46));
-#endif
 
     // The orbit floats over the graph: it is the top-most child.
     EXPECT_EQ (view->getChildComponent (view->getNumChildComponents() - 1), &view->orbit);
