@@ -71,8 +71,10 @@ TEST_F (ControlTest, RailSliderDragCoversTheRangeIn300PixelsInOneGesture)
     // Upwards raises too, 0.16 dB per pixel; past the end it stays at the end.
     driver->dragBy (slider, { 60.0f, 30.0f }, { 0.0f, -10.0f }, 2);
     EXPECT_NEAR (value ("input_gain"), 13.6f, 0.011f);
+    host->clear();
     driver->dragBy (slider, { 60.0f, 20.0f }, { 400.0f, 0.0f }, 8);
     EXPECT_FLOAT_EQ (value ("input_gain"), 24.0f);
+    EXPECT_EQ (host->changes, 2) << "13.6 -> 21.6 -> 24, then nothing while it stays at the end";
     // Back down at once after running past the end: the drag value was clamped.
     driver->dragBy (slider, { 60.0f, 20.0f }, { -10.0f, 0.0f }, 1);
     EXPECT_NEAR (value ("input_gain"), 22.4f, 0.011f);
@@ -201,6 +203,31 @@ TEST_F (ControlTest, DoubleClickTypeAndReturnSetsTheFrequency)
     EXPECT_EQ (host->gestureBegins, 1);
     EXPECT_EQ (field.textEditor(), nullptr);
     EXPECT_FLOAT_EQ (field.displayedValue(), value ("b3_freq"));
+}
+
+TEST_F (ControlTest, TypedTextIsReadClampedAndApplied)
+{
+    auto& field = show (new DragField (param ("b3_freq"), DragField::Kind::frequency, colours::gradientAt (0.5f)),
+                        { 10, 10, 80, 26 });
+    EXPECT_EQ (field.getTooltip(),
+               "Frequency: drag, scroll or double-click to type. Shift/Ctrl: fine, Alt-click: reset");
+    const struct
+    {
+        const char* typed;
+        float hz;
+    } cases[] = { { "2 kHz", 2000.0f }, { "-50", 50.0f }, { "30000", 20000.0f }, { "1.5e2", 150.0f } };
+    for (const auto& c : cases)
+    {
+        driver->doubleClick (field, { 40.0f, 13.0f });
+        ASSERT_NE (field.textEditor(), nullptr) << c.typed;
+        ASSERT_TRUE (driver->focus (*field.textEditor()));
+        driver->type (c.typed);
+        driver->key (juce::KeyPress (juce::KeyPress::returnKey));
+        DesktopDriver::pump (30);
+        EXPECT_NEAR (value ("b3_freq"), c.hz, c.hz * 1e-5f) << c.typed;
+    }
+    DragField q (param ("b3_q"), DragField::Kind::q, colours::accentB);
+    EXPECT_EQ (q.getTooltip(), "Q (bandwidth): drag, scroll or double-click to type. Shift/Ctrl: fine, Alt-click: reset");
 }
 
 TEST_F (ControlTest, EscapeAndUnreadableTextChangeNothing)
