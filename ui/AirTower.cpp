@@ -1,9 +1,7 @@
 #include "ui/AirTower.h"
 
-#include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Lcg48.h"
-#include "ui/PointerRules.h"
 
 namespace veltrane::ui
 {
@@ -11,7 +9,6 @@ namespace veltrane::ui
 namespace
 {
 constexpr float kColumnTravel = 206.0f; // pixels of drag over the whole 0..100 % range
-constexpr float kFineFactor = 0.2f;
 const juce::Colour kStarBlue { 0xFFBFE9FF };
 const juce::Colour kStarRose { 0xFFE6C8FF };
 
@@ -50,64 +47,53 @@ void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colo
 //==============================================================================
 AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, const juce::String& f, juce::Colour bottom,
                       juce::Colour top, juce::Colour nameCol, int starSeed)
-    : parameter (p), name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol),
-      seed (starSeed)
+    : gesture (p, [this] (float v)
+      {
+          value = v;
+          repaint();
+      }),
+      name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol), seed (starSeed)
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v)
-    {
-        value = v;
-        repaint();
-    });
-    attachment->sendInitialUpdate();
+    gesture.sendInitialUpdate();
 }
 
-void AirColumn::resetToDefault()
-{
-    attachment->setValueAsCompleteGesture (parameter.convertFrom0to1 (parameter.getDefaultValue()));
-}
-
+// Mouse down and up leave painting to the value callback.
 void AirColumn::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
     {
-        resetToDefault();
+        gesture.reset();
         return;
     }
     dragging = true;
     dragValue = value;
     lastY = e.position.y;
-    attachment->beginGesture();
+    gesture.begin();
 }
 
 void AirColumn::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    const auto fine = isFineModifier (e.mods) ? kFineFactor : 1.0f;
-    dragValue = juce::jlimit (0.0f, 100.0f, dragValue - (e.position.y - lastY) * (100.0f / kColumnTravel) * fine);
+    dragValue = gesture.clamp (dragValue - (e.position.y - lastY) * (100.0f / kColumnTravel) * fineFactor (e.mods));
     lastY = e.position.y;
-    attachment->setValueAsPartOfGesture (dragValue);
+    gesture.send (dragValue);
 }
 
 void AirColumn::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragging)
-        return;
     dragging = false;
-    attachment->endGesture();
+    gesture.finish();
 }
 
 void AirColumn::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
         return;
-    if (dragging)
-    {
-        dragging = false;
-        attachment->endGesture();
-    }
-    resetToDefault();
+    dragging = false;
+    gesture.finish();
+    gesture.reset();
 }
 
 void AirColumn::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -115,15 +101,15 @@ void AirColumn::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     const auto steps = wheelSteps (wheel);
     if (steps == 0.0f)
         return;
-    const auto delta = steps * (isFineModifier (e.mods) ? kFineFactor : 1.0f);
+    const auto delta = steps * fineFactor (e.mods); // one percent per step
     if (dragging)
     {
-        dragValue = juce::jlimit (0.0f, 100.0f, dragValue + delta);
-        attachment->setValueAsPartOfGesture (dragValue);
+        dragValue = gesture.clamp (dragValue + delta);
+        gesture.send (dragValue);
     }
     else
     {
-        attachment->setValueAsCompleteGesture (juce::jlimit (0.0f, 100.0f, value + delta));
+        gesture.setOnce (value + delta);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/Controls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
 
 namespace veltrane::ui
 {
@@ -32,10 +33,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
-    void resetToDefault();
-
-    juce::RangedAudioParameter& parameter;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    ParameterGesture gesture;
     const juce::String name, frequencyText;
     const juce::Colour bottomColour, topColour, nameColour;
     const int seed;

@@ -3,7 +3,6 @@
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Lcg48.h"
-#include "ui/PointerRules.h"
 #include "ui/TowerColours.h"
 
 namespace veltrane::ui
@@ -13,7 +12,6 @@ namespace
 {
 constexpr float kZeroY = 103.2f;      // y of 0 dB
 constexpr float kPixelsPerDb = 18.0f; // drag speed; fine mode is five times slower
-constexpr float kFineFactor = 0.2f;
 
 // Fixed texts, built once so that painting builds no strings.
 struct Texts
@@ -32,16 +30,16 @@ const Texts& texts()
 } // namespace
 
 GainFader::GainFader (juce::RangedAudioParameter& gainParameter, int band)
-    : parameter (gainParameter), bandIndex (band), bandColour (colours::gradientAt ((float) band * 0.25f))
+    : bandIndex (band), bandColour (colours::gradientAt ((float) band * 0.25f)),
+      gesture (gainParameter, [this] (float v)
+      {
+          value = v;
+          repaint();
+      })
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTooltip ("Gain: boosts add harmonics, cuts stay clean. Drag, scroll, Shift/Ctrl: fine, double-click: 0 dB");
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v)
-    {
-        value = v;
-        repaint();
-    });
-    attachment->sendInitialUpdate();
+    gesture.sendInitialUpdate();
 }
 
 void GainFader::setSelected (bool shouldBeSelected)
@@ -68,25 +66,19 @@ float GainFader::bubbleTop (float thumbY, float faderHeight) noexcept
     return juce::jlimit (0.0f, std::max (0.0f, faderHeight - 44.0f), thumbY - 22.0f);
 }
 
-float GainFader::clampToRange (float v) const noexcept
-{
-    const auto& range = parameter.getNormalisableRange();
-    return juce::jlimit (range.start, range.end, v);
-}
-
 //==============================================================================
 void GainFader::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
     {
-        attachment->setValueAsCompleteGesture (parameter.convertFrom0to1 (parameter.getDefaultValue()));
+        gesture.reset();
         return;
     }
     dragging = true;
-    fine = isFineModifier (e.mods);
+    fine = fineFactor (e.mods) < 1.0f;
     dragValue = value;
     lastY = e.position.y;
-    attachment->beginGesture();
+    gesture.begin();
     repaint();
 }
 
@@ -94,21 +86,18 @@ void GainFader::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging)
         return;
-    fine = isFineModifier (e.mods);
-    dragValue = clampToRange (dragValue - (e.position.y - lastY) / kPixelsPerDb * (fine ? kFineFactor : 1.0f));
+    fine = fineFactor (e.mods) < 1.0f;
+    dragValue = gesture.clamp (dragValue - (e.position.y - lastY) / kPixelsPerDb * fineFactor (e.mods));
     lastY = e.position.y;
-    attachment->setValueAsPartOfGesture (dragValue);
+    gesture.send (dragValue);
     repaint();
 }
 
 void GainFader::mouseUp (const juce::MouseEvent&)
 {
-    if (dragging)
-    {
-        attachment->endGesture();
-        dragging = false;
-        fine = false;
-    }
+    gesture.finish();
+    dragging = false;
+    fine = false;
     repaint();
 }
 
@@ -116,13 +105,10 @@ void GainFader::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
         return;
-    if (dragging)
-    {
-        attachment->endGesture();
-        dragging = false;
-        fine = false;
-    }
-    attachment->setValueAsCompleteGesture (0.0f);
+    gesture.finish();
+    dragging = false;
+    fine = false;
+    gesture.setOnce (0.0f); // exactly 0 dB, whatever the default
 }
 
 void GainFader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -130,15 +116,15 @@ void GainFader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     const auto steps = wheelSteps (wheel);
     if (steps == 0.0f)
         return;
-    const auto delta = steps * 0.5f * (isFineModifier (e.mods) ? kFineFactor : 1.0f);
+    const auto delta = steps * 0.5f * fineFactor (e.mods);
     if (dragging)
     {
-        dragValue = clampToRange (dragValue + delta);
-        attachment->setValueAsPartOfGesture (dragValue);
+        dragValue = gesture.clamp (dragValue + delta);
+        gesture.send (dragValue);
     }
     else
     {
-        attachment->setValueAsCompleteGesture (clampToRange (value + delta));
+        gesture.setOnce (value + delta);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/BandReadout.h"
+#include "ui/Controls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
 
 namespace veltrane::ui
 {
@@ -47,17 +47,15 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
-    float clampToRange (float v) const noexcept;
     void paintScale (juce::Graphics& g);
     void paintBar (juce::Graphics& g, float thumbY, float heatA);
     void paintThumb (juce::Graphics& g, float thumbY);
     void paintReadouts (juce::Graphics& g, float heatA);
     void paintBubble (juce::Graphics& g, float thumbY);
 
-    juce::RangedAudioParameter& parameter;
     const int bandIndex;
     const juce::Colour bandColour;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    ParameterGesture gesture;
     float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
     bool dragging = false, fine = false;
 

@@ -4,7 +4,6 @@
 #include "plugin/Params.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
-#include "ui/PointerRules.h"
 #include "ui/TowerColours.h"
 
 namespace veltrane::ui

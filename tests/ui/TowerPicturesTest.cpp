@@ -69,7 +69,7 @@ struct TowerPictures : test::ProcessorFixture
 
     juce::Image picture (const juce::String& name)
     {
-        test::saveShots (tower, "tower-" + name, { 1.0f, 2.0f }, ui::colours::stage);
+        test::saveShots (tower, "tower-" + name, { 0.75f, 1.0f, 1.5f, 2.0f }, ui::colours::stage);
         return test::snapshot (tower, 1.0f, ui::colours::stage);
     }
 
@@ -161,7 +161,7 @@ TEST_F (TowerPictures, TheAirTowerFillsItsColumnsWithTheAmount)
         set ("air_mid", percent);
         set ("air_high", percent);
         air.shimmerDb = percent > 0.0f ? -20.0f : -100.0f;
-        test::saveShots (air, "air-" + juce::String ((int) percent), { 1.0f, 2.0f }, ui::colours::stage);
+        test::saveShots (air, "air-" + juce::String ((int) percent), { 1.0f, 1.25f, 2.0f }, ui::colours::stage);
         const auto image = test::snapshot (air, 1.0f, ui::colours::stage);
         // Inside the mid column's track: its lower part (below half) and its top part.
         low[i] = brightness (image, { air.mid.getX() + 24, 48 + 130, 32, 60 });
