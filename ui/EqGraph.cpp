@@ -4,6 +4,7 @@
 #include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Heat.h"
+#include "ui/LookAndFeel.h"
 
 #include <cmath>
 #include <complex>
@@ -88,6 +89,10 @@ EqGraph::EqGraph (VeltraneProcessor& p) : processor (p)
     // writing: what it holds is stale, so a new graph starts at the write index.
     processor.analysisReadPos.store (processor.analysisWritePos.load (std::memory_order_acquire),
                                      std::memory_order_release);
+
+    fonts = { uiFont (11.0f, Weight::medium),          uiFont (10.5f, Weight::demiBold, 0.16f),
+              uiFont (11.5f, Weight::bold),            uiFont (9.0f, Weight::demiBold, 0.14f),
+              monoFont (14.0f, true),                  uiFont (10.5f, Weight::medium) };
 
     curveSampleRate = currentSampleRate();
     rebuildCurves();

@@ -210,8 +210,16 @@ private:
     GraphCache backCache, sumCache;
     juce::Path scratchPath, clipPath;
     juce::Rectangle<float> clipBounds;
-    juce::ColourGradient heatFillGradient, heatLineGradient, heatStripGradient, sinkGradient, sumGradient;
+    juce::ColourGradient heatFillGradient, heatLineGradient, heatStripGradient, sinkGradient, sumGradient,
+        twoStopGradient;
+    juce::Path gridDashes;
+    float gridDashesTop = 0.0f, gridDashesBottom = 0.0f;
     juce::String hottestText;
+    struct Fonts
+    {
+        juce::Font axis, title, node, strip, bubbleValue, hint;
+    };
+    Fonts fonts;
     float hottestTextFrequency = 0.0f, hottestTextWidth = 0.0f;
     std::array<juce::Point<float>, 121> wavePoints {};
 

@@ -52,6 +52,19 @@ juce::Colour bandColour (int band)
     return colours::gradientAt (0.25f * (float) band);
 }
 
+// Reuses a two-stop gradient's storage instead of building a new one per fill.
+void setTwoStops (juce::ColourGradient& g, juce::Colour c1, juce::Point<float> p1, juce::Colour c2, juce::Point<float> p2,
+                  bool radial)
+{
+    if (g.getNumColours() != 2)
+        g = juce::ColourGradient (c1, p1, c2, p2, radial);
+    g.setColour (0, c1);
+    g.setColour (1, c2);
+    g.point1 = p1;
+    g.point2 = p2;
+    g.isRadial = radial;
+}
+
 // A rounded rectangle with a triangular pointer on its top or bottom edge, as one outline.
 void makeBubble (juce::Path& path, juce::Rectangle<float> r, float pointerX, bool pointerBelow)
 {
@@ -196,7 +209,7 @@ void EqGraph::paint (juce::Graphics& g)
              {
                  if (layer (nodeLayer))
                  {
-                     c.setFont (uiFont (11.5f, Weight::bold));
+                     c.setFont (fonts.node);
                      for (int band = 0; band < numBands; ++band)
                          if (band != selectedBand)
                              paintNodes (c, band);
@@ -275,11 +288,23 @@ void EqGraph::paintGrid (juce::Graphics& g)
             g.fillRect (xForFrequency (f), kCurveTop, 1.0f, kCurveHeight);
         }
 
-    const float step = view.top - view.bottom <= 18.5f ? 3.0f : 6.0f;
-    const auto labelFont = uiFont (11.0f, Weight::medium);
-    juce::Path dashes;
-    for (float db = 18.0f; db >= -12.0f; db -= step)
+    // dB lines from +18 down to -12, every 3 dB, or 6 dB when the range is wide.
+    static const juce::String dbLabels[] = { "+18", "+15", "+12", "+9", "+6", "+3", "0", "-3", "-6", "-9", "-12" };
+    const int step = view.top - view.bottom <= 18.5f ? 1 : 2;
+    if (gridDashesTop != view.top || gridDashesBottom != view.bottom)
     {
+        gridDashesTop = view.top;
+        gridDashesBottom = view.bottom;
+        gridDashes.clear();
+        for (int i = 0; i < 11; i += step)
+            if (const float db = 18.0f - 3.0f * (float) i; db != 0.0f && db <= view.top + 0.01f && db >= view.bottom - 0.01f)
+                for (float x = 0.0f; x < plotWidth; x += 6.0f)
+                    gridDashes.addRectangle (x, yForDb (db), 2.0f, 1.0f);
+    }
+    g.setFont (fonts.axis);
+    for (int i = 0; i < 11; i += step)
+    {
+        const float db = 18.0f - 3.0f * (float) i;
         if (db > view.top + 0.01f || db < view.bottom - 0.01f)
             continue;
         const float y = yForDb (db);
@@ -288,26 +313,17 @@ void EqGraph::paintGrid (juce::Graphics& g)
             g.setColour (kGrid.withAlpha ((juce::uint8) 0x29));
             g.fillRect (0.0f, y, plotWidth, 1.0f);
         }
-        else
-        {
-            for (float x = 0.0f; x < plotWidth; x += 6.0f)
-                dashes.addRectangle (x, y, 2.0f, 1.0f);
-        }
-        const int whole = juce::roundToInt (db);
         g.setColour (colours::axis);
-        g.setFont (labelFont);
-        g.drawText (whole > 0 ? "+" + juce::String (whole) : juce::String (whole), juce::Rectangle<float> (1118.0f, y - 16.0f, 40.0f, 13.0f),
-                    juce::Justification::bottomRight, false);
+        g.drawText (dbLabels[i], juce::Rectangle<float> (1118.0f, y - 16.0f, 40.0f, 13.0f), juce::Justification::bottomRight, false);
     }
     g.setColour (kGrid.withAlpha ((juce::uint8) 0x0D));
-    g.fillPath (dashes);
+    g.fillPath (gridDashes);
 
-    static constexpr std::pair<float, const char*> labels[] = {
+    static const std::pair<float, juce::String> labels[] = {
         { 20.0f, "20" },   { 50.0f, "50" },   { 100.0f, "100" }, { 200.0f, "200" },   { 500.0f, "500" },
         { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" },
     };
     g.setColour (colours::axis);
-    g.setFont (labelFont);
     for (auto& [f, text] : labels)
     {
         const float x = xForFrequency (f);
@@ -315,11 +331,14 @@ void EqGraph::paintGrid (juce::Graphics& g)
         g.drawText (text, juce::Rectangle<float> (left, 330.0f, 50.0f, 14.0f), juce::Justification::centred, false);
     }
 
-    const float eqWidth = uiFont (10.5f, Weight::demiBold, 0.16f).getStringWidthFloat ("EQ");
-    drawLabel (g, "EQ", { 14.0f, 10.0f, eqWidth + 4.0f, 14.0f }, colours::textSoft, 10.5f,
-               juce::Justification::centredLeft, 0.16f);
-    drawLabel (g, juce::CharPointer_UTF8 ("\xc2\xb7 SPECTRUM"), { eqWidth + 24.0f, 10.0f, 120.0f, 14.0f },
-               colours::label, 10.5f, juce::Justification::centredLeft, 0.16f);
+    // The title as drawLabel draws it, with fonts made once.
+    static const juce::String eq ("EQ"), spectrum (juce::CharPointer_UTF8 ("\xc2\xb7 SPECTRUM"));
+    const float eqWidth = fonts.title.getStringWidthFloat (eq);
+    g.setFont (fonts.title);
+    g.setColour (colours::textSoft);
+    g.drawText (eq, juce::Rectangle<float> (14.0f, 10.0f, eqWidth + 4.0f, 14.0f), juce::Justification::centredLeft, false);
+    g.setColour (colours::label);
+    g.drawText (spectrum, juce::Rectangle<float> (eqWidth + 24.0f, 10.0f, 120.0f, 14.0f), juce::Justification::centredLeft, false);
 }
 
 void EqGraph::paintBandAreas (juce::Graphics& g)
@@ -336,8 +355,9 @@ void EqGraph::paintBandAreas (juce::Graphics& g)
         // A boost glows at its crest, a cut at its trough.
         const bool boost = value (band, gainSlot) >= 0.0f;
         const float topAlpha = (boost ? 0.42f : 0.05f) * s, bottomAlpha = (boost ? 0.05f : 0.42f) * s;
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (topAlpha), 0.0f, top, colour.withAlpha (bottomAlpha),
-                                                 0.0f, bottom, false));
+        setTwoStops (twoStopGradient, colour.withAlpha (topAlpha), { 0.0f, top }, colour.withAlpha (bottomAlpha),
+                     { 0.0f, bottom }, false);
+        g.setGradientFill (twoStopGradient);
         g.fillPath (bandFills[(size_t) band]);
         g.setColour (colour.withAlpha ((juce::uint8) (selected ? 0xE6 : 0x8C)));
         g.strokePath (bandOutlines[(size_t) band], stroke (selected ? 1.6f : 1.0f));
@@ -506,8 +526,9 @@ void EqGraph::paintNodes (juce::Graphics& g, int band)
             g.setColour (colour);
             g.strokePath (scratchPath, juce::PathStrokeType (1.6f));
         }
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 0x52), centre, colour.withAlpha (0.0f),
-                                                 centre.translated (30.0f, 0.0f), true));
+        setTwoStops (twoStopGradient, colour.withAlpha ((juce::uint8) 0x52), centre, colour.withAlpha (0.0f),
+                     centre.translated (30.0f, 0.0f), true);
+        g.setGradientFill (twoStopGradient);
         g.fillEllipse (juce::Rectangle<float> (60.0f, 60.0f).withCentre (centre));
         g.setColour (colour.withAlpha ((juce::uint8) 0x80));
         g.drawEllipse (juce::Rectangle<float> (38.0f, 38.0f).withCentre (centre), 1.2f);
@@ -552,19 +573,22 @@ void EqGraph::paintHeatStrip (juce::Graphics& g)
         g.fillPath (scratchPath);
     }
 
-    drawLabel (g, "HEAT", { 10.0f, 370.0f, 60.0f, 12.0f }, colours::axis, 9.0f, juce::Justification::centredLeft, 0.14f);
+    static const juce::String heatText ("HEAT");
+    g.setFont (fonts.strip);
+    g.setColour (colours::axis);
+    g.drawText (heatText, juce::Rectangle<float> (10.0f, 370.0f, 60.0f, 12.0f), juce::Justification::centredLeft, false);
     if (profile.hottestHeat > 0.08f)
     {
         if (hottestText.isEmpty() || hottestTextFrequency != profile.hottestFrequency)
         {
             hottestTextFrequency = profile.hottestFrequency;
             hottestText = "HOTTEST " + formatFrequency (profile.hottestFrequency);
-            hottestTextWidth = uiFont (9.0f, Weight::demiBold, 0.14f).getStringWidthFloat (hottestText) + 2.0f;
+            hottestTextWidth = fonts.strip.getStringWidthFloat (hottestText) + 2.0f;
         }
         const float x = juce::jlimit (70.0f, std::max (70.0f, plotWidth - hottestTextWidth - 10.0f),
                                       xForFrequency (profile.hottestFrequency) - 0.5f * hottestTextWidth);
-        drawLabel (g, hottestText, { x, 370.0f, hottestTextWidth, 12.0f }, colours::amber, 9.0f,
-                   juce::Justification::centredLeft, 0.14f);
+        g.setColour (colours::amber);
+        g.drawText (hottestText, juce::Rectangle<float> (x, 370.0f, hottestTextWidth, 12.0f), juce::Justification::centredLeft, false);
     }
 }
 
@@ -590,7 +614,7 @@ void EqGraph::paintBubble (juce::Graphics& g)
 
     const float gain = value (band, gainSlot);
     g.setColour (juce::Colours::white);
-    g.setFont (monoFont (14.0f, true));
+    g.setFont (fonts.bubbleValue);
     g.drawText (formatFrequency (value (band, freqSlot)), juce::Rectangle<float> (x + 14.0f, y + 10.0f, 100.0f, 18.0f),
                 juce::Justification::centredLeft, false);
     g.setColour (gain > 0.0f ? colours::heat (0.55f) : colours::textSoft);
@@ -599,13 +623,13 @@ void EqGraph::paintBubble (juce::Graphics& g)
 
     const int type = juce::jlimit (0, 10, juce::roundToInt (value (band, typeSlot)));
     g.setColour (colours::textDim);
-    g.setFont (uiFont (11.0f, Weight::medium));
+    g.setFont (fonts.axis);
     g.drawText ("Q " + juce::String (value (band, qSlot), 2) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + kSaturationTypes[type].name,
                 juce::Rectangle<float> (x + 14.0f, y + 34.0f, 110.0f, 15.0f), juce::Justification::centredLeft, false);
 
     const auto hintColour = fineDrag && dragBand == band ? juce::Colours::white : colours::fine;
-    const auto hintFont = uiFont (10.5f, Weight::medium);
-    const juce::String hint ("fine 0.1 dB");
+    const auto& hintFont = fonts.hint;
+    static const juce::String hint ("fine 0.1 dB");
     const float hintWidth = hintFont.getStringWidthFloat (hint) + 2.0f;
     const float hintX = box.getRight() - 12.0f - hintWidth;
     g.setColour (hintColour);
