@@ -128,7 +128,10 @@ void MainView::paint (juce::Graphics& g)
 {
     fillFrame (g, getLocalBounds().toFloat(), 0.0f);
 
-    if (! g.clipRegionIntersects (glowArea (selectedBand)))
+    // The rings lie on and outside the tower's edge: a repaint inside the tower
+    // (its scope moves on every tick) or away from it has none to draw.
+    const auto clip = g.getClipBounds();
+    if (! clip.intersects (glowArea (selectedBand)) || towerBounds (selectedBand).reduced (2).contains (clip))
         return;
 
     // Rings grow outwards and 0.7 units further down per step, so the glow hangs below the tower.
