@@ -98,6 +98,11 @@ TemporaryHome::~TemporaryHome()
 // BadAtom error that ends the process. Creating the atoms first makes the first
 // window work. The connection stays open: an X server resets, forgetting its
 // atoms, when its last client leaves. Must run before JUCE opens its display.
+namespace
+{
+void* keptDisplay = nullptr; // reachable, so not a leak: it lives as long as the process
+}
+
 void prepareWindowSystem()
 {
     static const bool done = []
@@ -111,12 +116,12 @@ void prepareWindowSystem()
         auto intern = (InternAtom) dlsym (x11, "XInternAtom");
         if (open == nullptr || intern == nullptr)
             return false;
-        auto* display = open (nullptr);
-        if (display == nullptr)
+        keptDisplay = open (nullptr);
+        if (keptDisplay == nullptr)
             return false;
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                             "WM_STATE" })
-            intern (display, name, 0);
+            intern (keptDisplay, name, 0);
         return true;
     }();
     juce::ignoreUnused (done);
