@@ -56,4 +56,23 @@ BENCHMARK (BM_EqGraphPaint)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (kLayers) - 1, 1), { 100, 200 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
 
+// The whole graph when both cached pictures must be redrawn (the flash moved to
+// another profile point or changed its alpha byte, and the curves changed).
+void BM_EqGraphPaintRebuildingCaches (benchmark::State& state)
+{
+    static auto& live = *new LiveGraph();
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1168.0f * scale), juce::roundToInt (382.0f * scale), true,
+                       juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        live.graph->setCachesEnabled (true); // drops the pictures
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        live.graph->paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_EqGraphPaintRebuildingCaches)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+
 } // namespace

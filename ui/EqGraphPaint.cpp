@@ -9,7 +9,6 @@
 #include "ui/LookAndFeel.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace veltrane::ui
 {
@@ -203,7 +202,7 @@ void EqGraph::paint (juce::Graphics& g)
         paintWave (g);
     if (layer (sumLayer))
         sumCache.draw (g, sumPath.getBounds().expanded (5.0f).getIntersection (bounds),
-                       CacheKey().add ((float) pathsVersion), false, [this] (juce::Graphics& c) { paintSum (c); });
+                       CacheKey().add ((int) pathsVersion), false, [this] (juce::Graphics& c) { paintSum (c); });
     clipped (true,
              [this, layer] (juce::Graphics& c)
              {
