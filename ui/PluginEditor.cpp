@@ -63,7 +63,13 @@ VeltraneEditor::~VeltraneEditor()
 
 void VeltraneEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (veltrane::ui::colours::frameMid);
+    // The scaled view covers the window up to the rounding of a fractional
+    // scale; only what it leaves uncovered needs the fill (this runs under every
+    // repaint of a scaled view, which hides nothing as an opaque child would).
+    const float scale = (float) getWidth() / designWidth;
+    g.excludeClipRegion ({ (int) std::floor ((float) designWidth * scale), (int) std::floor ((float) designHeight * scale) });
+    if (! g.isClipEmpty())
+        g.fillAll (veltrane::ui::colours::frameMid);
 }
 
 void VeltraneEditor::resized()
