@@ -55,6 +55,26 @@ public:
     void setOnce (float value); // one complete gesture
     void reset() { setOnce (defaultValue()); }
 
+    // A mouse press: Alt resets to the default as one complete gesture and starts
+    // no drag (false); any other press begins a gesture from `shown` (true).
+    bool press (const juce::ModifierKeys& mods, float shown, float& dragValue);
+
+    // A wheel step, `apply` mapping a value to its stepped value: part of the
+    // running drag, or else one complete gesture from `shown`.
+    template <typename Apply>
+    void step (bool dragging, float& dragValue, float shown, Apply&& apply)
+    {
+        if (dragging)
+        {
+            dragValue = clamp (apply (dragValue));
+            send (dragValue);
+        }
+        else
+        {
+            setOnce (apply (shown));
+        }
+    }
+
     juce::RangedAudioParameter& parameter;
 
 private:

@@ -1,0 +1,138 @@
+// The small horizontal sliders of the bottom bar.
+
+#include "ui/Controls.h"
+#include "ui/LookAndFeel.h"
+
+#include <cmath>
+
+namespace veltrane::ui
+{
+
+RailSlider::RailSlider (juce::RangedAudioParameter& p, const juce::String& captionText, float track,
+                        std::function<juce::String (float)> format)
+    : caption (captionText.toUpperCase()),
+      captionWidth (uiFont (10.5f, Weight::demiBold, 0.16f).getStringWidthFloat (caption)),
+      trackWidth (track), formatter (std::move (format)), valueFont (monoFont (13.0f, true)),
+      gesture (p, [this] (float v) { valueChanged (v); })
+{
+    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    gesture.sendInitialUpdate();
+}
+
+void RailSlider::valueChanged (float newValue)
+{
+    value = newValue;
+    valueText = formatter != nullptr ? formatter (value) : juce::String (value);
+    valueTextWidth = valueFont.getStringWidthFloat (valueText);
+    repaint();
+}
+
+juce::Rectangle<float> RailSlider::trackBounds() const
+{
+    return { captionWidth + 18.0f, (float) getHeight() / 2.0f - 3.0f, trackWidth, 6.0f };
+}
+
+juce::Rectangle<float> RailSlider::valueBounds() const
+{
+    const float left = captionWidth + 18.0f + trackWidth + 6.0f;
+    return { left, 0.0f, juce::jmax (0.0f, (float) getWidth() - 10.0f - left), (float) getHeight() };
+}
+
+void RailSlider::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float h = bounds.getHeight();
+    g.setColour (colours::stage);
+    g.fillRoundedRectangle (bounds, 12.0f);
+    g.setColour (colours::edgeBase.withAlpha ((juce::uint8) (dragging || hover ? 0x3D : 0x1F)));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 12.0f, 1.0f);
+
+    drawLabel (g, caption, { 10.0f, 0.0f, captionWidth + 4.0f, h }, colours::label, 10.5f,
+               juce::Justification::centredLeft, 0.16f);
+
+    const auto track = trackBounds();
+    g.setColour (colours::miniTrack);
+    g.fillRoundedRectangle (track, 3.0f);
+
+    const float range = gesture.end() - gesture.start();
+    const float p = range > 0.0f ? juce::jlimit (0.0f, 1.0f, (value - gesture.start()) / range) : 0.0f;
+    if (p > 0.0f)
+    {
+        g.setGradientFill (juce::ColourGradient (colours::accentA, track.getX(), 0.0f, colours::accentB,
+                                                 track.getRight(), 0.0f, false));
+        g.fillRoundedRectangle (track.withWidth (p * trackWidth), 3.0f);
+    }
+    g.setColour (juce::Colours::white);
+    g.fillRoundedRectangle (track.getX() + p * trackWidth - 2.0f, h / 2.0f - 9.0f, 4.0f, 18.0f, 2.0f);
+
+    // The box is narrower than "+24.0" in the In slider: the text is drawn whole,
+    // never curtailed, running into the gap before it, but kept 1 unit clear of
+    // the thumb's furthest reach by a slight squeeze where it must be.
+    g.setColour (juce::Colours::white);
+    const auto box = valueBounds();
+    const float room = box.getRight() - (track.getRight() + 3.0f);
+    g.setFont (valueFont);
+    if (valueTextWidth > room && room > 0.0f)
+        g.setFont (valueFont.withHorizontalScale (room / valueTextWidth));
+    g.drawText (valueText, box.withLeft (0.0f), juce::Justification::centredRight, false);
+}
+
+void RailSlider::mouseEnter (const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void RailSlider::mouseExit (const juce::MouseEvent&)
+{
+    hover = false;
+    repaint();
+}
+
+void RailSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (! gesture.press (e.mods, value, dragValue))
+        return;
+    dragging = true;
+    lastMouse = e.position;
+    repaint();
+}
+
+void RailSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    const auto d = e.position - lastMouse;
+    lastMouse = e.position;
+    // Right or up raises; 300 pixels cover the whole range.
+    dragValue = gesture.clamp (dragValue + (gesture.end() - gesture.start()) * (d.x - d.y) / 300.0f * fineFactor (e.mods));
+    gesture.send (dragValue);
+}
+
+void RailSlider::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging)
+    {
+        dragging = false;
+        gesture.finish();
+        repaint();
+    }
+}
+
+void RailSlider::mouseDoubleClick (const juce::MouseEvent&)
+{
+    dragging = false;
+    gesture.finish();
+    gesture.reset();
+}
+
+void RailSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const float steps = wheelSteps (wheel);
+    if (steps == 0.0f)
+        return;
+    const float delta = (gesture.end() - gesture.start()) / 96.0f * steps * fineFactor (e.mods);
+    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
+}
+
+} // namespace veltrane::ui
