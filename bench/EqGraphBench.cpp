@@ -76,3 +76,29 @@ void BM_EqGraphPaintRebuildingCaches (benchmark::State& state)
 BENCHMARK (BM_EqGraphPaintRebuildingCaches)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
 } // namespace
+
+namespace
+{
+// One tick of the graph while audio plays: 33 ms of new samples in the ring,
+// the transform, the spectrum path, heat, waves, sparkles and embers.
+void BM_EqGraphAdvance (benchmark::State& state)
+{
+    static auto& live = *new LiveGraph();
+    veltrane::test::PinkNoise noise;
+    auto& p = live.processor;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        int w = p.analysisWritePos.load();
+        for (int i = 0; i < 1584; ++i)
+        {
+            p.analysisBuffer[(size_t) w] = noise.next();
+            w = (w + 1) % VeltraneProcessor::analysisSize;
+        }
+        p.analysisWritePos.store (w);
+        state.ResumeTiming();
+        live.graph->advance (0.033f);
+    }
+}
+BENCHMARK (BM_EqGraphAdvance)->Unit (benchmark::kMicrosecond);
+} // namespace

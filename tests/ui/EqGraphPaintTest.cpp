@@ -106,3 +106,37 @@ TEST_F (GraphPaint, ShotsOfTheDefaultLiveCutAndHoveredGraph)
     // What the cut shot must show: the cut's trough below the 0 dB line.
     EXPECT_GT (graph->nodePosition (2).y, graph->yForDb (0.0f));
 }
+
+// The readout bubble sits 92 units above its node, or 34 below it when that
+// would leave the panel; hovering nothing shows no bubble.
+TEST_F (GraphPaint, ReadoutBubbleFlipsBelowANodeAtTheTopEdge)
+{
+    const auto bubbleFillAt = [this] (int band)
+    {
+        const auto node = graph->nodePosition (band);
+        const float x = juce::jlimit (6.0f, 978.0f, node.x - 92.0f);
+        const float y = node.y - 92.0f < 4.0f ? node.y + 34.0f : node.y - 92.0f;
+        const auto image = snapshot (*graph, 1.0f);
+        // A strip near the bubble's bottom edge holds no text.
+        const auto c = image.getPixelAt (juce::roundToInt (x + 92.0f), juce::roundToInt (y + 53.0f));
+        return std::abs (c.getRed() - 0x0E) <= 14 && std::abs (c.getGreen() - 0x10) <= 14
+               && std::abs (c.getBlue() - 0x28) <= 14;
+    };
+
+    setParameter (*processor, "b3_gain", 4.0f);
+    settle();
+    hover (2);
+    EXPECT_LT (graph->nodePosition (2).y - 92.0f, graph->nodePosition (2).y);
+    EXPECT_GE (graph->nodePosition (2).y - 92.0f, 4.0f);
+    EXPECT_TRUE (bubbleFillAt (2));
+
+    // Band 2 at 20 Hz and +18 dB: its node is at the top edge (y 40 of a +18 range).
+    setParameter (*processor, "b2_freq", 20.0f);
+    setParameter (*processor, "b2_gain", 18.0f);
+    settle();
+    hover (1);
+    ASSERT_EQ (graph->getHoverBand(), 1);
+    ASSERT_NEAR (graph->nodePosition (1).y, 40.0f, 1e-3f);
+    EXPECT_TRUE (bubbleFillAt (1));
+    saveShots (*graph, "graph-bubble-below", { 1.0f, 2.0f });
+}
