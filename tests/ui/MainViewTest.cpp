@@ -247,6 +247,84 @@ TEST_F (MainViewTest, TickGlidesTheViewRangeTowardsABoostsTarget)
     EXPECT_LT (ticks, 40);
 }
 
+TEST_F (MainViewTest, NodeDraggedToTheTopRaisesTheRangeFourteenDbPerSecondWhileFollowingTheMouse)
+{
+    build();
+    veltrane::test::DesktopDriver driver (root);
+    auto& graph = view->graph;
+    const auto node = graph.nodePosition (2);
+    driver.down (graph, node);
+    driver.drag (graph, { node.x, 30.0f });
+    ASSERT_EQ (graph.getDragBand(), 2);
+
+    const float startTop = graph.getViewRange().top;
+    for (int i = 0; i < 10; ++i) // 0.33 s held at the top
+        view->tick (0.033f);
+    EXPECT_NEAR (graph.getViewRange().top, startTop + 14.0f * 0.33f, 0.05f);
+    // Above the curve area the gain is held at the range's top, so the node
+    // rides the growing top edge as close to the mouse as the range allows.
+    EXPECT_NEAR (graph.nodePosition (2).y, 40.0f, 0.5f);
+    EXPECT_NEAR (value ("b3_gain"), graph.getViewRange().top, 0.05f);
+
+    for (int i = 0; i < 60; ++i)
+        view->tick (0.033f);
+    EXPECT_EQ (graph.getViewRange().top, 18.0f);
+    driver.up (graph, { node.x, 30.0f });
+    EXPECT_GT (value ("b3_gain"), 14.0f);
+}
+
+TEST_F (MainViewTest, SparklesRiseOnlyWhileAirIsOnAndFadeOutAfterwards)
+{
+    build();
+    auto& sparkles = view->graph.getSparkles();
+    for (int i = 0; i < 60; ++i)
+        view->tick (0.033f);
+    EXPECT_EQ (sparkles.countActive(), 0) << "no air, no sparkles";
+
+    set ("air_mid", 100.0f);
+    set ("air_high", 100.0f);
+    Meters::write (processor->meters.airLevel, 1.0f);
+    int most = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        view->tick (0.033f);
+        most = std::max (most, sparkles.countActive());
+    }
+    EXPECT_GT (most, 20);
+    EXPECT_LE (most, ui::SparkleField::capacity);
+
+    set ("air_mid", 0.0f);
+    set ("air_high", 0.0f);
+    for (int i = 0; i < 100; ++i) // every sparkle lives under 2.2 s
+        view->tick (0.033f);
+    EXPECT_EQ (sparkles.countActive(), 0);
+    counter->reset();
+    for (int i = 0; i < 10; ++i)
+        view->tick (0.033f);
+    EXPECT_EQ (counter->count(), 0) << "the finished step repaints nothing";
+}
+
+TEST_F (MainViewTest, EmbersNeedAHotBandAndFinishTheirLivesWhenItCools)
+{
+    build();
+    set ("b3_gain", 9.0f);
+    makeBandHot (processor->meters, 2, true);
+    const auto& embers = view->graph.getEmbers();
+    int most = 0;
+    for (int i = 0; i < 120; ++i)
+    {
+        view->tick (0.033f);
+        most = std::max (most, embers.live());
+    }
+    EXPECT_GT (most, 0);
+    EXPECT_LE (most, 96);
+
+    makeBandHot (processor->meters, 2, false);
+    for (int i = 0; i < 200; ++i) // heat falls below 0.2, embers live at most 2.6 s
+        view->tick (0.033f);
+    EXPECT_EQ (embers.live(), 0);
+}
+
 TEST_F (MainViewTest, ReadoutsRiseByHalfAndFallByFifteenPercentAndSteerTheOrbit)
 {
     build();
