@@ -29,11 +29,6 @@ float denormalised (const juce::RangedAudioParameter* parameter)
     return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
 }
 
-juce::RangedAudioParameter* find (juce::AudioProcessorValueTreeState& state, const juce::String& id)
-{
-    return state.getParameter (id);
-}
-
 bool orbitCollapsedSetting()
 {
     juce::PropertiesFile file (settings::options());
@@ -73,19 +68,15 @@ MainView::MainView (VeltraneProcessor& p)
     graph.onSelect = [this] (int band) { setSelectedBand (band); };
     header.onMenu = [this] (juce::Rectangle<int> area) { showMainMenu (area); };
     header.onSavePreset = [this] { showSaveDialog(); };
-    header.onScaleChosen = [this] (float scale)
-    {
-        if (onScaleChosen)
-            onScaleChosen (scale);
-    };
+    header.onScaleChosen = [this] (float scale) { passScaleOn (scale); };
 
     auto& state = p.apvts;
-    driveMode = find (state, "drive_mode");
+    driveMode = state.getParameter ("drive_mode");
     for (int band = 0; band < 5; ++band)
     {
-        bandGain[(size_t) band] = find (state, params::bandId (band, "gain"));
-        bandType[(size_t) band] = find (state, params::bandId (band, "type"));
-        bandOn[(size_t) band] = find (state, params::bandId (band, "on"));
+        bandGain[(size_t) band] = state.getParameter (params::bandId (band, "gain"));
+        bandType[(size_t) band] = state.getParameter (params::bandId (band, "type"));
+        bandOn[(size_t) band] = state.getParameter (params::bandId (band, "on"));
     }
 
     setOpaque (true);
@@ -180,12 +171,14 @@ void MainView::setSelectedBand (int band)
 void MainView::showMainMenu (juce::Rectangle<int> screenArea)
 {
     const MainMenuContext context { processor, header, orbit, [this] { showSaveDialog(); },
-                                    [this] (float scale)
-                                    {
-                                        if (onScaleChosen)
-                                            onScaleChosen (scale);
-                                    } };
+                                    [this] (float scale) { passScaleOn (scale); } };
     ui::showMainMenu (*this, context, uiScale, screenArea);
+}
+
+void MainView::passScaleOn (float scale)
+{
+    if (onScaleChosen)
+        onScaleChosen (scale);
 }
 
 void MainView::showSaveDialog()

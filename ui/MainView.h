@@ -70,6 +70,7 @@ public:
 
 private:
     void timerCallback() override;
+    void passScaleOn (float scale);
     bool watchParameters();
     void moveViewRange (float dt);
     bool updateHeat (float dt);
