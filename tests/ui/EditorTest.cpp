@@ -153,6 +153,18 @@ TEST_F (EditorTest, MenuScaleResizesAndStoresTheDefaultAtOnce)
     EXPECT_EQ (storedScale(), "0.500") << "closing does not store it again";
 }
 
+TEST_F (EditorTest, HeaderSizeMenuResizesTheEditor)
+{
+    processor->uiScale.store (1.0f);
+    open();
+    auto& view = editor->getView();
+    view.header.handleSizeMenuResult (75); // the header's "75 %"
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (storedScale(), "0.750");
+    EXPECT_FLOAT_EQ (view.uiScale, 0.75f);
+    EXPECT_FLOAT_EQ (view.header.scale, 0.75f);
+}
+
 TEST_F (EditorTest, ClosingWithTheSaveDialogOpenIsSafe)
 {
     open();
