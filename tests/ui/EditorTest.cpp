@@ -237,7 +237,9 @@ TEST_F (EditorTest, TwoHundredPercentBoxFilteredMatchesOneHundredPercent)
     veltrane::test::saveShot (small, "editor-consistency@100");
     veltrane::test::saveShot (large, "editor-consistency@200");
     ASSERT_EQ (large.getWidth(), 2400);
-    EXPECT_LT (meanDifference (large, small), 3.0);
+    const double difference = meanDifference (large, small);
+    RecordProperty ("meanDifferencePerChannel", juce::String (difference, 3).toStdString());
+    EXPECT_LT (difference, 3.0);
     processor->releaseResources();
 }
 
