@@ -28,6 +28,20 @@ struct LiveGraph
     }
 };
 
+juce::Image graphImage (float scale)
+{
+    return { juce::Image::ARGB, juce::roundToInt (1168.0f * scale), juce::roundToInt (382.0f * scale), true,
+             juce::SoftwareImageType() };
+}
+
+void paintOnce (juce::Image& image, EqGraph& graph, float scale)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    graph.paintEntireComponent (g, true);
+    benchmark::ClobberMemory();
+}
+
 constexpr std::pair<std::uint32_t, const char*> kLayers[] = {
     { EqGraph::panelLayer, "panel" },           { EqGraph::flashLayer, "flash" },
     { EqGraph::spectrumFillLayer, "specFill" }, { EqGraph::gridLayer, "grid+labels" },
@@ -62,15 +76,11 @@ void BM_EqGraphPaintRebuildingCaches (benchmark::State& state)
 {
     static auto& live = *new LiveGraph();
     const float scale = (float) state.range (0) / 100.0f;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (1168.0f * scale), juce::roundToInt (382.0f * scale), true,
-                       juce::SoftwareImageType());
+    auto image = graphImage (scale);
     for (auto _ : state)
     {
         live.graph->setCachesEnabled (true); // drops the pictures
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        live.graph->paintEntireComponent (g, true);
-        benchmark::ClobberMemory();
+        paintOnce (image, *live.graph, scale);
     }
 }
 BENCHMARK (BM_EqGraphPaintRebuildingCaches)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
@@ -101,4 +111,26 @@ void BM_EqGraphAdvance (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EqGraphAdvance)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A live frame: 33 ms of pink noise through the processor and one graph tick
+// (not timed), then the paint (timed). The spectrum, heat, sparkles and embers
+// move from frame to frame, as they do in the editor.
+void BM_EqGraphPaintLiveFrame (benchmark::State& state)
+{
+    static auto& live = *new LiveGraph();
+    static veltrane::test::PinkNoise noise (11);
+    const float scale = (float) state.range (0) / 100.0f;
+    auto image = graphImage (scale);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        veltrane::test::runAudio (live.processor, live.graph.get(), 0.033f, [] { return noise.next(); });
+        state.ResumeTiming();
+        paintOnce (image, *live.graph, scale);
+    }
+}
+BENCHMARK (BM_EqGraphPaintLiveFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/GraphCache.h"
 #include "ui/HeatProfile.h"
 #include "ui/SpectrumAnalyser.h"
+#include "ui/SpectrumFill.h"
 #include "ui/Sparkles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -208,6 +209,8 @@ private:
     // range are kept as images; the rest reuses these paths and gradients.
     std::uint32_t paintedLayers = allLayers;
     GraphCache backCache, sumCache;
+    SpectrumFill spectrumFill;
+    bool picturesEnabled = true;
     juce::Path scratchPath, clipPath;
     juce::Rectangle<float> clipBounds;
     juce::ColourGradient heatFillGradient, heatLineGradient, heatStripGradient, sinkGradient, sumGradient,

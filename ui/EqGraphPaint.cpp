@@ -100,6 +100,8 @@ void EqGraph::setCachesEnabled (bool enabled)
 {
     for (auto* cache : { &backCache, &sumCache })
         cache->setEnabled (enabled);
+    picturesEnabled = enabled;
+    spectrumFill.invalidate();
 }
 
 void EqGraph::fillHeatGradient (juce::ColourGradient& gradient, float y, float alpha, float gain) const
@@ -259,19 +261,30 @@ void EqGraph::paintFlash (juce::Graphics& g)
 
 void EqGraph::paintSpectrumFill (juce::Graphics& g)
 {
-    g.saveState();
-    g.reduceClipRegion (analyser.fill());
     fillHeatGradient (heatFillGradient, 0.0f, 0.42f, 1.0f);
-    g.setGradientFill (heatFillGradient);
-    g.fillRect (0.0f, 0.0f, plotWidth, 322.0f);
     if (sinkGradient.getNumColours() == 0)
     {
         sinkGradient = juce::ColourGradient (colours::stage.withAlpha (0.0f), 0.0f, 0.0f, colours::stage, 0.0f,
                                              kStripTop, false);
         sinkGradient.addColour (0.7, colours::stage.withAlpha ((juce::uint8) 0xC2));
     }
+    const juce::Rectangle<float> area { 0.0f, 0.0f, plotWidth, 322.0f };
+    if (picturesEnabled)
+    {
+        CacheKey key;
+        for (int i = 0; i < heatFillGradient.getNumColours(); ++i)
+            key.add ((int) heatFillGradient.getColour (i).getARGB());
+        // The fill's outline closes down its last unit diagonally.
+        const juce::Rectangle<float> closingEdge { plotWidth - 1.0f, 0.0f, 1.0f, 322.0f };
+        if (spectrumFill.draw (g, analyser.fill(), area, closingEdge, heatFillGradient, key, sinkGradient))
+            return;
+    }
+    g.saveState();
+    g.reduceClipRegion (analyser.fill());
+    g.setGradientFill (heatFillGradient);
+    g.fillRect (area);
     g.setGradientFill (sinkGradient);
-    g.fillRect (0.0f, 0.0f, plotWidth, 322.0f);
+    g.fillRect (area);
     g.restoreState();
 }
 

@@ -19,11 +19,15 @@ struct RendererAccess : juce::LowLevelGraphicsSoftwareRenderer
     }
 };
 
-bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b)
+} // namespace
+
+juce::RenderingHelpers::TranslationOrTransform* deviceTransformOf (juce::Graphics& g)
 {
-    return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02 && a.mat10 == b.mat10
-           && a.mat11 == b.mat11 && a.mat12 == b.mat12;
+    return RendererAccess::transformOf (g);
 }
+
+namespace
+{
 } // namespace
 
 bool GraphCache::prepare (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, bool opaque)

@@ -57,6 +57,16 @@ private:
     bool validKey = false, stale = true, enabled = true;
 };
 
+// The software renderer's device transform, or null for other contexts. Assigning
+// to it moves drawing into device pixels until the state is restored.
+juce::RenderingHelpers::TranslationOrTransform* deviceTransformOf (juce::Graphics& g);
+
+inline bool sameTransform (const juce::AffineTransform& a, const juce::AffineTransform& b) noexcept
+{
+    return a.mat00 == b.mat00 && a.mat01 == b.mat01 && a.mat02 == b.mat02 && a.mat10 == b.mat10
+           && a.mat11 == b.mat11 && a.mat12 == b.mat12;
+}
+
 // A 64-bit key from the values a cached layer depends on (FNV-1a of their bits).
 class CacheKey
 {

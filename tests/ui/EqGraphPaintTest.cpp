@@ -54,7 +54,7 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-// The cached pictures (panel with flash, band areas, sum curve) against
+// The cached pictures (panel with flash, spectrum glow, sum curve) against
 // painting every layer directly, at every scale the editor offers, with the
 // graph at its place in the main view so that fractional device offsets occur
 // (58 x 0.75 = 43.5), and again after the view and the curves changed.
