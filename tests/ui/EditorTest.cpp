@@ -98,19 +98,20 @@ TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOn
 {
     processor->uiScale.store (1.0f);
     open();
-    veltrane::test::DesktopDriver driver (*editor);
-    driver.pump();
+    {
+        veltrane::test::DesktopDriver driver (*editor);
+        driver.pump();
 
-    // Through the window's resize corner, as a user drags it: +300 x +225.
-    driver.dragBy (*editor, cornerGrip(), { 300.0f, 225.0f }, 15);
-    EXPECT_EQ (editor->getWidth(), 1500);
-    EXPECT_EQ (editor->getHeight(), 1125);
-    EXPECT_FLOAT_EQ (processor->uiScale.load(), 1.25f);
-    EXPECT_FLOAT_EQ (editor->getView().uiScale, 1.25f);
-    EXPECT_FLOAT_EQ (editor->getView().header.scale, 1.25f);
-    EXPECT_FLOAT_EQ (editor->getView().getTransform().mat00, 1.25f);
-    EXPECT_EQ (storedScale(), "missing") << "the default waits for the editor to close";
-
+        // Through the window's resize corner, as a user drags it: +300 x +225.
+        driver.dragBy (*editor, cornerGrip(), { 300.0f, 225.0f }, 15);
+        EXPECT_EQ (editor->getWidth(), 1500);
+        EXPECT_EQ (editor->getHeight(), 1125);
+        EXPECT_FLOAT_EQ (processor->uiScale.load(), 1.25f);
+        EXPECT_FLOAT_EQ (editor->getView().uiScale, 1.25f);
+        EXPECT_FLOAT_EQ (editor->getView().header.scale, 1.25f);
+        EXPECT_FLOAT_EQ (editor->getView().getTransform().mat00, 1.25f);
+        EXPECT_EQ (storedScale(), "missing") << "the default waits for the editor to close";
+    }
     editor.reset();
     EXPECT_EQ (storedScale(), "1.250");
 }
