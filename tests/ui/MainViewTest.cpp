@@ -405,6 +405,18 @@ TEST_F (MainViewTest, AirTowerShimmersOnlyAboveMinusSeventyDb)
     EXPECT_NEAR (view->airTower.twinkle, 0.15f, 1.0e-5f) << "a quiet signal freezes the twinkle";
 }
 
+TEST_F (MainViewTest, TickRefreshesTheHeader)
+{
+    build();
+    writeMeter (processor->meters.outputThd, 10.0f);
+    view->tick (0.033f);
+    EXPECT_FLOAT_EQ (view->header.getShownThd(), 5.0f);
+    processor->presetManager->loadInit();
+    processor->switchSlot();
+    view->tick (0.033f);
+    EXPECT_EQ (view->header.getShownSlot(), 1);
+}
+
 TEST_F (MainViewTest, NothingRepaintsInSilence)
 {
     processor->setRateAndBufferSizeDetails (48000.0, 512);
