@@ -102,8 +102,9 @@ TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOn
         veltrane::test::DesktopDriver driver (*editor);
         driver.pump();
 
-        // Through the window's resize corner, as a user drags it: +300 x +225.
-        driver.dragBy (*editor, cornerGrip(), { 300.0f, 225.0f }, 15);
+        // Through the window's resize corner, as a user drags it, to 1500 x 1125
+        // from wherever the display let the editor open.
+        driver.dragBy (*editor, cornerGrip(), { 1500.0f - (float) editor->getWidth(), 1125.0f - (float) editor->getHeight() }, 15);
         EXPECT_EQ (editor->getWidth(), 1500);
         EXPECT_EQ (editor->getHeight(), 1125);
         EXPECT_FLOAT_EQ (processor->uiScale.load(), 1.25f);
