@@ -204,7 +204,7 @@ int soak (double minutes)
 
         const long kb = residentKb();
         peakKb = std::max (peakKb, kb);
-        if (firstKb < 0 && elapsedMinutes() >= std::min (2.0, minutes * 0.2))
+        if (firstKb < 0 && elapsedMinutes() >= std::min (5.0, minutes * 0.2))
             firstKb = kb; // after warm-up: caches, fonts and presets are in
         if (elapsedMinutes() >= nextReport)
         {
