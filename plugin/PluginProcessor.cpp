@@ -3,6 +3,7 @@
 #include "plugin/Params.h"
 #include "plugin/PresetManager.h"
 #include "plugin/ProcessorImpl.h"
+#include "ui/PluginEditor.h"
 
 VeltraneProcessor::VeltraneProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -44,8 +45,7 @@ void VeltraneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 
 juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
 {
-    // The generic editor stands in until the product's own editor lands.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeltraneEditor (*this);
 }
 
 bool VeltraneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,0 +1,116 @@
+#include "ui/PluginEditor.h"
+
+#include "plugin/PluginProcessor.h"
+#include "ui/DisplayScale.h"
+#include "ui/Settings.h"
+
+#include <cmath>
+
+namespace editorScale = veltrane::ui::editorScale;
+
+namespace
+{
+constexpr int tooltipDelayMs = 700;
+
+double storedDefaultScale()
+{
+    juce::PropertiesFile file (veltrane::ui::settings::options());
+    return file.getDoubleValue ("uiScaleB2", 1.0);
+}
+
+void setSizeForScale (juce::Component& editor, float scale)
+{
+    const auto size = veltrane::ui::editorScale::windowSize (scale);
+    editor.setSize (size.x, size.y);
+}
+} // namespace
+
+VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      veltraneProcessor (p),
+      view (p),
+      tooltipWindow (this, tooltipDelayMs)
+{
+    setLookAndFeel (&lookAndFeel);
+    tooltipWindow.setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (view);
+    view.onScaleChosen = [this] (float scale) { chooseScale (scale); };
+
+    setResizable (true, true);
+    const auto smallest = editorScale::windowSize (editorScale::minScale);
+    const auto largest = editorScale::windowSize (editorScale::maxScale);
+    setResizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
+
+    const float processorScale = veltraneProcessor.uiScale.load();
+    const float scale = editorScale::startingScale (processorScale, processorScale > 0.0f ? 0.0 : storedDefaultScale(),
+                                                    usableDisplayArea());
+    setSizeForScale (*this, scale);
+
+    if (! (processorScale > 0.0f))
+        veltraneProcessor.uiScale.store ((float) getWidth() / designWidth);
+    ready = true;
+}
+
+VeltraneEditor::~VeltraneEditor()
+{
+    if (scaleDirty)
+        saveDefaultScale ((float) getWidth() / designWidth);
+    tooltipWindow.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void VeltraneEditor::paint (juce::Graphics& g)
+{
+    // The scaled view covers the window up to the rounding of a fractional
+    // scale; only what it leaves uncovered needs the fill (this runs under every
+    // repaint of a scaled view, which hides nothing as an opaque child would).
+    const float scale = (float) getWidth() / designWidth;
+    g.excludeClipRegion ({ (int) std::floor ((float) designWidth * scale), (int) std::floor ((float) designHeight * scale) });
+    if (! g.isClipEmpty())
+        g.fillAll (veltrane::ui::colours::frameMid);
+}
+
+void VeltraneEditor::resized()
+{
+    const float scale = (float) getWidth() / designWidth;
+    view.setTransform (juce::AffineTransform::scale (scale));
+    view.setBounds (0, 0, designWidth, designHeight);
+    view.uiScale = scale;
+    view.header.scale = scale;
+    view.header.repaint();
+
+    if (ready)
+    {
+        veltraneProcessor.uiScale.store (scale);
+        scaleDirty = true;
+    }
+}
+
+void VeltraneEditor::saveDefaultScale (float scale)
+{
+    veltrane::ui::settings::save ("uiScaleB2", juce::String (scale, 3));
+}
+
+juce::Rectangle<int> VeltraneEditor::usableDisplayArea() const
+{
+    // Without any display (tools, tests on a bare machine) there is no limit.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (isShowing())
+        if (const auto* display = displays.getDisplayForRect (getScreenBounds()))
+            return display->userArea;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        return primary->userArea;
+    return {};
+}
+
+void VeltraneEditor::chooseScale (float scale)
+{
+    // Limited to the display as the starting scale is: a 200 % window on a
+    // small screen would put the header's buttons out of reach.
+    scale = veltrane::ui::limitScaleToArea (scale, usableDisplayArea());
+    setSizeForScale (*this, scale);
+    saveDefaultScale ((float) getWidth() / designWidth);
+    scaleDirty = false;
+}
