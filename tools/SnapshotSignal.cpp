@@ -82,9 +82,10 @@ std::unique_ptr<SignalSource> readFile (const juce::File& file, juce::String& er
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (error = render::openInput (formats, file, reader); error.isNotEmpty())
+    render::InputFile input;
+    if (error = render::openInput (formats, file, input); error.isNotEmpty())
         return nullptr;
+    auto& reader = input.reader;
     if (reader->lengthInSamples <= 0 || (double) reader->lengthInSamples > maxFileSeconds * reader->sampleRate)
     {
         error = "the signal file must hold between one sample and " + juce::String ((int) maxFileSeconds)
@@ -93,7 +94,7 @@ std::unique_ptr<SignalSource> readFile (const juce::File& file, juce::String& er
     }
     const int channels = (int) std::min (2u, reader->numChannels);
     juce::AudioBuffer<float> audio (channels, (int) reader->lengthInSamples);
-    if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, channels > 1))
+    if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, channels > 1) || input.isCutShort())
     {
         error = "cannot read the signal file " + file.getFullPathName();
         return nullptr;
