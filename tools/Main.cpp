@@ -1,7 +1,7 @@
 // veltrane-render: runs the plug-in's own processor over audio files offline.
 
 #include "plugin/PluginProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "tools/Arguments.h"
 #include "tools/BatchRender.h"
 #include "tools/ParamText.h"
 #include "tools/PresetChoice.h"
@@ -10,7 +10,6 @@
 #include "tools/Summary.h"
 
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -157,16 +156,8 @@ int main (int argc, char** argv)
 {
     // The parameter state needs a message manager; this thread becomes the message thread.
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-    {
-        // JUCE's strings read past the end of text that is not valid UTF-8.
-        if (! veltrane::isValidUtf8 (argv[i], std::strlen (argv[i])))
-        {
-            std::fprintf (stderr, "veltrane-render: error: argument %d is not valid UTF-8\n", i);
-            return exitUsage;
-        }
-        args.add (juce::String::fromUTF8 (argv[i]));
-    }
-    return run (args);
+    const auto args = veltrane::render::readArguments (argc, argv, "veltrane-render");
+    if (! args)
+        return exitUsage;
+    return run (*args);
 }

@@ -1,14 +1,13 @@
 // veltrane-snapshot: draws the whole editor, alive, into a PNG.
 
 #include "plugin/PluginProcessor.h"
-#include "plugin/UntrustedXml.h"
-#include "tools/ProcessorSetup.h"
+#include "tools/Arguments.h"
+#include "tools/PresetChoice.h"
 #include "tools/Snapshot.h"
 #include "tools/SnapshotOptions.h"
 #include "tools/SnapshotSignal.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -35,7 +34,7 @@ int run (const juce::StringArray& args)
     }
 
     VeltraneProcessor processor;
-    if (const auto error = veltrane::render::configureProcessor (processor, options.sound); error.isNotEmpty())
+    if (const auto error = veltrane::render::configureRender (processor, options.sound); error.isNotEmpty())
         return fail (error, exitUsage);
 
     juce::String error;
@@ -54,15 +53,8 @@ int run (const juce::StringArray& args)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (! veltrane::isValidUtf8 (argv[i], std::strlen (argv[i])))
-        {
-            std::fprintf (stderr, "veltrane-snapshot: error: argument %d is not valid UTF-8\n", i);
-            return exitUsage;
-        }
-        args.add (juce::String::fromUTF8 (argv[i]));
-    }
-    return run (args);
+    const auto args = veltrane::render::readArguments (argc, argv, "veltrane-snapshot");
+    if (! args)
+        return exitUsage;
+    return run (*args);
 }
