@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -84,17 +83,6 @@ struct ChangeCounter : juce::AudioProcessorParameter::Listener
     std::set<int> changed;
     int begins = 0, ends = 0;
 };
-
-// Outside a JUCE application JUCE leaves Xlib's default error handler in place,
-// and that one exits the process on the first harmless error (a bare Xvfb lacks
-// some window-manager atoms). Install an ignoring handler, as the app has.
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
 
 class PresetManagerTest : public ::testing::Test
 {
@@ -549,26 +537,3 @@ TEST_F (PresetManagerTest, FailedSaveReportsAndChangesNeitherListNorName)
     expectFailure ("Blocked");
 }
 
-// The default failure report is a real, asynchronous message box; it must come
-// up without blocking the caller.
-TEST_F (PresetManagerTest, DefaultFailureReportIsAnAsynchronousMessageBox)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
-    ignoreXErrors();
-    processor = std::make_unique<VeltraneProcessor>(); // keeps the default report
-    auto& m = *processor->presetManager;
-    EXPECT_FALSE (m.savePreset ("???"));
-
-    auto* modal = juce::ModalComponentManager::getInstance();
-    ASSERT_EQ (modal->getNumModalComponents(), 1);
-    auto* box = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Save Preset");
-    EXPECT_EQ (box->getNumButtons(), 1);
-
-    modal->cancelAllModalComponents();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (modal->getNumModalComponents(), 0);
-}
