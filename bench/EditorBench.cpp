@@ -17,8 +17,7 @@ struct LiveEditor
 {
     LiveEditor()
     {
-        auto set = [this] (const char* id, float value)
-        {
+        auto set = [this] (const char* id, float value) {
             auto* p = processor.apvts.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         };

@@ -31,8 +31,7 @@ constexpr const char* kBandIds[5][5] = {
 Values band (int number, float freq, float gain, float q, Sat type, Channel channel = dsp::kStereo)
 {
     const auto& ids = kBandIds[number - 1];
-    return { { ids[0], freq }, { ids[1], gain }, { ids[2], q },
-             { ids[3], (float) type }, { ids[4], (float) channel } };
+    return { { ids[0], freq }, { ids[1], gain }, { ids[2], q }, { ids[3], (float) type }, { ids[4], (float) channel } };
 }
 
 Values band (int number, float freq, float gain, Sat type, Channel channel = dsp::kStereo)

@@ -14,7 +14,11 @@
 struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
                                  private juce::AudioProcessorValueTreeState::Listener
 {
-    enum class Monitoring { reset = 0, keep = 1 };
+    enum class Monitoring
+    {
+        reset = 0,
+        keep = 1
+    };
 
     // Largest usable dry delay: the delay line mask minus 3.
     static constexpr int maxDryDelay = 8188;
@@ -52,9 +56,28 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
 
     enum RawIndex
     {
-        inputGain, outputGain, link, mix, driveMode, deEmphasis, quality, airMid, airHigh, firstBand
+        inputGain,
+        outputGain,
+        link,
+        mix,
+        driveMode,
+        deEmphasis,
+        quality,
+        airMid,
+        airHigh,
+        firstBand
     };
-    enum BandOffset { bandOn, bandFreq, bandGain, bandQ, bandType, bandChannel, bandSolo, bandListen };
+    enum BandOffset
+    {
+        bandOn,
+        bandFreq,
+        bandGain,
+        bandQ,
+        bandType,
+        bandChannel,
+        bandSolo,
+        bandListen
+    };
     static constexpr int paramsPerBand = 8;
 
     explicit Impl (VeltraneProcessor& owner);

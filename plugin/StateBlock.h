@@ -13,9 +13,9 @@ namespace veltrane
 // both read it here, so that both screen the bytes before JUCE parses them.
 struct StateDocument
 {
-    std::unique_ptr<juce::XmlElement> root; // nullptr: not a state of ours
+    std::unique_ptr<juce::XmlElement> root;   // nullptr: not a state of ours
     const juce::XmlElement* params = nullptr; // the parameter tree; nullptr when the wrapper has none
-    bool wrapped = false; // the root is "VeltraneState" (tags compared ignoring case)
+    bool wrapped = false;                     // the root is "VeltraneState" (tags compared ignoring case)
 };
 
 // Unwraps and screens a block (plugin/UntrustedXml). A parameter tree deeper

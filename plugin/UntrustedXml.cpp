@@ -21,10 +21,26 @@ bool isValidUtf8 (const char* data, size_t size)
 
         int extra = 0;
         juce::uint32 code = 0, minimum = 0;
-        if ((lead & 0xe0) == 0xc0) { extra = 1; code = lead & 0x1fu; minimum = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; code = lead & 0x0fu; minimum = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; code = lead & 0x07u; minimum = 0x10000; }
-        else return false;
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            code = lead & 0x1fu;
+            minimum = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            code = lead & 0x0fu;
+            minimum = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            code = lead & 0x07u;
+            minimum = 0x10000;
+        }
+        else
+            return false;
 
         if (end - p < extra)
             return false;

@@ -52,8 +52,7 @@ public:
                     continue;
                 }
                 ++running;
-                threads.emplace_back ([this, index = next++, owned = std::shared_ptr<VeltraneProcessor> (std::move (processor))]
-                                      { renderOne (*owned, index); });
+                threads.emplace_back ([this, index = next++, owned = std::shared_ptr<VeltraneProcessor> (std::move (processor))] { renderOne (*owned, index); });
             }
             finished.wait_for (lock, std::chrono::milliseconds (100));
             // Once interrupted the bar only goes away: stopped files are not done.

@@ -15,7 +15,7 @@ class CheckedFileOutput : public juce::OutputStream
 {
 public:
     explicit CheckedFileOutput (const juce::File& file); // creates it; refuses one that exists
-    ~CheckedFileOutput() override;                        // closes unchecked unless finish() ran
+    ~CheckedFileOutput() override;                       // closes unchecked unless finish() ran
 
     bool openedOk() const { return fd >= 0; }
     juce::String getError() const; // the first failure's system message; empty while all is well

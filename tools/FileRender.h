@@ -26,11 +26,11 @@ struct RenderProgress
 
 struct RenderReport
 {
-    juce::String error;    // empty when the file was written
+    juce::String error; // empty when the file was written
     juce::StringArray notes;
     double durationSeconds = 0.0; // of the input
     double sampleRate = 0.0;
-    int channels = 0;      // written (the input's, at most two)
+    int channels = 0;        // written (the input's, at most two)
     float inputPeak = 0.0f;  // linear, over the channels used
     float outputPeak = 0.0f; // linear, over what was written
     float outputThd = 0.0f;  // percent: the engine's output THD, mean over the non-silent blocks

@@ -107,8 +107,7 @@ int run (const juce::StringArray& args)
     if (const auto error = configureRender (*first, options); error.isNotEmpty())
         return fail (error, exitUsage);
 
-    const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor>
-    {
+    const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor> {
         if (first != nullptr)
             return std::move (first);
         auto processor = std::make_unique<VeltraneProcessor>();

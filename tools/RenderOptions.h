@@ -11,15 +11,15 @@ namespace veltrane::render
 struct RenderOptions
 {
     juce::StringArray inputs;
-    juce::String output;      // single-file mode
-    juce::String outDir;      // batch mode: every input renders into this folder
-    juce::String preset;      // applied first
-    juce::String stateFile;   // then this saved processor state
+    juce::String output;        // single-file mode
+    juce::String outDir;        // batch mode: every input renders into this folder
+    juce::String preset;        // applied first
+    juce::String stateFile;     // then this saved processor state
     juce::StringArray settings; // then every ID=VALUE, in command-line order
     int blockSize = 512;
-    int jobs = 0;             // 0: one per core
+    int jobs = 0; // 0: one per core
     bool floatOutput = false;
-    bool flacOutput = false;  // batch mode: write .flac instead of .wav
+    bool flacOutput = false; // batch mode: write .flac instead of .wav
     bool force = false;
     bool quiet = false;
     bool listPresets = false;

@@ -8,13 +8,13 @@ namespace veltrane::snapshot
 // What veltrane-snapshot is asked to draw.
 struct SnapshotOptions
 {
-    juce::String output;               // the PNG to write
-    render::RenderOptions sound;       // --preset, --state and --set, as the renderer takes them
-    float scale = 1.0f;                // 0.5..2
-    juce::String signal = "silence";   // "silence", "sine:FREQ", "pink" or an audio file
-    double sineHz = 0.0;               // for sine:FREQ
-    double seconds = 2.0;              // of signal fed through the processor before drawing
-    int band = 1;                      // selected band, 1..5
+    juce::String output;             // the PNG to write
+    render::RenderOptions sound;     // --preset, --state and --set, as the renderer takes them
+    float scale = 1.0f;              // 0.5..2
+    juce::String signal = "silence"; // "silence", "sine:FREQ", "pink" or an audio file
+    double sineHz = 0.0;             // for sine:FREQ
+    double seconds = 2.0;            // of signal fed through the processor before drawing
+    int band = 1;                    // selected band, 1..5
     bool orbitCollapsed = false;
     bool help = false;
 

@@ -17,8 +17,7 @@ const juce::Colour kStarRose { 0xFFE6C8FF };
 // The star outline at radius 1 around the origin, built once and scaled per star.
 const juce::Path& unitStar()
 {
-    static const juce::Path star = []
-    {
+    static const juce::Path star = [] {
         constexpr float c = 0.28f;
         juce::Path p;
         p.startNewSubPath (0.0f, -1.0f);
@@ -49,15 +48,12 @@ void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colo
 //==============================================================================
 AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, const juce::String& f, juce::Colour bottom,
                       juce::Colour top, juce::Colour nameCol, int starSeed)
-    : gesture (p, [this] (float v)
-      {
+    : gesture (p, [this] (float v) {
           value = v;
           valueText = juce::String (juce::roundToInt (v)) + "%";
           repaint();
       }),
-      name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol), seed (starSeed),
-      valueFont (monoFont (17.0f, true)), nameFont (uiFont (10.5f, Weight::demiBold, 0.16f)),
-      frequencyFont (uiFont (11.0f, Weight::medium))
+      name (n), frequencyText (f), bottomColour (bottom), topColour (top), nameColour (nameCol), seed (starSeed), valueFont (monoFont (17.0f, true)), nameFont (uiFont (10.5f, Weight::demiBold, 0.16f)), frequencyFont (uiFont (11.0f, Weight::medium))
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     gesture.sendInitialUpdate();

@@ -10,8 +10,8 @@ namespace veltrane::ui
 namespace
 {
 constexpr float kPlotWidth = 1168.0f;
-constexpr float kRise = 0.55f;    // share of the gap closed per tick when rising
-constexpr float kFallDb = 1.6f;   // largest fall per tick
+constexpr float kRise = 0.55f;  // share of the gap closed per tick when rising
+constexpr float kFallDb = 1.6f; // largest fall per tick
 constexpr float kActiveDb = -95.0f;
 
 float frequencyAt (float x)
@@ -40,7 +40,7 @@ Analyser::Analyser() : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
 Analyser::~Analyser() = default;
 
 int Analyser::drain (const float* ring, std::atomic<std::int32_t>& readPos,
-                             const std::atomic<std::int32_t>& writePos)
+                     const std::atomic<std::int32_t>& writePos)
 {
     const int end = writePos.load (std::memory_order_acquire);
     int r = readPos.load (std::memory_order_relaxed);

@@ -10,7 +10,7 @@ namespace veltrane::ui
 // fader and the orbit paint from it.
 struct BandReadout
 {
-    float harmonics[4] {}; // H2..H5 relative to the fundamental, 0..4
+    float harmonics[4] {};  // H2..H5 relative to the fundamental, 0..4
     float evenRatio = 0.5f; // share of even harmonics, 0..1
     float thd = 0.0f;       // percent, 0..999
     float heat = 0.0f;      // smoothed band heat, 0..1

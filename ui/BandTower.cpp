@@ -93,9 +93,9 @@ void BandBadge::paintButton (juce::Graphics& g, bool highlighted, bool)
 bool BandScope::Values::differsVisibly (const Values& o) const noexcept
 {
     return type != o.type || colour != o.colour
-        || std::abs (drive - o.drive) > 0.001f || std::abs (gain - o.gain) > 0.001f
-        || std::abs (amplitude - o.amplitude) > 0.0001f || std::abs (level - o.level) > 0.0001f
-        || std::abs (phase - o.phase) > 0.0001f || std::abs (heat - o.heat) > 0.002f;
+           || std::abs (drive - o.drive) > 0.001f || std::abs (gain - o.gain) > 0.001f
+           || std::abs (amplitude - o.amplitude) > 0.0001f || std::abs (level - o.level) > 0.0001f
+           || std::abs (phase - o.phase) > 0.0001f || std::abs (heat - o.heat) > 0.002f;
 }
 
 BandScope::BandScope()
@@ -268,8 +268,7 @@ void BandTower::paint (juce::Graphics& g)
     const auto w = bounds.getWidth();
 
     // Behind every scope and fader repaint; the gradient fill is most of a paint's cost.
-    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg)
-    {
+    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg) {
         gg.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
                                                   bounds.getHeight(), false));
         gg.fillRoundedRectangle (bounds, 16.0f);
@@ -338,7 +337,7 @@ void BandTower::refresh (const BandReadout& readout, float drive, float dt)
     const bool active = on && type < kCleanType && gain > 0.0f;
     const auto& old = fader.readout;
     bool visible = active != fader.active || std::abs (readout.heat - old.heat) > 0.006f
-                || juce::roundToInt (readout.heat * 100.0f) != juce::roundToInt (old.heat * 100.0f);
+                   || juce::roundToInt (readout.heat * 100.0f) != juce::roundToInt (old.heat * 100.0f);
     for (int i = 0; i < 4 && ! visible; ++i)
         visible = std::abs (harmonicDisplayLevel (readout.harmonics[i]) - harmonicDisplayLevel (old.harmonics[i])) > 0.006f;
     fader.readout = readout;

@@ -8,11 +8,10 @@ namespace veltrane::ui
 
 ChoiceStrip::ChoiceStrip (juce::RangedAudioParameter& p, const juce::StringArray& labelTexts, Style s, juce::Colour c)
     : labels (labelTexts), style (s), colour (c),
-      gesture (p, [this] (float v)
-               {
-                   selected = juce::roundToInt (v);
-                   repaint();
-               })
+      gesture (p, [this] (float v) {
+          selected = juce::roundToInt (v);
+          repaint();
+      })
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     gesture.sendInitialUpdate();

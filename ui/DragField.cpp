@@ -10,11 +10,10 @@ namespace veltrane::ui
 
 DragField::DragField (juce::RangedAudioParameter& p, Kind k, juce::Colour c)
     : kind (k), colour (c),
-      gesture (p, [this] (float v)
-               {
-                   value = v;
-                   repaint();
-               })
+      gesture (p, [this] (float v) {
+          value = v;
+          repaint();
+      })
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTooltip (kind == Kind::frequency
@@ -65,8 +64,7 @@ std::optional<double> DragField::parseTyped (const juce::String& typed, Kind kin
     // A decimal literal from there: digits, fraction, exponent; no sign, no hex.
     const auto s = text.substring (first).toStdString();
     size_t i = 0, mantissaDigits = 0;
-    auto digitsFrom = [&s] (size_t& at)
-    {
+    auto digitsFrom = [&s] (size_t& at) {
         size_t n = 0;
         while (at < s.size() && s[at] >= '0' && s[at] <= '9')
             ++at, ++n;
@@ -135,11 +133,10 @@ void DragField::closeEditor()
     // Never deleted inside its own callback: parked here, deleted by a posted call
     // that does nothing once the field is gone.
     closingEditor = std::move (editor);
-    juce::MessageManager::callAsync ([field = juce::Component::SafePointer<DragField> (this)]
-                                     {
-                                         if (field != nullptr)
-                                             field->closingEditor.reset();
-                                     });
+    juce::MessageManager::callAsync ([field = juce::Component::SafePointer<DragField> (this)] {
+        if (field != nullptr)
+            field->closingEditor.reset();
+    });
     repaint();
 }
 

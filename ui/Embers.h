@@ -13,7 +13,7 @@ namespace veltrane::ui
 struct Ember
 {
     float x = 0.0f, y = 0.0f;
-    float vx = 0.0f, vy = 0.0f; // units per second
+    float vx = 0.0f, vy = 0.0f;    // units per second
     float age = 0.0f, life = 0.0f; // seconds
     float size = 0.0f;             // radius
     float heat = 0.0f;             // 0..1

@@ -90,9 +90,9 @@ EqGraph::EqGraph (VeltraneProcessor& p) : processor (p)
     processor.analysisReadPos.store (processor.analysisWritePos.load (std::memory_order_acquire),
                                      std::memory_order_release);
 
-    fonts = { uiFont (11.0f, Weight::medium),          uiFont (10.5f, Weight::demiBold, 0.16f),
-              uiFont (11.5f, Weight::bold),            uiFont (9.0f, Weight::demiBold, 0.14f),
-              monoFont (14.0f, true),                  uiFont (10.5f, Weight::medium) };
+    fonts = { uiFont (11.0f, Weight::medium), uiFont (10.5f, Weight::demiBold, 0.16f),
+              uiFont (11.5f, Weight::bold), uiFont (9.0f, Weight::demiBold, 0.14f),
+              monoFont (14.0f, true), uiFont (10.5f, Weight::medium) };
 
     curveSampleRate = currentSampleRate();
     rebuildCurves();
@@ -271,8 +271,7 @@ float EqGraph::heatTarget (int band) const
     const float l = Meters::read (m.bandLevel[band]);
     if (! std::isfinite (d) || ! std::isfinite (l) || d <= 0.0f)
         return 0.0f;
-    const auto peak = [&m] (int ch)
-    {
+    const auto peak = [&m] (int ch) {
         const float v = Meters::read (m.outputPeak[ch]);
         return std::isfinite (v) ? v : 0.0f;
     };
@@ -365,9 +364,9 @@ void EqGraph::updateHover (juce::Point<float> position)
         return;
     hoverBand = band;
     hoverPart = part;
-    setMouseCursor (band < 0      ? juce::MouseCursor::NormalCursor
-                    : part == 0   ? juce::MouseCursor::DraggingHandCursor
-                                  : juce::MouseCursor::LeftRightResizeCursor);
+    setMouseCursor (band < 0    ? juce::MouseCursor::NormalCursor
+                    : part == 0 ? juce::MouseCursor::DraggingHandCursor
+                                : juce::MouseCursor::LeftRightResizeCursor);
     repaint();
 }
 
@@ -501,7 +500,8 @@ void EqGraph::mouseDoubleClick (const juce::MouseEvent& e)
 
 void EqGraph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const int band = dragBand >= 0 ? dragBand : hoverBand >= 0 ? hoverBand : nodeAt (e.position, kWheelRadius);
+    const int band = dragBand >= 0 ? dragBand : hoverBand >= 0 ? hoverBand
+                                                               : nodeAt (e.position, kWheelRadius);
     if (band < 0)
         return;
     float v = wheel.deltaY / 0.47f * (wheel.isReversed ? -1.0f : 1.0f);

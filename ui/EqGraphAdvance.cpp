@@ -170,8 +170,7 @@ bool EqGraph::advanceWaves (float dt)
 
 bool EqGraph::advanceSparkles (float dt)
 {
-    const auto amount = [] (const std::atomic<float>* raw)
-    { return raw == nullptr ? 0.0f : juce::jlimit (0.0f, 1.0f, finiteOr0 (raw->load() / 100.0f)); };
+    const auto amount = [] (const std::atomic<float>* raw) { return raw == nullptr ? 0.0f : juce::jlimit (0.0f, 1.0f, finiteOr0 (raw->load() / 100.0f)); };
     const float mid = amount (airMidValue), high = amount (airHighValue);
     if (mid <= 0.0f && high <= 0.0f && liveSparkles < 1)
         return false;

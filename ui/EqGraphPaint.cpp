@@ -56,8 +56,7 @@ bool EqGraph::reachesCorner (juce::Rectangle<float> extent) const
 {
     // Only the four corner squares lie partly outside the rounded panel.
     const float w = (float) getWidth(), h = (float) getHeight();
-    for (auto corner : { juce::Rectangle<float> (0.0f, 0.0f, kCorner, kCorner), { w - kCorner, 0.0f, kCorner, kCorner },
-                         { 0.0f, h - kCorner, kCorner, kCorner }, { w - kCorner, h - kCorner, kCorner, kCorner } })
+    for (auto corner : { juce::Rectangle<float> (0.0f, 0.0f, kCorner, kCorner), { w - kCorner, 0.0f, kCorner, kCorner }, { 0.0f, h - kCorner, kCorner, kCorner }, { w - kCorner, h - kCorner, kCorner, kCorner } })
         if (corner.intersects (extent))
             return true;
     return false;
@@ -76,8 +75,7 @@ void EqGraph::paint (juce::Graphics& g)
     // Everything after the flash is clipped to the rounded panel. Clipping to a
     // path makes every later fill pay for it, so layers that can reach a corner
     // square are clipped, and the others are drawn as they are (the same pixels).
-    const auto clipped = [&g, this] (bool needed, auto&& paintLayer)
-    {
+    const auto clipped = [&g, this] (bool needed, auto&& paintLayer) {
         if (! needed)
             return paintLayer (g);
         g.saveState();
@@ -95,8 +93,7 @@ void EqGraph::paint (juce::Graphics& g)
         const int flashAlpha = flash ? (int) flashColour().getAlpha() : -1;
         const auto key = CacheKey().add (getY()).add (bounds).add (flashX).add (flashAlpha).add ((int) paintedLayers & 3);
         backCache.draw (g, bounds, key, layer (panelLayer),
-                        [this, layer] (juce::Graphics& c)
-                        {
+                        [this, layer] (juce::Graphics& c) {
                             if (layer (panelLayer))
                                 paintPanel (c);
                             if (layer (flashLayer))
@@ -126,8 +123,7 @@ void EqGraph::paint (juce::Graphics& g)
         sumCache.draw (g, sumPath.getBounds().expanded (5.0f).getIntersection (bounds),
                        CacheKey().add ((int) pathsVersion), false, [this] (juce::Graphics& c) { paintSum (c); });
     clipped (true,
-             [this, layer] (juce::Graphics& c)
-             {
+             [this, layer] (juce::Graphics& c) {
                  if (layer (nodeLayer))
                  {
                      c.setFont (fonts.node);
@@ -252,14 +248,23 @@ void EqGraph::paintGrid (juce::Graphics& g)
     g.fillPath (gridDashes);
 
     static const std::pair<float, juce::String> labels[] = {
-        { 20.0f, "20" },   { 50.0f, "50" },   { 100.0f, "100" }, { 200.0f, "200" },   { 500.0f, "500" },
-        { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" },
+        { 20.0f, "20" },
+        { 50.0f, "50" },
+        { 100.0f, "100" },
+        { 200.0f, "200" },
+        { 500.0f, "500" },
+        { 1000.0f, "1k" },
+        { 2000.0f, "2k" },
+        { 5000.0f, "5k" },
+        { 10000.0f, "10k" },
+        { 20000.0f, "20k" },
     };
     g.setColour (colours::axis);
     for (auto& [f, text] : labels)
     {
         const float x = xForFrequency (f);
-        const float left = x < 12.0f ? -13.0f : x > 1154.0f ? 1129.0f : x - 25.0f;
+        const float left = x < 12.0f ? -13.0f : x > 1154.0f ? 1129.0f
+                                                            : x - 25.0f;
         g.drawText (text, juce::Rectangle<float> (left, 330.0f, 50.0f, 14.0f), juce::Justification::centred, false);
     }
 
@@ -314,8 +319,7 @@ void EqGraph::paintEmbers (juce::Graphics& g)
         if (! e.active)
             continue;
         const float r = e.age / e.life;
-        const float fade = juce::jlimit (0.0f, 1.0f, std::sin (juce::MathConstants<float>::pi * std::min (1.4f * r, 1.0f))
-                                                        * (1.0f - r) * 1.3f);
+        const float fade = juce::jlimit (0.0f, 1.0f, std::sin (juce::MathConstants<float>::pi * std::min (1.4f * r, 1.0f)) * (1.0f - r) * 1.3f);
         g.setColour (colours::heat (e.heat).withAlpha (fade * 0.85f));
         g.fillEllipse (e.x - e.size, e.y - e.size, 2.0f * e.size, 2.0f * e.size);
     }
@@ -389,7 +393,7 @@ void EqGraph::paintWave (juce::Graphics& g)
 
     const float z = yForDb (0.0f), d = std::abs (node.y - z);
     const float H = std::max (0.42f * d, 12.0f);
-    const float centreY = gain > 0.0f ? std::min (z - 0.5f * H, 0.5f * (node.y + z) + 0.05f * d)
+    const float centreY = gain > 0.0f   ? std::min (z - 0.5f * H, 0.5f * (node.y + z) + 0.05f * d)
                           : gain < 0.0f ? std::max (z + 0.5f * H, 0.5f * (node.y + z))
                                         : z - H - 6.0f;
     scratchPath.clear();

@@ -16,8 +16,10 @@ constexpr float kPixelsPerDb = 18.0f; // drag speed; fine mode is five times slo
 // Fixed texts, built once so that painting builds no strings.
 struct Texts
 {
-    juce::String scale[6] { "+18", "+12", "+6", "0", juce::String::fromUTF8 ("\xe2\x88\x92" "6"),
-                            juce::String::fromUTF8 ("\xe2\x88\x92" "12") };
+    juce::String scale[6] { "+18", "+12", "+6", "0", juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                                             "6"),
+                            juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                    "12") };
     juce::String harmonics[4] { "H2", "H3", "H4", "H5" };
     juce::String dbGain { "dB gain" }, heat { "HEAT" }, fineHint { juce::String::fromUTF8 ("fine \xc2\xb7 0.01 dB") };
 };
@@ -35,8 +37,7 @@ GainFader::GainFader (juce::RangedAudioParameter& gainParameter, int band)
       captionFont (uiFont (11.0f, Weight::medium)), smallFont (uiFont (10.5f, Weight::medium)),
       heatLabelFont (uiFont (10.0f, Weight::demiBold, 0.14f)), heatValueFont (monoFont (12.0f, true)),
       bubbleFont (monoFont (15.0f, true)),
-      gesture (gainParameter, [this] (float v)
-      {
+      gesture (gainParameter, [this] (float v) {
           value = v;
           valueText = formatSigned (v, 1);
           repaint();

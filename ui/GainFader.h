@@ -6,7 +6,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
 namespace veltrane::ui
 {
 

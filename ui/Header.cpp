@@ -111,7 +111,7 @@ void Header::refresh()
     const auto name = presets.getCurrentName();
     const int index = presets.currentIndex;
     const auto bank = juce::isPositiveAndBelow (index, (int) presets.presets.size()) ? presets.presets[(size_t) index].bank
-                                                                                  : juce::String();
+                                                                                     : juce::String();
     const int slot = processor.activeSlot;
 
     float target = Meters::read (processor.meters.outputThd);

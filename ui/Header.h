@@ -96,7 +96,7 @@ private:
 
     juce::String shownValue; // the THD text, which sets the readout's width
     float shownValueWidth = 0.0f;
-    int shownValueKey = -1;  // what shownValue was made from: tenths below 10 %, else -1 - percent
+    int shownValueKey = -1; // what shownValue was made from: tenths below 10 %, else -1 - percent
 
     // Fonts and measured widths are made once; the texts, the pills and the stroked
     // icons are made again only when the texts, the size or the pixel scale change,

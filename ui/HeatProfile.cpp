@@ -41,8 +41,7 @@ void HeatProfile::compute (const std::array<Band, numBands>& bands)
 
             // A shelf keeps its full weight on its open side of each distance.
             const int shape = dsp::HarmonicEq::shapeOfBand (k);
-            const auto distance = [shape] (float d)
-            {
+            const auto distance = [shape] (float d) {
                 if (shape == 0)
                     return std::max (d, 0.0f);
                 if (shape == 2)

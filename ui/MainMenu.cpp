@@ -16,7 +16,7 @@ namespace veltrane::ui
 
 bool openInFileBrowser (const juce::File& folder)
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // File::startAsProcess would hand the path to a shell inside quotes, where a
     // $, ` or " in a folder name is executed. Openers that have not exited yet
     // are kept; isRunning() reaps the ones that have.
@@ -29,9 +29,9 @@ bool openInFileBrowser (const juce::File& folder)
         return false;
     running.push_back (std::move (opener));
     return true;
-   #else
+#else
     return folder.startAsProcess(); // the system's own file-opening call, no shell
-   #endif
+#endif
 }
 
 juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale)

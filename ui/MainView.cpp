@@ -142,8 +142,7 @@ void MainView::paint (juce::Graphics& g)
 juce::Rectangle<int> MainView::glowArea (int band) const
 {
     const auto tower = towerBounds (band);
-    return tower.withTrimmedLeft (-14).withTrimmedRight (-14).withTrimmedTop (-14).withTrimmedBottom (-20)
-        .getIntersection (getLocalBounds());
+    return tower.withTrimmedLeft (-14).withTrimmedRight (-14).withTrimmedTop (-14).withTrimmedBottom (-20).getIntersection (getLocalBounds());
 }
 
 void MainView::setSelectedBand (int band)
@@ -153,8 +152,7 @@ void MainView::setSelectedBand (int band)
         return;
 
     repaint (glowArea (selectedBand));
-    auto setFlags = [this] (int b, bool selected)
-    {
+    auto setFlags = [this] (int b, bool selected) {
         towers[(size_t) b]->setSelected (selected);
         towers[(size_t) b]->fader.setSelected (selected);
     };

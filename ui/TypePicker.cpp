@@ -135,8 +135,7 @@ juce::PopupMenu TypePicker::buildMenu() const
 void TypePicker::showMenu()
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth());
-    buildMenu().showMenuAsync (options, [safe = juce::Component::SafePointer<TypePicker> (this)] (int result)
-    {
+    buildMenu().showMenuAsync (options, [safe = juce::Component::SafePointer<TypePicker> (this)] (int result) {
         // The modifiers count as they are when the choice arrives, not when the menu opened.
         if (safe != nullptr)
             safe->menuResult (result, juce::ModifierKeys::getCurrentModifiersRealtime());

@@ -10,9 +10,17 @@ namespace veltrane::ui
 
 // Two-word character of each saturation curve, by type index (UTF-8).
 inline constexpr const char* kTags[11] = {
-    "smooth \xc2\xb7 odd", "dark \xc2\xb7 odd",      "punch \xc2\xb7 even",    "glue \xc2\xb7 comp",
-    "grit \xc2\xb7 crossover", "bright \xc2\xb7 odd+", "hard \xc2\xb7 clip",   "crush \xc2\xb7 lo-fi",
-    "octave \xc2\xb7 fuzz",  "buzzy \xc2\xb7 even",  "pure \xc2\xb7 none",
+    "smooth \xc2\xb7 odd",
+    "dark \xc2\xb7 odd",
+    "punch \xc2\xb7 even",
+    "glue \xc2\xb7 comp",
+    "grit \xc2\xb7 crossover",
+    "bright \xc2\xb7 odd+",
+    "hard \xc2\xb7 clip",
+    "crush \xc2\xb7 lo-fi",
+    "octave \xc2\xb7 fuzz",
+    "buzzy \xc2\xb7 even",
+    "pure \xc2\xb7 none",
 };
 
 inline constexpr int kCleanType = 10;

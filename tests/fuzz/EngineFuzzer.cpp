@@ -81,7 +81,7 @@ float readSample (FuzzedDataProvider& in)
         case -32768: return std::numeric_limits<float>::quiet_NaN();
         case 32767: return std::numeric_limits<float>::infinity();
         case -32767: return -std::numeric_limits<float>::infinity();
-        case 32766: return 1.0e-40f; // denormal
+        case 32766: return 1.0e-40f;            // denormal
         default: return (float) code / 8192.0f; // up to +12 dB over full scale
     }
 }

@@ -32,10 +32,14 @@ float choice (int index, int count) { return (float) index / (float) (count - 1)
 std::vector<ExpectedParameter> expectedParameters()
 {
     std::vector<ExpectedParameter> p {
-        { "Input", linear (0.0f, -24.0f, 24.0f) },  { "Output", linear (0.0f, -24.0f, 24.0f) },
-        { "Link", 0.0f },                           { "Mix", linear (50.0f, 0.0f, 100.0f) },
-        { "Mode", choice (0, 3) },                  { "De-Emphasis", 0.0f },
-        { "Quality", choice (1, 3) },               { "Mid Air", 0.0f },
+        { "Input", linear (0.0f, -24.0f, 24.0f) },
+        { "Output", linear (0.0f, -24.0f, 24.0f) },
+        { "Link", 0.0f },
+        { "Mix", linear (50.0f, 0.0f, 100.0f) },
+        { "Mode", choice (0, 3) },
+        { "De-Emphasis", 0.0f },
+        { "Quality", choice (1, 3) },
+        { "Mid Air", 0.0f },
         { "High Air", 0.0f },
     };
     const float frequencies[] = { 42.0f, 165.0f, 640.0f, 2500.0f, 9600.0f };
@@ -220,9 +224,7 @@ std::vector<ChoiceParameter> choiceParameters()
     {
         const auto prefix = "Band " + juce::String (band) + " ";
         const auto id = "b" + juce::String (band) + "_";
-        choices.push_back ({ prefix + "Saturation", id + "type",
-                             { "Tube", "Warm Tube", "Solid", "Tape", "Class B", "Diode", "Digital", "Bit", "Rectify",
-                               "Half Rectify", "Clean" } });
+        choices.push_back ({ prefix + "Saturation", id + "type", { "Tube", "Warm Tube", "Solid", "Tape", "Class B", "Diode", "Digital", "Bit", "Rectify", "Half Rectify", "Clean" } });
         choices.push_back ({ prefix + "Channel", id + "channel", { "Stereo", "Left", "Right", "Mid", "Side" } });
     }
     return choices;
@@ -474,8 +476,7 @@ TEST_P (HostedPlugin, ChoiceLabelsSelectTheirChoice)
     }
 
     // And it sounds so: band 3 boosted on "Left" only leaves the right side as it was.
-    findParameter (*instance, "Band 3 Saturation")->setValueNotifyingHost (
-        findParameter (*instance, "Band 3 Saturation")->getValueForText ("Clean"));
+    findParameter (*instance, "Band 3 Saturation")->setValueNotifyingHost (findParameter (*instance, "Band 3 Saturation")->getValueForText ("Clean"));
     auto* channel = findParameter (*instance, "Band 3 Channel");
     channel->setValueNotifyingHost (channel->getValueForText ("Left"));
     findParameter (*instance, "Band 3 Gain")->setValueNotifyingHost (linear (12.0f, -12.0f, 18.0f));

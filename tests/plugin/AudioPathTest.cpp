@@ -74,7 +74,11 @@ TEST (AudioPath, GainSmoothersArriveAtTheirTargets)
 
 TEST (AudioPath, LinkMakesOutputCompensateInput)
 {
-    struct Case { bool link; float expectedGain; };
+    struct Case
+    {
+        bool link;
+        float expectedGain;
+    };
     for (const auto c : { Case { true, 2.0f }, Case { false, 4.0f } })
     {
         VeltraneProcessor p;

@@ -20,32 +20,32 @@
 #include <new>
 
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define VELTRANE_ASAN 1
- #endif
- #if __has_feature(thread_sanitizer)
-  #define VELTRANE_TSAN 1
- #endif
+#if __has_feature(address_sanitizer)
+#define VELTRANE_ASAN 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define VELTRANE_TSAN 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
- #define VELTRANE_ASAN 1
+#define VELTRANE_ASAN 1
 #endif
 #if defined(__SANITIZE_THREAD__)
- #define VELTRANE_TSAN 1
+#define VELTRANE_TSAN 1
 #endif
 
 // The sanitizer runtimes own malloc (both) and the pthread calls (ThreadSanitizer);
 // replacing them there would hide memory from AddressSanitizer or locks from
 // ThreadSanitizer's race detection.
 #if defined(VELTRANE_ASAN) || defined(VELTRANE_TSAN)
- #define VELTRANE_WATCH_C_ALLOCATOR 0
+#define VELTRANE_WATCH_C_ALLOCATOR 0
 #else
- #define VELTRANE_WATCH_C_ALLOCATOR 1
+#define VELTRANE_WATCH_C_ALLOCATOR 1
 #endif
 #if defined(VELTRANE_TSAN)
- #define VELTRANE_WATCH_LOCKS 0
+#define VELTRANE_WATCH_LOCKS 0
 #else
- #define VELTRANE_WATCH_LOCKS 1
+#define VELTRANE_WATCH_LOCKS 1
 #endif
 
 namespace
@@ -69,7 +69,13 @@ struct ThreadWatch
 
 thread_local ThreadWatch watch {};
 
-enum class Kind { allocation, deallocation, lock, systemCall };
+enum class Kind
+{
+    allocation,
+    deallocation,
+    lock,
+    systemCall
+};
 
 void note (Kind kind, const char* what) noexcept
 {
@@ -104,7 +110,10 @@ void* rawMalloc (size_t n) noexcept { return __libc_malloc (n); }
 void* rawAligned (size_t alignment, size_t n) noexcept { return __libc_memalign (alignment, n); }
 void rawFree (void* p) noexcept { __libc_free (p); }
 #else
-void* rawMalloc (size_t n) noexcept { return std::malloc (n); }
+void* rawMalloc (size_t n) noexcept
+{
+    return std::malloc (n);
+}
 void* rawAligned (size_t alignment, size_t n) noexcept
 {
     void* p = nullptr;
@@ -172,54 +181,54 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 #if VELTRANE_WATCH_C_ALLOCATOR
 extern "C"
 {
-void* malloc (size_t n)
-{
-    note (Kind::allocation, "malloc");
-    return __libc_malloc (n);
-}
+    void* malloc (size_t n)
+    {
+        note (Kind::allocation, "malloc");
+        return __libc_malloc (n);
+    }
 
-void* calloc (size_t count, size_t n)
-{
-    note (Kind::allocation, "calloc");
-    return __libc_calloc (count, n);
-}
+    void* calloc (size_t count, size_t n)
+    {
+        note (Kind::allocation, "calloc");
+        return __libc_calloc (count, n);
+    }
 
-void* realloc (void* p, size_t n)
-{
-    note (Kind::allocation, "realloc");
-    return __libc_realloc (p, n);
-}
+    void* realloc (void* p, size_t n)
+    {
+        note (Kind::allocation, "realloc");
+        return __libc_realloc (p, n);
+    }
 
-void free (void* p)
-{
-    if (p != nullptr)
-        note (Kind::deallocation, "free");
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        if (p != nullptr)
+            note (Kind::deallocation, "free");
+        __libc_free (p);
+    }
 
-void* aligned_alloc (size_t alignment, size_t n)
-{
-    note (Kind::allocation, "aligned_alloc");
-    return __libc_memalign (alignment, n);
-}
+    void* aligned_alloc (size_t alignment, size_t n)
+    {
+        note (Kind::allocation, "aligned_alloc");
+        return __libc_memalign (alignment, n);
+    }
 
-void* memalign (size_t alignment, size_t n)
-{
-    note (Kind::allocation, "memalign");
-    return __libc_memalign (alignment, n);
-}
+    void* memalign (size_t alignment, size_t n)
+    {
+        note (Kind::allocation, "memalign");
+        return __libc_memalign (alignment, n);
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t n)
-{
-    note (Kind::allocation, "posix_memalign");
-    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
-        return 22; // EINVAL
-    void* p = __libc_memalign (alignment, n);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *result = p;
-    return 0;
-}
+    int posix_memalign (void** result, size_t alignment, size_t n)
+    {
+        note (Kind::allocation, "posix_memalign");
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+        void* p = __libc_memalign (alignment, n);
+        if (p == nullptr)
+            return 12; // ENOMEM
+        *result = p;
+        return 0;
+    }
 }
 #endif
 
@@ -238,12 +247,12 @@ Fn nextSymbol (Fn& cache, const char* name) noexcept
 }
 } // namespace
 
-#define VELTRANE_INTERPOSE_AS(kind, ret, name, params, args)          \
-    extern "C" ret name params                                       \
-    {                                                                \
-        note (kind, #name);                                          \
-        static ret (*real) params = nullptr;                         \
-        return nextSymbol (real, #name) args;                        \
+#define VELTRANE_INTERPOSE_AS(kind, ret, name, params, args) \
+    extern "C" ret name params                               \
+    {                                                        \
+        note (kind, #name);                                  \
+        static ret (*real) params = nullptr;                 \
+        return nextSymbol (real, #name) args;                \
     }
 #define VELTRANE_INTERPOSE(ret, name, params, args) VELTRANE_INTERPOSE_AS (Kind::lock, ret, name, params, args)
 #define VELTRANE_SYSCALL(ret, name, params, args) VELTRANE_INTERPOSE_AS (Kind::systemCall, ret, name, params, args)
@@ -324,9 +333,9 @@ namespace veltrane::test
 std::string AudioThreadReport::describe() const
 {
     return std::to_string (allocations) + " allocation(s), " + std::to_string (deallocations)
-         + " deallocation(s), " + std::to_string (locks) + " lock/wait call(s), " + std::to_string (systemCalls)
-         + " system call(s) on the audio thread"
-         + (firstViolation.empty() ? std::string() : "; first: " + firstViolation);
+           + " deallocation(s), " + std::to_string (locks) + " lock/wait call(s), " + std::to_string (systemCalls)
+           + " system call(s) on the audio thread"
+           + (firstViolation.empty() ? std::string() : "; first: " + firstViolation);
 }
 
 AudioThreadGuard::AudioThreadGuard()

@@ -43,7 +43,6 @@ public:
     static bool watchesCAllocator();
     static bool watchesLocks(); // and the system calls
 
-
 private:
     bool armed = false;
 };

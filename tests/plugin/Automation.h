@@ -56,7 +56,15 @@ inline void corruptRawValues (VeltraneProcessor& p, std::mt19937& rng, int count
         p.apvts.getRawParameterValue (ids[pick (rng)])->store (hostileValue (rng));
 }
 
-enum class Signal { noise, sine, silence, denormal, nonFinite, loud };
+enum class Signal
+{
+    noise,
+    sine,
+    silence,
+    denormal,
+    nonFinite,
+    loud
+};
 
 // Fills n samples of one channel. Bursts of denormals and non-finite samples
 // model a broken upstream plug-in; "loud" is 18 dB over full scale.
@@ -68,12 +76,15 @@ inline void fillSignal (float* out, int n, Signal signal, std::mt19937& rng, dou
         switch (signal)
         {
             case Signal::noise: out[i] = 0.5f * noise (rng); break;
-            case Signal::sine: out[i] = 0.7f * (float) std::sin (phase); phase += increment; break;
+            case Signal::sine:
+                out[i] = 0.7f * (float) std::sin (phase);
+                phase += increment;
+                break;
             case Signal::silence: out[i] = 0.0f; break;
             case Signal::denormal: out[i] = noise (rng) * 1.0e-38f; break;
             case Signal::nonFinite:
                 out[i] = (i % 3 == 0) ? std::numeric_limits<float>::quiet_NaN()
-                       : (i % 3 == 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+                                      : (i % 3 == 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
                 break;
             case Signal::loud: out[i] = 8.0f * noise (rng); break;
         }

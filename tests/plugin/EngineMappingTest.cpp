@@ -17,7 +17,11 @@ void setRaw (VeltraneProcessor& p, const char* id, float value)
 
 TEST (EngineMapping, ChoiceIndicesRoundHalvesAwayFromZeroAndClamp)
 {
-    struct Case { float raw; int type; };
+    struct Case
+    {
+        float raw;
+        int type;
+    };
     const Case cases[] = { { 2.5f, 3 }, { 10.4f, 10 }, { -3.0f, 0 }, { kNaN, 0 }, { 1.0e9f, 10 }, { 0.49f, 0 } };
     VeltraneProcessor p;
     for (const auto& c : cases)

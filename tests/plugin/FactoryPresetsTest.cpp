@@ -202,16 +202,11 @@ std::vector<ExpectedPreset> parseTable()
 // Defaults of all 49 parameters, in their own units.
 ValueMap defaults()
 {
-    ValueMap values { { "input_gain", 0.0f }, { "output_gain", 0.0f }, { "link", 0.0f },
-                      { "mix", 50.0f },       { "drive_mode", 0.0f },  { "de_emphasis", 0.0f },
-                      { "quality", 1.0f },    { "air_mid", 0.0f },     { "air_high", 0.0f } };
+    ValueMap values { { "input_gain", 0.0f }, { "output_gain", 0.0f }, { "link", 0.0f }, { "mix", 50.0f }, { "drive_mode", 0.0f }, { "de_emphasis", 0.0f }, { "quality", 1.0f }, { "air_mid", 0.0f }, { "air_high", 0.0f } };
     for (int band = 0; band < 5; ++band)
     {
         const auto prefix = "b" + std::to_string (band + 1) + "_";
-        for (const auto& [suffix, value] : std::map<std::string, float> { { "on", 1.0f },   { "freq", kDefaultFreqs[band] },
-                                                                          { "gain", 0.0f }, { "q", 0.71f },
-                                                                          { "type", 2.0f }, { "channel", 0.0f },
-                                                                          { "solo", 0.0f }, { "listen", 0.0f } })
+        for (const auto& [suffix, value] : std::map<std::string, float> { { "on", 1.0f }, { "freq", kDefaultFreqs[band] }, { "gain", 0.0f }, { "q", 0.71f }, { "type", 2.0f }, { "channel", 0.0f }, { "solo", 0.0f }, { "listen", 0.0f } })
             values[prefix + suffix] = value;
     }
     return values;
@@ -249,8 +244,7 @@ TEST (FactoryPresets, TableMatchesTheBankEntryForEntry)
     }
 
     const std::vector<std::pair<juce::String, int>> expectedBanks {
-        { "Basics", 14 }, { "Vocals", 11 }, { "Guitars", 9 }, { "Drums", 11 },
-        { "Bass", 8 },    { "Keys & Synths", 8 }, { "Mix Bus", 7 }, { "Master", 8 }
+        { "Basics", 14 }, { "Vocals", 11 }, { "Guitars", 9 }, { "Drums", 11 }, { "Bass", 8 }, { "Keys & Synths", 8 }, { "Mix Bus", 7 }, { "Master", 8 }
     };
     EXPECT_EQ (banks, expectedBanks);
 }

@@ -62,14 +62,25 @@ TEST (Params, LayoutOrderIdsAndDefaults)
 
 TEST (Params, ValueTexts)
 {
-    struct Case { juce::String (*fn) (float, int); float value; const char* text; };
+    struct Case
+    {
+        juce::String (*fn) (float, int);
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
-        { params::decibels, -3.5f, "-3.50 dB" },   { params::decibels, 12.0f, "12.00 dB" },
-        { params::decibels, 0.004f, "0.00 dB" },   { params::decibels, -0.004f, "0.00 dB" },
-        { params::hertz, 2500.0f, "2.50 kHz" },    { params::hertz, 42.0f, "42.0 Hz" },
-        { params::hertz, 999.96f, "1000.0 Hz" },   { params::hertz, 1000.0f, "1.00 kHz" },
-        { params::percent, 50.0f, "50 %" },        { params::percent, 50.5f, "50 %" },
-        { params::percent, 51.5f, "52 %" },        { params::twoDecimals, 0.71f, "0.71" },
+        { params::decibels, -3.5f, "-3.50 dB" },
+        { params::decibels, 12.0f, "12.00 dB" },
+        { params::decibels, 0.004f, "0.00 dB" },
+        { params::decibels, -0.004f, "0.00 dB" },
+        { params::hertz, 2500.0f, "2.50 kHz" },
+        { params::hertz, 42.0f, "42.0 Hz" },
+        { params::hertz, 999.96f, "1000.0 Hz" },
+        { params::hertz, 1000.0f, "1.00 kHz" },
+        { params::percent, 50.0f, "50 %" },
+        { params::percent, 50.5f, "50 %" },
+        { params::percent, 51.5f, "52 %" },
+        { params::twoDecimals, 0.71f, "0.71" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.fn (c.value, 0), c.text) << c.value;

@@ -248,19 +248,19 @@ TEST_F (PresetManagerTest, FileValuesAreReadLenientlyAndKeptInRange)
         float before, expected;
     };
     const Case cases[] = {
-        { "b1_freq", "abc", 1000.0f, 20.0f },  // no number reads as 0, clamped to the range
-        { "b1_freq", "inf", 1000.0f, 42.0f },  // not finite: the default
+        { "b1_freq", "abc", 1000.0f, 20.0f }, // no number reads as 0, clamped to the range
+        { "b1_freq", "inf", 1000.0f, 42.0f }, // not finite: the default
         { "b1_freq", "-inf", 1000.0f, 42.0f },
         { "b1_freq", "nan", 1000.0f, 42.0f },
         { "b1_freq", "1e3", 42.0f, 1000.0f },
-        { "b2_q", "2.5 wide", 0.71f, 2.5f },   // the leading number counts
+        { "b2_q", "2.5 wide", 0.71f, 2.5f }, // the leading number counts
         { "b1_gain", "40", 0.0f, 18.0f },
         { "b1_gain", "-1e300", 0.0f, -12.0f }, // finite, far out of float's range: still clamped
         { "mix", "33.33", 50.0f, 33.3f },      // snapped to the 0.1 interval
         { "quality", "1.6", 1.0f, 2.0f },
         { "b1_type", "-3", 5.0f, 0.0f },
         { "link", "7", 0.0f, 1.0f },
-        { "b3_gain", "", 4.0f, 0.0f },         // empty text reads as 0
+        { "b3_gain", "", 4.0f, 0.0f }, // empty text reads as 0
         // Any exponent reads (JUCE's own reading overflows on a long one): beyond
         // double's range as the largest double, below it as 0, then clamped.
         { "b1_freq", "1e9111111111111111111111111111111111111111199", 42.0f, 20000.0f },
@@ -536,4 +536,3 @@ TEST_F (PresetManagerTest, FailedSaveReportsAndChangesNeitherListNorName)
     ASSERT_TRUE (musicFolder().getChildFile ("Veltrane").create().wasOk());
     expectFailure ("Blocked");
 }
-

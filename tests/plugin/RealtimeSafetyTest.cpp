@@ -83,7 +83,7 @@ TEST (AudioThreadGuard, CountsWhatTheArmedThreadDoes)
         { "CriticalSection", [&] { const juce::ScopedLock lock (section); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
         { "try-lock", [&] { const juce::ScopedTryLock lock (section); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
         { "WaitableEvent", [&] { event.wait (1); }, &AudioThreadReport::locks, AudioThreadGuard::watchesLocks() },
-        { "write", [] { sink = (void*) (intptr_t) ::write (-1, "", 0); }, &AudioThreadReport::systemCalls, AudioThreadGuard::watchesLocks() },
+        { "write", [] { sink = (void*) (intptr_t)::write (-1, "", 0); }, &AudioThreadReport::systemCalls, AudioThreadGuard::watchesLocks() },
         { "sleep", [] { juce::Thread::sleep (0); }, &AudioThreadReport::systemCalls, AudioThreadGuard::watchesLocks() },
     };
     for (const auto& c : cases)
@@ -98,7 +98,8 @@ TEST (AudioThreadGuard, CountsWhatTheArmedThreadDoes)
     // Another thread allocating and locking while this one is armed counts nothing here.
     std::atomic<int> stage { 0 };
     std::thread other ([&] {
-        while (stage.load() == 0) {}
+        while (stage.load() == 0)
+        {}
         for (int i = 0; i < 100; ++i)
         {
             std::vector<int> v (100, i);
@@ -109,7 +110,8 @@ TEST (AudioThreadGuard, CountsWhatTheArmedThreadDoes)
     });
     const auto quiet = watched ([&] {
         stage.store (1);
-        while (stage.load() != 2) {}
+        while (stage.load() != 2)
+        {}
     });
     other.join();
     EXPECT_TRUE (quiet.clean()) << quiet.describe();
@@ -121,12 +123,12 @@ struct ProcessorCase
 {
     const char* name;
     double sampleRate;
-    int preparedBlock;   // 0: never prepared
-    int quality;         // -1: automated with everything else
-    bool monoInput;      // the host configured a mono input bus
+    int preparedBlock; // 0: never prepared
+    int quality;       // -1: automated with everything else
+    bool monoInput;    // the host configured a mono input bus
     int bufferChannels;
-    int bypassEvery;     // every n-th block goes through processBlockBypassed; 0 never
-    bool hostileRaw;     // non-finite and out-of-range numbers in the raw values
+    int bypassEvery; // every n-th block goes through processBlockBypassed; 0 never
+    bool hostileRaw; // non-finite and out-of-range numbers in the raw values
 };
 
 Tally runProcessor (const ProcessorCase& c, std::uint32_t seed, int blocks)
@@ -235,9 +237,13 @@ veltrane::dsp::HarmonicEqParams randomRecord (std::mt19937& rng, int quality, bo
 
 TEST (RealtimeSafety, EngineCallsNeverAllocateOrLock)
 {
-    struct Case { double rate; int quality; bool hostile; };
-    const Case cases[] = { { 48000.0, 0, false }, { 44100.0, 1, false }, { 96000.0, 2, false },
-                           { 48000.0, 2, true }, { 192000.0, 1, true } };
+    struct Case
+    {
+        double rate;
+        int quality;
+        bool hostile;
+    };
+    const Case cases[] = { { 48000.0, 0, false }, { 44100.0, 1, false }, { 96000.0, 2, false }, { 48000.0, 2, true }, { 192000.0, 1, true } };
     std::vector<float> left (4096), right (4096);
     std::mt19937 rng (99);
     for (const auto& c : cases)
@@ -263,7 +269,7 @@ TEST (RealtimeSafety, EngineCallsNeverAllocateOrLock)
                 readings += (float) eq.getLatencySamples() + eq.getOutputThd() + eq.getAirLevel();
                 for (int b = 0; b < 5; ++b)
                     readings += eq.getBandLevel (b) + eq.getBandDistortion (b) + eq.getBandHarmonic (b, b % 4)
-                              + eq.getBandEvenRatio (b) + eq.getBandThd (b);
+                                + eq.getBandEvenRatio (b) + eq.getBandThd (b);
             }));
             EXPECT_TRUE (std::isfinite (readings)) << "quality " << c.quality << " block " << block;
         }

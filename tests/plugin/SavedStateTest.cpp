@@ -79,30 +79,34 @@ TEST (SavedState, SanitisingTable)
     VeltraneProcessor p;
     setParam (p, "b4_solo", 1.0f);
     restore (p, blockFromXml (paramsXml (
-        "<PARAM id=\"b2_gain\" value=\"3\"/><PARAM id=\"b2_gain\" value=\"9\"/>"
-        "<PARAM id=\"b1_freq\" value=\"abc\"/><PARAM id=\"b2_freq\" value=\" 1e3 \"/>"
-        "<PARAM id=\"b1_gain\" value=\"40\"/><PARAM id=\"mix\" value=\"33.33\"/>"
-        "<PARAM id=\"quality\" value=\"1.6\"/><PARAM id=\"b4_solo\" value=\"1\"/>"
-        "<PARAM id=\"b5_gain\" value=\"inf\"/><PARAM id=\"b4_gain\" value=\"nan\"/>"
-        "<PARAM id=\"b3_gain\"/><PARAM id=\"nonsense\" value=\"5\"/><PARAM value=\"5\"/>"
-        "<PARAM id=\"input_gain\" value=\"-1e400\"/><PARAM id=\"b5_q\" value=\"0x10\"/>"
-        "<PARAM id=\"air_mid\" value=\"--\"/><PARAM id=\"b4_freq\" value=\"-3\"/>"
-        "<PARAM id=\"b3_freq\" value=\"1e9111111111111111111111111111111111111111199\"/>"
-        "<PARAM id=\"b5_freq\" value=\"-1e-99999\"/><PARAM id=\"output_gain\" value=\"1e-400\"/>"
-        "<PARAM id=\"air_high\" value=\"12.50000000000000000000000000000000000000000000001\"/>"
-        "<PARAM id=\"b1_q\" value=\"200000000000000000000000000000000000000000000e-44\"/>"
-        "<Extra note=\"kept\"/>")));
+                    "<PARAM id=\"b2_gain\" value=\"3\"/><PARAM id=\"b2_gain\" value=\"9\"/>"
+                    "<PARAM id=\"b1_freq\" value=\"abc\"/><PARAM id=\"b2_freq\" value=\" 1e3 \"/>"
+                    "<PARAM id=\"b1_gain\" value=\"40\"/><PARAM id=\"mix\" value=\"33.33\"/>"
+                    "<PARAM id=\"quality\" value=\"1.6\"/><PARAM id=\"b4_solo\" value=\"1\"/>"
+                    "<PARAM id=\"b5_gain\" value=\"inf\"/><PARAM id=\"b4_gain\" value=\"nan\"/>"
+                    "<PARAM id=\"b3_gain\"/><PARAM id=\"nonsense\" value=\"5\"/><PARAM value=\"5\"/>"
+                    "<PARAM id=\"input_gain\" value=\"-1e400\"/><PARAM id=\"b5_q\" value=\"0x10\"/>"
+                    "<PARAM id=\"air_mid\" value=\"--\"/><PARAM id=\"b4_freq\" value=\"-3\"/>"
+                    "<PARAM id=\"b3_freq\" value=\"1e9111111111111111111111111111111111111111199\"/>"
+                    "<PARAM id=\"b5_freq\" value=\"-1e-99999\"/><PARAM id=\"output_gain\" value=\"1e-400\"/>"
+                    "<PARAM id=\"air_high\" value=\"12.50000000000000000000000000000000000000000000001\"/>"
+                    "<PARAM id=\"b1_q\" value=\"200000000000000000000000000000000000000000000e-44\"/>"
+                    "<Extra note=\"kept\"/>")));
 
-    struct Case { const char* id; float expected; };
+    struct Case
+    {
+        const char* id;
+        float expected;
+    };
     const Case cases[] = {
-        { "b2_gain", 3.0f },      // the first occurrence wins
-        { "b1_freq", 42.0f },     // not a number: default
-        { "b2_freq", 1000.0f },   // trimmed, exponent accepted
-        { "b1_gain", 18.0f },     // clamped
-        { "mix", 33.3f },         // snapped to its 0.1 interval
-        { "quality", 2.0f },      // snapped to a choice
-        { "b4_solo", 0.0f },      // monitoring is turned off by a restore
-        { "b5_gain", 0.0f },      // text "inf" is not plain number text: default
+        { "b2_gain", 3.0f },    // the first occurrence wins
+        { "b1_freq", 42.0f },   // not a number: default
+        { "b2_freq", 1000.0f }, // trimmed, exponent accepted
+        { "b1_gain", 18.0f },   // clamped
+        { "mix", 33.3f },       // snapped to its 0.1 interval
+        { "quality", 2.0f },    // snapped to a choice
+        { "b4_solo", 0.0f },    // monitoring is turned off by a restore
+        { "b5_gain", 0.0f },    // text "inf" is not plain number text: default
         { "b4_gain", 0.0f },
         { "b3_gain", 0.0f },      // missing value
         { "b3_q", 0.71f },        // missing parameter: default
@@ -110,10 +114,10 @@ TEST (SavedState, SanitisingTable)
         { "b3_freq", 20000.0f },  // an exponent of many digits
         { "b5_freq", 20.0f },     // too small for a double: 0, then clamped
         { "output_gain", 0.0f },
-        { "air_high", 12.5f },    // many digits
+        { "air_high", 12.5f }, // many digits
         { "b1_q", 2.0f },
-        { "b5_q", 0.71f },        // hex is not accepted
-        { "air_mid", 0.0f },      // no digit
+        { "b5_q", 0.71f },   // hex is not accepted
+        { "air_mid", 0.0f }, // no digit
         { "b4_freq", 20.0f },
     };
     for (const auto& c : cases)
@@ -217,7 +221,8 @@ TEST (SavedState, PresetNameAndScaleAttributes)
         p.uiScale = scale;
         const auto again = saved (p);
         EXPECT_TRUE (juce::String::fromUTF8 ((const char*) again.getData() + 8)
-                         .contains ("uiScale11=\"" + juce::String (written) + "\"")) << written;
+                         .contains ("uiScale11=\"" + juce::String (written) + "\""))
+            << written;
         VeltraneProcessor q;
         restore (q, again);
         EXPECT_EQ (q.uiScale.load(), scale) << written;
@@ -240,15 +245,18 @@ TEST (SavedState, UnusableBlocksChangeNothing)
     const auto* goodBytes = static_cast<const char*> (good.getData());
 
     std::vector<juce::MemoryBlock> blocks;
-    blocks.emplace_back (goodBytes, 8);                                   // header only
+    blocks.emplace_back (goodBytes, 8); // header only
     blocks.emplace_back (goodBytes, 4);
-    auto wrongMagic = good; static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
     blocks.push_back (wrongMagic);
-    auto zeroLength = good; static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    auto zeroLength = good;
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
     blocks.push_back (zeroLength);
-    auto negativeLength = good; static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    auto negativeLength = good;
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
     blocks.push_back (negativeLength);
-    blocks.emplace_back (goodBytes, good.getSize() / 2);                  // truncated XML
+    blocks.emplace_back (goodBytes, good.getSize() / 2); // truncated XML
     blocks.push_back (blockFromXml ("<Other><PARAMS><PARAM id=\"b1_gain\" value=\"7\"/></PARAMS></Other>"));
     blocks.push_back (blockFromXml ("<VeltraneState preset=\"X\"><Nothing/></VeltraneState>"));
     juce::MemoryBlock malformed;

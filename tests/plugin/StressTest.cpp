@@ -80,19 +80,27 @@ private:
     const float any = std::numeric_limits<float>::max();
     for (int i = 0; i < 2; ++i)
     {
-        if (auto r = check (m.inputPeak[i], any, "inputPeak", i); ! r) return r;
-        if (auto r = check (m.outputPeak[i], any, "outputPeak", i); ! r) return r;
+        if (auto r = check (m.inputPeak[i], any, "inputPeak", i); ! r)
+            return r;
+        if (auto r = check (m.outputPeak[i], any, "outputPeak", i); ! r)
+            return r;
     }
     for (int b = 0; b < 5; ++b)
     {
-        if (auto r = check (m.bandLevel[b], any, "bandLevel", b); ! r) return r;
-        if (auto r = check (m.bandDistortion[b], any, "bandDistortion", b); ! r) return r;
-        if (auto r = check (m.bandEvenRatio[b], 1.0f, "bandEvenRatio", b); ! r) return r;
-        if (auto r = check (m.bandThd[b], 1000.0f, "bandThd", b); ! r) return r;
+        if (auto r = check (m.bandLevel[b], any, "bandLevel", b); ! r)
+            return r;
+        if (auto r = check (m.bandDistortion[b], any, "bandDistortion", b); ! r)
+            return r;
+        if (auto r = check (m.bandEvenRatio[b], 1.0f, "bandEvenRatio", b); ! r)
+            return r;
+        if (auto r = check (m.bandThd[b], 1000.0f, "bandThd", b); ! r)
+            return r;
         for (int h = 0; h < 4; ++h)
-            if (auto r = check (m.bandHarmonics[b * 4 + h], 1.0f, "bandHarmonics", b * 4 + h); ! r) return r;
+            if (auto r = check (m.bandHarmonics[b * 4 + h], 1.0f, "bandHarmonics", b * 4 + h); ! r)
+                return r;
     }
-    if (auto r = check (m.outputThd, 1000.0f, "outputThd", 0); ! r) return r;
+    if (auto r = check (m.outputThd, 1000.0f, "outputThd", 0); ! r)
+        return r;
     return check (m.airLevel, any, "airLevel", 0);
 }
 
@@ -198,9 +206,17 @@ double soakMinutes()
 TEST (Stress, HostileHostAtEveryRateAndBlockLength)
 {
     const StressConfig configs[] = {
-        { 8000.0, 32, false },   { 11025.0, 4096, true }, { 22050.0, 512, false }, { 44100.0, 256, false },
-        { 48000.0, 8192, true }, { 88200.0, 64, false },  { 96000.0, 1024, false }, { 176400.0, 128, true },
-        { 192000.0, 2048, false }, { 384000.0, 512, false }, { 384000.0, 32, true },
+        { 8000.0, 32, false },
+        { 11025.0, 4096, true },
+        { 22050.0, 512, false },
+        { 44100.0, 256, false },
+        { 48000.0, 8192, true },
+        { 88200.0, 64, false },
+        { 96000.0, 1024, false },
+        { 176400.0, 128, true },
+        { 192000.0, 2048, false },
+        { 384000.0, 512, false },
+        { 384000.0, 32, true },
     };
     const double soak = soakMinutes();
     std::uint32_t seed = 1000;

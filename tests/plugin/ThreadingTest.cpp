@@ -169,7 +169,11 @@ bool loadPresetIfAvailable (Manager& manager, int index)
 
 TEST (Threading, OffThreadRestoresDuringPlaybackEndWithTheLastOne)
 {
-    struct Case { const char* name; bool switchSlots; };
+    struct Case
+    {
+        const char* name;
+        bool switchSlots;
+    };
     const auto states = makeStates (12, 7);
     for (const auto c : { Case { "restores only", false }, Case { "restores while the message thread switches slots", true } })
     {

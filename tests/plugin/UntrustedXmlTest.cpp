@@ -9,18 +9,22 @@ using veltrane::parseUntrustedXml;
 
 TEST (UntrustedText, Utf8Validation)
 {
-    struct Case { std::string bytes; bool valid; };
+    struct Case
+    {
+        std::string bytes;
+        bool valid;
+    };
     const Case cases[] = {
         { "plain", true },
         { "caf\xc3\xa9", true },
         { "\xe2\x82\xac and \xf0\x9f\x8e\xb5", true },
-        { "\xff", false },                 // never a lead byte
-        { "\x80", false },                 // lone continuation
-        { "\xc3", false },                 // cut off by the end
+        { "\xff", false }, // never a lead byte
+        { "\x80", false }, // lone continuation
+        { "\xc3", false }, // cut off by the end
         { "ab\xe2\x82", false },
-        { "\xc0\xaf", false },             // overlong
-        { "\xed\xa0\x80", false },         // surrogate
-        { "\xf4\x90\x80\x80", false },     // above U+10FFFF
+        { "\xc0\xaf", false },                 // overlong
+        { "\xed\xa0\x80", false },             // surrogate
+        { "\xf4\x90\x80\x80", false },         // above U+10FFFF
         { std::string ("ok\0\xff", 4), true }, // the text ends at the zero byte
     };
     for (const auto& c : cases)
@@ -37,16 +41,20 @@ TEST (UntrustedText, XmlScreening)
             s += "</a>";
         return s;
     }();
-    struct Case { std::string text; bool accepted; };
+    struct Case
+    {
+        std::string text;
+        bool accepted;
+    };
     const Case cases[] = {
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<A x=\"1 &lt; 2\"><B/><!-- <c> --><C>t</C></A>", true },
         { "<A><![CDATA[<not a tag>]]></A>", true },
         { "<a><?x?>b</a>", false },        // the parser never returns from this one
-        { "<A x=\"\xff>", false },          // not UTF-8
-        { "<A><B></A>", false },            // closed by the wrong name
-        { "<A><B>", false },                // truncated
-        { "<A/><B/>", false },              // two roots
-        { "<A x=\"1\" x=\"2\"/>", false },  // an attribute twice
+        { "<A x=\"\xff>", false },         // not UTF-8
+        { "<A><B></A>", false },           // closed by the wrong name
+        { "<A><B>", false },               // truncated
+        { "<A/><B/>", false },             // two roots
+        { "<A x=\"1\" x=\"2\"/>", false }, // an attribute twice
         { "<A><!DOCTYPE x></A>", false },
         { deep, false },
         // A stray quote must not hide an instruction from the screen.
@@ -67,10 +75,10 @@ TEST (UntrustedText, XmlScreening)
         { "<A>&</A>", false },
         { "<A x=\"&#0;\"/>", false },
         { "<A x=\"&#x110000;\"/>", false },
-        { "<A x=\"&#55296;\"/>", false },   // a surrogate
+        { "<A x=\"&#55296;\"/>", false }, // a surrogate
         { "<A x=\"&#12345678;\"/>", false },
         { "<A x=\"&#;\"/>", false },
-        { "<A x=\"&#x41\"/>", false },      // unterminated
+        { "<A x=\"&#x41\"/>", false }, // unterminated
         { "<A><!-- & --><![CDATA[&]]></A>", true },
     };
     for (const auto& c : cases)

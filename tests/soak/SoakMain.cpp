@@ -129,8 +129,7 @@ int measureCpu (double seconds)
     PacedAudio audio (processor);
     pump (1000);
 
-    auto measure = [&] (const char* what)
-    {
+    auto measure = [&] (const char* what) {
         const double cpu0 = processCpuSeconds();
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
         pump ((int) (seconds * 1000.0));

@@ -87,11 +87,15 @@ protected:
 
     void expectFailedCleanly (const CliProcess::Result& r, int exitCode, const juce::StringArray& phrases, const juce::String& what)
     {
-        EXPECT_EQ (r.exitCode, exitCode) << what << "\n" << r.output;
-        EXPECT_TRUE (r.output.startsWith ("veltrane-render: error: ")) << what << "\n" << r.output;
+        EXPECT_EQ (r.exitCode, exitCode) << what << "\n"
+                                         << r.output;
+        EXPECT_TRUE (r.output.startsWith ("veltrane-render: error: ")) << what << "\n"
+                                                                       << r.output;
         for (const auto& phrase : phrases)
-            EXPECT_TRUE (r.output.contains (phrase)) << what << ": wants '" << phrase << "'\n" << r.output;
-        EXPECT_EQ (r.output.trimEnd().indexOfChar ('\n'), -1) << what << ": one line only\n" << r.output;
+            EXPECT_TRUE (r.output.contains (phrase)) << what << ": wants '" << phrase << "'\n"
+                                                     << r.output;
+        EXPECT_EQ (r.output.trimEnd().indexOfChar ('\n'), -1) << what << ": one line only\n"
+                                                              << r.output;
         EXPECT_EQ (folder.fileNames(), inputs) << what << ": nothing left behind";
     }
 
@@ -123,13 +127,9 @@ TEST_F (CliDamage, EveryDamagedResultFailsWithOneLineAndLeavesNothing)
         }
     const auto full = folder.path ("full.wav");
     cases.push_back ({ { full, folder.dir.getFullPathName() }, renderFailed, { "output is a folder, not a file: " } });
-    cases.push_back ({ { "--preset", "Broken", full, out }, usage,
-                       { "cannot load preset file (damaged or not a Veltrane preset): " + broken.getFullPathName() } });
+    cases.push_back ({ { "--preset", "Broken", full, out }, usage, { "cannot load preset file (damaged or not a Veltrane preset): " + broken.getFullPathName() } });
     cases.push_back ({ { "--preset", broken.getFullPathName(), full, out }, usage, { "cannot load preset file", broken.getFullPathName() } });
-    cases.push_back ({ { "--preset", "Master Harmonic Excite", full, out }, usage,
-                       { "'Master Harmonic Excite' is both a factory preset and a user preset",
-                         "--preset \"factory:Master Harmonic Excite\"",
-                         "--preset \"" + userPresetFile ("Master Harmonic Excite").getFullPathName() + "\"" } });
+    cases.push_back ({ { "--preset", "Master Harmonic Excite", full, out }, usage, { "'Master Harmonic Excite' is both a factory preset and a user preset", "--preset \"factory:Master Harmonic Excite\"", "--preset \"" + userPresetFile ("Master Harmonic Excite").getFullPathName() + "\"" } });
     cases.push_back ({ { "--preset", nowhere, full, out }, usage, { "preset file not found: " + nowhere } });
     cases.push_back ({ { "--preset", "factory:Broken", full, out }, usage, { "unknown factory preset 'Broken'" } });
 
@@ -140,14 +140,16 @@ TEST_F (CliDamage, EveryDamagedResultFailsWithOneLineAndLeavesNothing)
     for (const char* format : { "wav", "aiff", "flac" })
     {
         const auto r = CliProcess::run ({ folder.path (juce::String ("full.") + format), out });
-        EXPECT_EQ (r.exitCode, 0) << format << "\n" << r.output;
+        EXPECT_EQ (r.exitCode, 0) << format << "\n"
+                                  << r.output;
         EXPECT_TRUE (r.output.contains ("3.00 s stereo")) << r.output;
         ASSERT_TRUE (juce::File (out).deleteFile());
     }
     for (const auto& choice : { juce::String ("factory:Master Harmonic Excite"), userPresetFile ("Master Harmonic Excite").getFullPathName() })
     {
         const auto r = CliProcess::run ({ "--preset", choice, full, out });
-        EXPECT_EQ (r.exitCode, 0) << choice << "\n" << r.output;
+        EXPECT_EQ (r.exitCode, 0) << choice << "\n"
+                                  << r.output;
         ASSERT_TRUE (juce::File (out).deleteFile());
     }
 }
@@ -175,7 +177,8 @@ TEST_F (CliDamage, AWriteCutAnywhereFailsAndLeavesNothing)
 
         // Exactly enough room: the limit itself is no obstacle.
         const auto fits = runWithFileSizeLimit (args, size);
-        EXPECT_EQ (fits.exitCode, 0) << name << "\n" << fits.output;
+        EXPECT_EQ (fits.exitCode, 0) << name << "\n"
+                                     << fits.output;
         EXPECT_EQ (out.getSize(), size) << name;
         ASSERT_TRUE (out.deleteFile());
     }

@@ -29,10 +29,14 @@ protected:
 
 void expectOneLineError (const CliProcess::Result& r, int exitCode, const juce::String& message, const juce::String& what)
 {
-    EXPECT_EQ (r.exitCode, exitCode) << what << "\n" << r.output;
-    EXPECT_TRUE (r.output.startsWith ("veltrane-render: error: ")) << what << "\n" << r.output;
-    EXPECT_TRUE (r.output.contains (message)) << what << "\n" << r.output;
-    EXPECT_EQ (r.output.trimEnd().indexOfChar ('\n'), -1) << what << ": one line only\n" << r.output;
+    EXPECT_EQ (r.exitCode, exitCode) << what << "\n"
+                                     << r.output;
+    EXPECT_TRUE (r.output.startsWith ("veltrane-render: error: ")) << what << "\n"
+                                                                   << r.output;
+    EXPECT_TRUE (r.output.contains (message)) << what << "\n"
+                                              << r.output;
+    EXPECT_EQ (r.output.trimEnd().indexOfChar ('\n'), -1) << what << ": one line only\n"
+                                                          << r.output;
 }
 } // namespace
 
@@ -144,7 +148,8 @@ TEST_F (CliErrors, InterruptedRenderLeavesNoPartialFile)
         kill (render.pid(), signal);
 
         const auto r = render.finish();
-        EXPECT_EQ (r.exitCode, 130) << "signal " << signal << "\n" << r.output;
+        EXPECT_EQ (r.exitCode, 130) << "signal " << signal << "\n"
+                                    << r.output;
         EXPECT_TRUE (r.output.contains ("interrupted while rendering " + folder.path ("long.wav") + "; nothing was written"))
             << r.output;
         EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "long.wav", "not-audio.wav")) << "signal " << signal;

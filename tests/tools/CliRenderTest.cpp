@@ -31,8 +31,7 @@ protected:
     {
         const int start = (int) in.sampleRate / 10;
         const int length = 3 * (int) in.sampleRate / 10; // whole periods of both tones
-        auto gainAt = [&] (double f)
-        {
+        auto gainAt = [&] (double f) {
             return gainDb (toneAmplitude (out.audio, ch, out.sampleRate, f, start, length),
                            toneAmplitude (in.audio, std::min (ch, in.audio.getNumChannels() - 1), in.sampleRate, f, start, length));
         };
@@ -88,7 +87,8 @@ TEST_F (CliRender, KeepsChannelsAndRateAndAddsTheTail)
         auto options = c.options;
         options.addArray (cleanBellAt1k);
         const auto r = render (options, in, folder / c.output);
-        ASSERT_EQ (r.exitCode, 0) << c.output << "\n" << r.output;
+        ASSERT_EQ (r.exitCode, 0) << c.output << "\n"
+                                  << r.output;
 
         const auto result = testaudio::read (folder / c.output);
         EXPECT_EQ (result.formatName, c.format) << c.output;
@@ -116,7 +116,8 @@ TEST_F (CliRender, ReadsEveryInputFormat)
 
         const auto out = folder / (juce::String (name) + ".wav");
         const auto r = render (cleanBellAt1k, in, out);
-        ASSERT_EQ (r.exitCode, 0) << name << "\n" << r.output;
+        ASSERT_EQ (r.exitCode, 0) << name << "\n"
+                                  << r.output;
         const auto result = testaudio::read (out);
         EXPECT_EQ (result.audio.getNumSamples(), source.audio.getNumSamples() + 4800) << name;
         const auto [at1k, at100] = toneGains (source, result, 1);

@@ -94,11 +94,13 @@ TEST (CliStateFiles, HostileStatesAreRefusedQuickly)
         ASSERT_FALSE (run.hung) << name << ": the renderer hung";
         if (usable.contains (name))
         {
-            EXPECT_EQ (run.result.exitCode, 0) << name << "\n" << run.result.output;
+            EXPECT_EQ (run.result.exitCode, 0) << name << "\n"
+                                               << run.result.output;
             EXPECT_TRUE (out.existsAsFile()) << name;
             continue;
         }
-        EXPECT_EQ (run.result.exitCode, usage) << name << "\n" << run.result.output;
+        EXPECT_EQ (run.result.exitCode, usage) << name << "\n"
+                                               << run.result.output;
         EXPECT_EQ (run.result.output.trim(), "veltrane-render: error: not a Veltrane state file: " + stateFile.getFullPathName()) << name;
         EXPECT_FALSE (out.exists()) << name;
     }

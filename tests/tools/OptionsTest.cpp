@@ -122,7 +122,7 @@ TEST (CloseMatches, SuggestsWhatWasMeant)
         const char* first; // nullptr: nothing close
     };
     const Case cases[] = {
-        { "warm lows", "Warm Lows" },                           // case only
+        { "warm lows", "Warm Lows" },                          // case only
         { "Master Harmonic Excit", "Master Harmonic Excite" }, // a prefix
         { "Mastr Harmonic Exite", "Master Harmonic Excite" },  // two typos
         { "Vocal", "Vocal Presence" },

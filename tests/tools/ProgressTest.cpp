@@ -24,7 +24,7 @@ TEST (BatchProgress, WeighsFilesByTheirLength)
     const Case cases[] = {
         { { { 600.0, 0.0 }, { 8.0, 1.0 }, { 8.0, 1.0 } }, 16.0 / 616.0 }, // two short files done, the long one not begun
         { { { 600.0, 0.5 }, { 8.0, 0.0 }, { 8.0, 0.0 } }, 300.0 / 616.0 },
-        { { { 10.0, 1.0 }, { 0.0, 0.0 } }, 1.0 },                         // a file that failed or cannot be read weighs nothing
+        { { { 10.0, 1.0 }, { 0.0, 0.0 } }, 1.0 }, // a file that failed or cannot be read weighs nothing
         { { { 0.0, 0.0 } }, 0.0 },
     };
     for (const auto& c : cases)
@@ -102,7 +102,8 @@ TEST (BatchProgress, InterruptedBarNeverShowsDone)
 
     for (int i = 0; i < 200 && ! terminal.text.contains ("%  long.wav"); ++i)
         ASSERT_TRUE (terminal.readFor (50)) << terminal.text;
-    ASSERT_TRUE (terminal.text.contains ("%  long.wav")) << "no bar drawn:\n" << terminal.text;
+    ASSERT_TRUE (terminal.text.contains ("%  long.wav")) << "no bar drawn:\n"
+                                                         << terminal.text;
     kill (render.pid(), SIGINT);
 
     while (terminal.readFor (1000))

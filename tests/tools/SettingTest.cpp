@@ -37,7 +37,7 @@ TEST (SetParsing, AcceptedValuesReachTheParameter)
         { "b2_freq=2.5kHz", "b2_freq", 2500.0f },
         { "b2_freq=20000 Hz", "b2_freq", 20000.0f },
         { "b4_q=3.3", "b4_q", 3.3f },
-        { "mix=33.33", "mix", 33.3f },     // snapped to the 0.1 step
+        { "mix=33.33", "mix", 33.3f }, // snapped to the 0.1 step
         { "air_high=40%", "air_high", 40.0f },
         { "b3_type=Tape", "b3_type", 3.0f },
         { "b3_type=half rectify", "b3_type", 9.0f },

@@ -39,7 +39,7 @@ bool isThumb (juce::Colour c)
 {
     const auto t = ui::colours::thumb;
     return std::abs (c.getRed() - t.getRed()) < 3 && std::abs (c.getGreen() - t.getGreen()) < 3
-        && std::abs (c.getBlue() - t.getBlue()) < 3;
+           && std::abs (c.getBlue() - t.getBlue()) < 3;
 }
 } // namespace
 
@@ -89,7 +89,11 @@ TEST_F (AirTowerTest, WheelStepsOnePercentAndResetsReturnToTheDefault)
 
 TEST_F (AirTowerTest, TheThumbTravelsFromTheBottomToTheTop)
 {
-    struct Case { float percent; int thumbTop; };
+    struct Case
+    {
+        float percent;
+        int thumbTop;
+    };
     const Case cases[] = { { 0.0f, 202 }, { 50.0f, 101 }, { 100.0f, 0 } };
     for (const auto& c : cases)
     {
@@ -120,9 +124,16 @@ TEST_F (AirTowerTest, StarsStandStillBetweenPaints)
 
 TEST_F (AirTowerTest, ShimmerReadsWholeDecibelsAboveMinus70AndADashBelow)
 {
-    struct Case { float db; const char* text; };
-    const Case cases[] = { { -100.0f, "\xe2\x80\x93" }, { -70.0f, "\xe2\x80\x93" }, { -69.6f, "\xe2\x88\x92" "70 dB" },
-                           { -3.4f, "\xe2\x88\x92" "3 dB" }, { 2.0f, "+2 dB" } };
+    struct Case
+    {
+        float db;
+        const char* text;
+    };
+    const Case cases[] = { { -100.0f, "\xe2\x80\x93" }, { -70.0f, "\xe2\x80\x93" }, { -69.6f, "\xe2\x88\x92"
+                                                                                              "70 dB" },
+                           { -3.4f, "\xe2\x88\x92"
+                                    "3 dB" },
+                           { 2.0f, "+2 dB" } };
     for (const auto& c : cases)
     {
         tower.shimmerDb = c.db;

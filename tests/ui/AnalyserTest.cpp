@@ -18,8 +18,7 @@ std::vector<float> binSine (int bin, float amplitude, int n = Analyser::fftSize)
 {
     std::vector<float> samples ((size_t) n);
     for (int i = 0; i < n; ++i)
-        samples[(size_t) i] = amplitude * std::sin (juce::MathConstants<float>::twoPi * (float) bin * (float) i
-                                                    / (float) Analyser::fftSize);
+        samples[(size_t) i] = amplitude * std::sin (juce::MathConstants<float>::twoPi * (float) bin * (float) i / (float) Analyser::fftSize);
     return samples;
 }
 } // namespace

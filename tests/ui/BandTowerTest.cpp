@@ -87,12 +87,20 @@ struct RefreshTest : BandTowerTest
 TEST_F (BandTowerTest, LaysOutItsChildrenForItsWidth)
 {
     const int f = 94; // (186 - 26) / 1.7 = 94.1
-    struct Case { juce::Component* child; juce::Rectangle<int> bounds; };
+    struct Case
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    };
     const Case cases[] = {
-        { &tower.badge, { 10, 13, 28, 28 } },       { &tower.listen, { 148, 13, 28, 28 } },
-        { &tower.solo, { 116, 13, 28, 28 } },       { &tower.scope, { 10, 48, 166, 40 } },
-        { &tower.picker, { 10, 94, 166, 36 } },     { &tower.fader, { 10, 136, 166, 174 } },
-        { &tower.frequency, { 10, 316, f, 30 } },   { &tower.q, { f + 16, 316, 186 - f - 26, 30 } },
+        { &tower.badge, { 10, 13, 28, 28 } },
+        { &tower.listen, { 148, 13, 28, 28 } },
+        { &tower.solo, { 116, 13, 28, 28 } },
+        { &tower.scope, { 10, 48, 166, 40 } },
+        { &tower.picker, { 10, 94, 166, 36 } },
+        { &tower.fader, { 10, 136, 166, 174 } },
+        { &tower.frequency, { 10, 316, f, 30 } },
+        { &tower.q, { f + 16, 316, 186 - f - 26, 30 } },
         { &tower.channel, { 10, 352, 166, 28 } },
     };
     for (const auto& c : cases)
@@ -123,7 +131,7 @@ TEST_F (BandTowerTest, AMouseDownAnywhereSelectsTheBandOnce)
     driver.up (tower.frequency, { 20.0f, 15.0f });
     EXPECT_EQ (host->gestureEnds, 1);
 
-    driver.click (tower, { 90.0f, 44.0f }); // the tower's own ground, between the name and the scope
+    driver.click (tower, { 90.0f, 44.0f });       // the tower's own ground, between the name and the scope
     driver.click (tower.scope, { 50.0f, 20.0f }); // the scope lets clicks through to the tower
     driver.click (tower.fader, { 30.0f, 100.0f });
     EXPECT_EQ (selections, (std::vector<int> { band, band, band, band }));
@@ -173,10 +181,10 @@ TEST_F (RefreshTest, AnUnchangedRefreshRepaintsNothing)
 
 TEST_F (RefreshTest, ChangesBelowTheThresholdsRepaintNothing)
 {
-    readout.heat += 0.001f;          // scope needs 0.002; fader 0.006 or a whole percent (40 stays 40)
-    readout.amplitude += 0.00005f;   // scope needs 0.0001
+    readout.heat += 0.001f;            // scope needs 0.002; fader 0.006 or a whole percent (40 stays 40)
+    readout.amplitude += 0.00005f;     // scope needs 0.0001
     readout.harmonics[1] = 0.0000005f; // display level stays 0
-    refresh (2.0005f);       // scope needs 0.001 of drive
+    refresh (2.0005f);                 // scope needs 0.001 of drive
     EXPECT_EQ (scopeRepaints->repaints + pickerRepaints->repaints + faderRepaints->repaints, 0);
 }
 
@@ -225,9 +233,13 @@ TEST_F (RefreshTest, ThePhaseRunsOnlyWhileTheBandIsOnAndHasSignal)
 // "Clean" boost, a flat band and a cut show a plain sine in the band colour.
 TEST_F (BandTowerTest, TheScopeSaturatesOnlyABoostThroughACurveThatAddsHarmonics)
 {
-    struct Case { int type; float gain; bool saturating; };
-    const Case cases[] = { { 0, 6.0f, true }, { 3, 0.01f, true }, { 10, 6.0f, false }, { 0, 0.0f, false },
-                           { 0, -6.0f, false } };
+    struct Case
+    {
+        int type;
+        float gain;
+        bool saturating;
+    };
+    const Case cases[] = { { 0, 6.0f, true }, { 3, 0.01f, true }, { 10, 6.0f, false }, { 0, 0.0f, false }, { 0, -6.0f, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.type) + " at " + juce::String (c.gain) + " dB");

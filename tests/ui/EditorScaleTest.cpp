@@ -47,4 +47,3 @@ TEST (EditorScale, WindowSizesRoundToWholePixels)
     EXPECT_EQ (windowSize (2.0f), juce::Point<int> (2400, 1800));
     EXPECT_EQ (windowSize (0.1f), juce::Point<int> (600, 450)) << "never below 0.5";
 }
-

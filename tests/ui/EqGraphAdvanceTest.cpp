@@ -89,9 +89,9 @@ TEST_F (Tick, HeatTargetFollowsTheThdMappingAndFadesInAboveMinus80Decibels)
         float distortion, level;
     };
     const Case cold[] = {
-        { 0.01f / 300.0f, 1.0f },                       // 0.01 % THD: below the ramp
-        { 1.0e-5f, 1.0e-4f },                           // 3 % THD but -100 dB of distortion: faded out
-        { 0.0f, 1.0f },                                 // no distortion
+        { 0.01f / 300.0f, 1.0f }, // 0.01 % THD: below the ramp
+        { 1.0e-5f, 1.0e-4f },     // 3 % THD but -100 dB of distortion: faded out
+        { 0.0f, 1.0f },           // no distortion
         { std::numeric_limits<float>::quiet_NaN(), 1.0f },
         { 0.1f, std::numeric_limits<float>::infinity() },
     };

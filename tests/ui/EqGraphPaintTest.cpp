@@ -47,7 +47,7 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
         {
             const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
             const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
             worst = std::max (worst, d);
         }
     return worst;
@@ -67,8 +67,7 @@ TEST_F (GraphPaint, CachedLayersLookExactlyLikeDirectPainting)
     view.addAndMakeVisible (*graph);
     graph->setTopLeftPosition (16, 58);
 
-    const auto compare = [&] (const char* stage)
-    {
+    const auto compare = [&] (const char* stage) {
         for (float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
         {
             graph->setCachesEnabled (false);
@@ -111,8 +110,7 @@ TEST_F (GraphPaint, ShotsOfTheDefaultLiveCutAndHoveredGraph)
 // would leave the panel; hovering nothing shows no bubble.
 TEST_F (GraphPaint, ReadoutBubbleFlipsBelowANodeAtTheTopEdge)
 {
-    const auto bubbleFillAt = [this] (int band)
-    {
+    const auto bubbleFillAt = [this] (int band) {
         const auto node = graph->nodePosition (band);
         const float x = juce::jlimit (6.0f, 978.0f, node.x - 92.0f);
         const float y = node.y - 92.0f < 4.0f ? node.y + 34.0f : node.y - 92.0f;

@@ -67,7 +67,7 @@ TEST_F (Graph, AxesMapFrequencyAndDecibelsOntoThePlot)
 {
     EXPECT_FLOAT_EQ (EqGraph::xForFrequency (20.0f), 0.0f);
     EXPECT_NEAR (EqGraph::xForFrequency (20000.0f), 1168.0f, 1e-3f);
-    EXPECT_FLOAT_EQ (EqGraph::xForFrequency (5.0f), 0.0f);      // clamped below 20 Hz
+    EXPECT_FLOAT_EQ (EqGraph::xForFrequency (5.0f), 0.0f); // clamped below 20 Hz
     EXPECT_NEAR (EqGraph::xForFrequency (40000.0f), 1168.0f, 1e-3f);
     EXPECT_NEAR (EqGraph::xForFrequency (2000.0f) - EqGraph::xForFrequency (1000.0f), EqGraph::octaveWidth, 1e-3f);
     EXPECT_NEAR (EqGraph::frequencyForX (EqGraph::xForFrequency (640.0f)), 640.0f, 1e-2f);
@@ -95,8 +95,12 @@ TEST_F (Graph, CurvesMatchTheEngineWithinATenthOfADecibel)
     };
     // Clean boosts and cuts add no harmonics, so the engine's output is its filter.
     const Case cases[] = {
-        { 2, 640.0f, 9.0f, 0.71f },  { 2, 3000.0f, -8.0f, 2.5f }, { 1, 120.0f, 12.0f, 4.0f },
-        { 0, 90.0f, 6.0f, 0.71f },   { 0, 300.0f, -10.0f, 1.2f }, { 4, 6000.0f, 8.0f, 0.71f },
+        { 2, 640.0f, 9.0f, 0.71f },
+        { 2, 3000.0f, -8.0f, 2.5f },
+        { 1, 120.0f, 12.0f, 4.0f },
+        { 0, 90.0f, 6.0f, 0.71f },
+        { 0, 300.0f, -10.0f, 1.2f },
+        { 4, 6000.0f, 8.0f, 0.71f },
         { 4, 12000.0f, -6.0f, 0.5f },
     };
     for (const auto& c : cases)
@@ -142,13 +146,13 @@ TEST_F (Graph, ViewTargetStepsInThreeDecibelsWithinItsLimits)
         float top, bottom;
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, true, 9.0f, -6.0f },     // all flat: the least range
-        { 16.0f, 0.0f, true, 18.0f, -6.0f },   // 3 x ceil (18 / 3)
-        { 10.0f, 0.0f, true, 12.0f, -6.0f },   // 2 dB headroom, next 3 dB step
-        { -12.0f, 0.0f, true, 9.0f, -12.0f },  // the lowest bottom
+        { 0.0f, 0.0f, true, 9.0f, -6.0f },    // all flat: the least range
+        { 16.0f, 0.0f, true, 18.0f, -6.0f },  // 3 x ceil (18 / 3)
+        { 10.0f, 0.0f, true, 12.0f, -6.0f },  // 2 dB headroom, next 3 dB step
+        { -12.0f, 0.0f, true, 9.0f, -12.0f }, // the lowest bottom
         { -5.0f, 0.0f, true, 9.0f, -9.0f },
-        { 9.0f, 9.0f, true, 18.0f, -6.0f },    // the summed curve widens the range too
-        { 0.0f, 18.0f, false, 9.0f, -6.0f },   // a band switched off does not count
+        { 9.0f, 9.0f, true, 18.0f, -6.0f },  // the summed curve widens the range too
+        { 0.0f, 18.0f, false, 9.0f, -6.0f }, // a band switched off does not count
     };
     for (const auto& c : cases)
     {

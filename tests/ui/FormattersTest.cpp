@@ -19,11 +19,7 @@ TEST (FormatFrequency, RangesAndThresholds)
     {
         float hz;
         const char* text;
-    } cases[] = { { 42.0f, "42 Hz" },          { 999.4f, "999 Hz" },      { 999.6f, "1000 Hz" },
-                  { 1000.0f, "1.00 kHz" },     { 2500.0f, "2.50 kHz" },   { 9994.0f, "9.99 kHz" },
-                  { 9995.0f, "10 kHz" },       { 10000.0f, "10 kHz" },    { 12500.0f, "12.5 kHz" },
-                  { 20000.0f, "20 kHz" },      { 19960.0f, "20 kHz" },    { 20.0f, "20 Hz" },
-                  { std::numeric_limits<float>::quiet_NaN(), "0 Hz" } };
+    } cases[] = { { 42.0f, "42 Hz" }, { 999.4f, "999 Hz" }, { 999.6f, "1000 Hz" }, { 1000.0f, "1.00 kHz" }, { 2500.0f, "2.50 kHz" }, { 9994.0f, "9.99 kHz" }, { 9995.0f, "10 kHz" }, { 10000.0f, "10 kHz" }, { 12500.0f, "12.5 kHz" }, { 20000.0f, "20 kHz" }, { 19960.0f, "20 kHz" }, { 20.0f, "20 Hz" }, { std::numeric_limits<float>::quiet_NaN(), "0 Hz" } };
     for (const auto& c : cases)
         EXPECT_EQ (formatFrequency (c.hz), c.text) << c.hz;
 }
@@ -35,10 +31,7 @@ TEST (FormatSigned, RoundingSignsAndTheTrueMinus)
         float value;
         int decimals;
         juce::String text;
-    } cases[] = { { -0.04f, 1, "0.0" },           { -0.06f, 1, minus + "0.1" },  { 2.0f, 1, "+2.0" },
-                  { 0.0f, 1, "0.0" },             { 24.0f, 1, "+24.0" },         { -24.0f, 1, minus + "24.0" },
-                  { 0.05f, 1, "+0.1" },           { -0.05f, 1, minus + "0.1" },  { 3.14159f, 2, "+3.14" },
-                  { -2.5f, 0, minus + "3" },      { 0.4f, 0, "0" },              { 12.345f, 3, "+12.345" } };
+    } cases[] = { { -0.04f, 1, "0.0" }, { -0.06f, 1, minus + "0.1" }, { 2.0f, 1, "+2.0" }, { 0.0f, 1, "0.0" }, { 24.0f, 1, "+24.0" }, { -24.0f, 1, minus + "24.0" }, { 0.05f, 1, "+0.1" }, { -0.05f, 1, minus + "0.1" }, { 3.14159f, 2, "+3.14" }, { -2.5f, 0, minus + "3" }, { 0.4f, 0, "0" }, { 12.345f, 3, "+12.345" } };
     for (const auto& c : cases)
         EXPECT_EQ (formatSigned (c.value, c.decimals), c.text) << c.value << " / " << c.decimals;
 }
@@ -50,9 +43,7 @@ TEST (WheelSteps, NotchesReversalClampAndDeadZone)
         float deltaY;
         bool reversed;
         float steps;
-    } cases[] = { { 0.47f, false, 1.0f },  { -0.47f, false, -1.0f }, { 0.47f, true, -1.0f },
-                  { 0.235f, false, 0.5f }, { 5.0f, false, 3.0f },    { -5.0f, true, 3.0f },
-                  { 0.00004f, false, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), false, 0.0f } };
+    } cases[] = { { 0.47f, false, 1.0f }, { -0.47f, false, -1.0f }, { 0.47f, true, -1.0f }, { 0.235f, false, 0.5f }, { 5.0f, false, 3.0f }, { -5.0f, true, 3.0f }, { 0.00004f, false, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), false, 0.0f } };
     for (const auto& c : cases)
     {
         juce::MouseWheelDetails wheel {};
@@ -79,13 +70,27 @@ TEST (TypedValues, SuffixesSkippedPrefixesAndInvalidText)
         Kind kind;
         double value; // < 0: invalid
     } cases[] = {
-        { "2k", Kind::frequency, 2000.0 },    { "2 kHz", Kind::frequency, 2000.0 }, { "2000hz", Kind::frequency, 2000.0 },
-        { "2000", Kind::frequency, 2000.0 },  { " 2.5K ", Kind::frequency, 2500.0 }, { "440 Hz", Kind::frequency, 440.0 },
-        { "-50", Kind::frequency, 50.0 },     { "abc", Kind::frequency, -1.0 },     { "k", Kind::frequency, -1.0 },
-        { ".", Kind::frequency, -1.0 },       { "", Kind::frequency, -1.0 },        { ".5k", Kind::frequency, 500.0 },
-        { "1e3", Kind::frequency, 1000.0 },   { "1e", Kind::frequency, 1.0 },       { "0x10", Kind::frequency, 0.0 },
-        { "1.2.3", Kind::frequency, 1.2 },    { "f=300", Kind::frequency, 300.0 },  { "1e999", Kind::frequency, -1.0 },
-        { "1.5k", Kind::q, 1.5 },             { "0.7", Kind::q, 0.7 },              { "q 2", Kind::q, 2.0 },
+        { "2k", Kind::frequency, 2000.0 },
+        { "2 kHz", Kind::frequency, 2000.0 },
+        { "2000hz", Kind::frequency, 2000.0 },
+        { "2000", Kind::frequency, 2000.0 },
+        { " 2.5K ", Kind::frequency, 2500.0 },
+        { "440 Hz", Kind::frequency, 440.0 },
+        { "-50", Kind::frequency, 50.0 },
+        { "abc", Kind::frequency, -1.0 },
+        { "k", Kind::frequency, -1.0 },
+        { ".", Kind::frequency, -1.0 },
+        { "", Kind::frequency, -1.0 },
+        { ".5k", Kind::frequency, 500.0 },
+        { "1e3", Kind::frequency, 1000.0 },
+        { "1e", Kind::frequency, 1.0 },
+        { "0x10", Kind::frequency, 0.0 },
+        { "1.2.3", Kind::frequency, 1.2 },
+        { "f=300", Kind::frequency, 300.0 },
+        { "1e999", Kind::frequency, -1.0 },
+        { "1.5k", Kind::q, 1.5 },
+        { "0.7", Kind::q, 0.7 },
+        { "q 2", Kind::q, 2.0 },
         { "3hz", Kind::q, 3.0 },
     };
     for (const auto& c : cases)

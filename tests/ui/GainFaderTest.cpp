@@ -47,9 +47,11 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 
 TEST (GainFaderGeometry, TrackMapsPlus18To6ZeroTo103p2AndMinus12To168)
 {
-    struct Case { float db, y; };
-    const Case cases[] = { { 18.0f, 6.0f }, { 0.0f, 103.2f }, { -12.0f, 168.0f }, { 6.0f, 70.8f },
-                           { 30.0f, 6.0f }, { -40.0f, 168.0f } };
+    struct Case
+    {
+        float db, y;
+    };
+    const Case cases[] = { { 18.0f, 6.0f }, { 0.0f, 103.2f }, { -12.0f, 168.0f }, { 6.0f, 70.8f }, { 30.0f, 6.0f }, { -40.0f, 168.0f } };
     for (const auto& c : cases)
         EXPECT_NEAR (GainFader::yFor (c.db), c.y, 1e-4f) << c.db;
 }
@@ -81,7 +83,7 @@ TEST_F (GainFaderTest, FineModeIsReadOnEveryMove)
 {
     const juce::Point<float> start { 30.0f, 103.0f };
     driver->down (fader, start);
-    driver->drag (fader, start.translated (0.0f, -9.0f));                                     // +0.5
+    driver->drag (fader, start.translated (0.0f, -9.0f)); // +0.5
     EXPECT_FALSE (fader.isFine());
     driver->drag (fader, start.translated (0.0f, -54.0f), juce::ModifierKeys::shiftModifier); // +0.5 fine
     EXPECT_TRUE (fader.isFine());
@@ -162,12 +164,18 @@ TEST_F (GainFaderTest, SparksStandStillAndDifferBetweenBands)
 // bar as long as the harmonic's display level. The heat meter follows A alone.
 TEST_F (GainFaderTest, HarmonicBarsAreStubsUntilTheBandIsActiveAndMeasured)
 {
-    struct Case { bool active; float h2; float thd; int width; };
+    struct Case
+    {
+        bool active;
+        float h2;
+        float thd;
+        int width;
+    };
     const Case cases[] = {
-        { false, 0.1f, 5.0f, 3 },  // cut, Clean or off: dim stubs whatever was measured
-        { true, 0.0f, 0.0f, 3 },   // active but nothing measured yet
-        { true, 0.1f, 5.0f, 36 },  // -20 dB: display level 40 / 56 of the 50-pixel track
-        { true, 1.0f, 5.0f, 50 },  // 0 dB and above: the whole track
+        { false, 0.1f, 5.0f, 3 }, // cut, Clean or off: dim stubs whatever was measured
+        { true, 0.0f, 0.0f, 3 },  // active but nothing measured yet
+        { true, 0.1f, 5.0f, 36 }, // -20 dB: display level 40 / 56 of the 50-pixel track
+        { true, 1.0f, 5.0f, 50 }, // 0 dB and above: the whole track
     };
     for (const auto& c : cases)
     {

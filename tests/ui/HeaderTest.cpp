@@ -111,12 +111,12 @@ TEST_F (HeaderTest, LocateUsesHalfOpenAreasInOrder)
         float x, y;
         int region;
     } cases[] = {
-        { 10.0f, 20.0f, Header::none },          // the logo is not a region
+        { 10.0f, 20.0f, Header::none }, // the logo is not a region
         { 179.9f, 20.0f, Header::none },
         { 180.0f, 20.0f, Header::previous },
         { 207.9f, 20.0f, Header::previous },
         { 208.0f, 20.0f, Header::presetName },
-        { 375.0f, 20.0f, Header::presetName },   // right - 28 itself is still the name
+        { 375.0f, 20.0f, Header::presetName }, // right - 28 itself is still the name
         { 375.1f, 20.0f, Header::next },
         { 402.9f, 20.0f, Header::next },
         { 403.0f, 20.0f, Header::none },
@@ -199,8 +199,13 @@ TEST_F (HeaderTest, ThdRisesFastFallsSlowlyAndIgnoresBadReadings)
     {
         float measured, shown;
     } sequence[] = {
-        { 5.0f, 2.5f }, { 5.0f, 3.75f }, { 5.0f, 4.375f }, { 0.0f, 3.85f }, { 0.0f, 3.388f },
-        { std::numeric_limits<float>::quiet_NaN(), 2.98144f }, { -3.0f, 2.623667f },
+        { 5.0f, 2.5f },
+        { 5.0f, 3.75f },
+        { 5.0f, 4.375f },
+        { 0.0f, 3.85f },
+        { 0.0f, 3.388f },
+        { std::numeric_limits<float>::quiet_NaN(), 2.98144f },
+        { -3.0f, 2.623667f },
         { std::numeric_limits<float>::infinity(), 2.3088271f },
     };
     for (const auto& step : sequence)

@@ -31,8 +31,13 @@ int maxAlpha (const juce::Image& image)
 TEST (AccentGradient, StopsAndClamping)
 {
     const RampCase cases[] = {
-        { 0.0f, 0xFFD43CF0 }, { 1.0f, 0xFF3CB2F2 }, { 5.0f, 0xFF3CB2F2 },  { -1.0f, 0xFFD43CF0 },
-        { 0.25f, 0xFF9D4CF4 }, { 0.75f, 0xFF4C7BF0 }, { 0.5f, 0xFF7458F2 },
+        { 0.0f, 0xFFD43CF0 },
+        { 1.0f, 0xFF3CB2F2 },
+        { 5.0f, 0xFF3CB2F2 },
+        { -1.0f, 0xFFD43CF0 },
+        { 0.25f, 0xFF9D4CF4 },
+        { 0.75f, 0xFF4C7BF0 },
+        { 0.5f, 0xFF7458F2 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (colours::gradientAt (c.t).getARGB(), c.argb) << "t = " << c.t;
@@ -45,8 +50,13 @@ TEST (AccentGradient, StopsAndClamping)
 TEST (HeatRamp, StopsClampingAndNaN)
 {
     const RampCase cases[] = {
-        { 0.0f, 0xFFB9CCFF },  { 0.38f, 0xFFFFCE6E }, { 0.66f, 0xFFFF8C30 }, { 1.0f, 0xFFFF3A48 },
-        { 2.0f, 0xFFFF3A48 },  { -1.0f, 0xFFB9CCFF }, { std::numeric_limits<float>::quiet_NaN(), 0xFFB9CCFF },
+        { 0.0f, 0xFFB9CCFF },
+        { 0.38f, 0xFFFFCE6E },
+        { 0.66f, 0xFFFF8C30 },
+        { 1.0f, 0xFFFF3A48 },
+        { 2.0f, 0xFFFF3A48 },
+        { -1.0f, 0xFFB9CCFF },
+        { std::numeric_limits<float>::quiet_NaN(), 0xFFB9CCFF },
         { std::numeric_limits<float>::infinity(), 0xFFB9CCFF },
     };
     for (const auto& c : cases)
@@ -59,9 +69,7 @@ TEST (HeatFromThd, BreakpointsAndLogInterpolation)
     const struct
     {
         float thd, heat;
-    } cases[] = { { 0.0f, 0.0f },   { 0.05f, 0.0f },    { 0.1f, 0.0696f }, { 0.3f, 0.18f },  { 0.5f, 0.2309f },
-                  { 1.0f, 0.3f },   { 3.0f, 0.496f },   { 10.0f, 0.8256f }, { 20.0f, 1.0f }, { 500.0f, 1.0f },
-                  { -4.0f, 0.0f },  { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+    } cases[] = { { 0.0f, 0.0f }, { 0.05f, 0.0f }, { 0.1f, 0.0696f }, { 0.3f, 0.18f }, { 0.5f, 0.2309f }, { 1.0f, 0.3f }, { 3.0f, 0.496f }, { 10.0f, 0.8256f }, { 20.0f, 1.0f }, { 500.0f, 1.0f }, { -4.0f, 0.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
     for (const auto& c : cases)
         EXPECT_NEAR (heatFromThd (c.thd), c.heat, 5e-4f) << "thd = " << c.thd;
 }
@@ -128,18 +136,29 @@ TEST (LookAndFeel, ColourTable)
         int id;
         juce::uint32 argb;
     } cases[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xFF0C0E25 },  { juce::PopupMenu::backgroundColourId, 0xFF11132D },
-        { juce::PopupMenu::textColourId, 0xFFE7E9FF },              { juce::PopupMenu::headerTextColourId, 0xFF9EA4D6 },
+        { juce::ResizableWindow::backgroundColourId, 0xFF0C0E25 },
+        { juce::PopupMenu::backgroundColourId, 0xFF11132D },
+        { juce::PopupMenu::textColourId, 0xFFE7E9FF },
+        { juce::PopupMenu::headerTextColourId, 0xFF9EA4D6 },
         { juce::PopupMenu::highlightedBackgroundColourId, 0x597458F2 },
-        { juce::PopupMenu::highlightedTextColourId, 0xFFFFFFFF },   { juce::TextButton::buttonColourId, 0xFF11132D },
-        { juce::TextButton::textColourOffId, 0xFFE7E9FF },          { juce::TextButton::textColourOnId, 0xFFE7E9FF },
-        { juce::Label::textColourId, 0xFFE7E9FF },                  { juce::TextEditor::backgroundColourId, 0xFF07081A },
-        { juce::TextEditor::textColourId, 0xFFE7E9FF },             { juce::TextEditor::outlineColourId, 0xFF2B3060 },
-        { juce::TextEditor::focusedOutlineColourId, 0xFF7458F2 },   { juce::TextEditor::highlightColourId, 0x667458F2 },
-        { juce::TextEditor::highlightedTextColourId, 0xFFFFFFFF },  { juce::CaretComponent::caretColourId, 0xFFFFFFFF },
-        { juce::AlertWindow::backgroundColourId, 0xFF11132D },      { juce::AlertWindow::textColourId, 0xFFE7E9FF },
-        { juce::AlertWindow::outlineColourId, 0xFF2B3060 },         { juce::TooltipWindow::backgroundColourId, 0xFF11132D },
-        { juce::TooltipWindow::textColourId, 0xFFE7E9FF },          { juce::TooltipWindow::outlineColourId, 0xFF2B3060 },
+        { juce::PopupMenu::highlightedTextColourId, 0xFFFFFFFF },
+        { juce::TextButton::buttonColourId, 0xFF11132D },
+        { juce::TextButton::textColourOffId, 0xFFE7E9FF },
+        { juce::TextButton::textColourOnId, 0xFFE7E9FF },
+        { juce::Label::textColourId, 0xFFE7E9FF },
+        { juce::TextEditor::backgroundColourId, 0xFF07081A },
+        { juce::TextEditor::textColourId, 0xFFE7E9FF },
+        { juce::TextEditor::outlineColourId, 0xFF2B3060 },
+        { juce::TextEditor::focusedOutlineColourId, 0xFF7458F2 },
+        { juce::TextEditor::highlightColourId, 0x667458F2 },
+        { juce::TextEditor::highlightedTextColourId, 0xFFFFFFFF },
+        { juce::CaretComponent::caretColourId, 0xFFFFFFFF },
+        { juce::AlertWindow::backgroundColourId, 0xFF11132D },
+        { juce::AlertWindow::textColourId, 0xFFE7E9FF },
+        { juce::AlertWindow::outlineColourId, 0xFF2B3060 },
+        { juce::TooltipWindow::backgroundColourId, 0xFF11132D },
+        { juce::TooltipWindow::textColourId, 0xFFE7E9FF },
+        { juce::TooltipWindow::outlineColourId, 0xFF2B3060 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (lf.findColour (c.id).getARGB(), c.argb) << std::hex << "colour id 0x" << c.id;
@@ -189,8 +208,7 @@ TEST (LookAndFeel, DisabledButtonCaptionAtFortyPercent)
     button.setBounds (0, 0, 120, 40);
     button.setLookAndFeel (&lf);
 
-    auto caption = [&]
-    {
+    auto caption = [&] {
         juce::Image image (juce::Image::ARGB, 120, 40, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         lf.drawButtonText (g, button, false, false);
@@ -207,8 +225,7 @@ TEST (LookAndFeel, ButtonBackgroundBrightensOnHoverAndPress)
     VeltraneLookAndFeel lf;
     juce::TextButton button;
     button.setSize (60, 30);
-    auto centre = [&] (bool highlighted, bool down)
-    {
+    auto centre = [&] (bool highlighted, bool down) {
         juce::Image image (juce::Image::ARGB, 60, 30, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         lf.drawButtonBackground (g, button, juce::Colours::red, highlighted, down);

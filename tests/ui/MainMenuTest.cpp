@@ -245,8 +245,8 @@ TEST (FolderOpener, PassesThePathAsOneUninterpretedArgument)
     const auto opener = bin.getChildFile ("xdg-open");
     // A stand-in opener: records how many arguments it got and the first one.
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" + received.getFullPathName()
-                                         + ".tmp\"\nmv \"" + received.getFullPathName() + ".tmp\" \""
-                                         + received.getFullPathName() + "\"\n",
+                                             + ".tmp\"\nmv \"" + received.getFullPathName() + ".tmp\" \""
+                                             + received.getFullPathName() + "\"\n",
                                          false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 
@@ -276,11 +276,11 @@ TEST (DisplayScale, ChosenScalesFitTheUsableArea)
         juce::Rectangle<int> area;
         float limited;
     } cases[] = {
-        { 2.0f, { 0, 0, 1920, 1080 }, 1.1f },        // (1080 - 90) / 900
+        { 2.0f, { 0, 0, 1920, 1080 }, 1.1f }, // (1080 - 90) / 900
         { 1.0f, { 0, 0, 1920, 1080 }, 1.0f },
         { 2.0f, { 0, 0, 2600, 2000 }, 2.0f },
         { 1.0f, { 0, 0, 1280, 800 }, 710.0f / 900.0f },
-        { 2.0f, {}, 2.0f },                           // no display: only the range
+        { 2.0f, {}, 2.0f }, // no display: only the range
         { 3.0f, {}, 2.0f },
         { 0.2f, { 0, 0, 640, 480 }, 0.5f },
         { std::numeric_limits<float>::quiet_NaN(), {}, 1.0f },

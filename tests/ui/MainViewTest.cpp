@@ -115,8 +115,7 @@ TEST_F (MainViewTest, GlowHangsAroundTheSelectedTowerOnly)
     const auto other = view->towers[3]->getBounds();
     // Ground just left of the selected tower carries the glow; the same place
     // beside an unselected tower is plain frame.
-    auto brightness = [&] (juce::Rectangle<int> tb)
-    {
+    auto brightness = [&] (juce::Rectangle<int> tb) {
         float sum = 0.0f;
         for (int y = tb.getY() + 40; y < tb.getBottom() - 40; y += 4)
             sum += image.getPixelAt (tb.getX() - 3, y).getBrightness() + image.getPixelAt (tb.getCentreX(), tb.getBottom() + 4).getBrightness();
@@ -426,8 +425,7 @@ TEST_F (MainViewTest, NothingRepaintsInSilence)
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    auto run = [&] (int ticks, bool signal)
-    {
+    auto run = [&] (int ticks, bool signal) {
         juce::Random random (3);
         for (int t = 0; t < ticks; ++t)
         {

@@ -14,10 +14,10 @@ TEST (TickMath, ElapsedTimeIsClampedToOneToHundredMilliseconds)
         float expected;
     };
     const Case cases[] = {
-        { 1033.0, 1000.0, 0.033f },  // a regular tick
-        { 3000.0, 1000.0, 0.1f },    // a 2-second stall animates as 0.1 s
-        { 1000.2, 1000.0, 0.001f },  // very short intervals count as 1 ms
-        { 900.0, 1000.0, 0.001f },   // a clock that went backwards
+        { 1033.0, 1000.0, 0.033f }, // a regular tick
+        { 3000.0, 1000.0, 0.1f },   // a 2-second stall animates as 0.1 s
+        { 1000.2, 1000.0, 0.001f }, // very short intervals count as 1 ms
+        { 900.0, 1000.0, 0.001f },  // a clock that went backwards
         { std::nan (""), 1000.0, 0.001f },
     };
     for (const auto& c : cases)

@@ -43,7 +43,7 @@ struct TypePickerTest : test::ProcessorFixture
 
 TEST (TypeTags, AreTheElevenCharacterTagsAndClampTheirIndex)
 {
-    const char* expected[] = { "smooth \xc2\xb7 odd", "dark \xc2\xb7 odd",   "punch \xc2\xb7 even", "glue \xc2\xb7 comp",
+    const char* expected[] = { "smooth \xc2\xb7 odd", "dark \xc2\xb7 odd", "punch \xc2\xb7 even", "glue \xc2\xb7 comp",
                                "grit \xc2\xb7 crossover", "bright \xc2\xb7 odd+", "hard \xc2\xb7 clip", "crush \xc2\xb7 lo-fi",
                                "octave \xc2\xb7 fuzz", "buzzy \xc2\xb7 even", "pure \xc2\xb7 none" };
     for (int t = 0; t < 11; ++t)
@@ -65,14 +65,20 @@ TEST_F (TypePickerTest, ShowsTheParameterAndTellsItInTheTooltip)
 
 TEST_F (TypePickerTest, SecondLineAndWarmLookFollowTheGain)
 {
-    struct Case { int type; float gain; bool hot; const char* line; };
+    struct Case
+    {
+        int type;
+        float gain;
+        bool hot;
+        const char* line;
+    };
     const Case cases[] = {
-        { 0, 0.0f, false, "smooth \xc2\xb7 odd" },   // exactly 0 dB is not a boost
+        { 0, 0.0f, false, "smooth \xc2\xb7 odd" }, // exactly 0 dB is not a boost
         { 0, 0.01f, true, "smooth \xc2\xb7 odd" },
         { 0, -0.05f, false, "smooth \xc2\xb7 odd" }, // not yet below -0.05
         { 0, -6.0f, false, "cut \xc2\xb7 clean" },
         { 8, -0.06f, false, "cut \xc2\xb7 clean" },
-        { 10, 6.0f, false, "pure \xc2\xb7 none" },   // Clean keeps the cool look
+        { 10, 6.0f, false, "pure \xc2\xb7 none" }, // Clean keeps the cool look
         { 3, 12.0f, true, "glue \xc2\xb7 comp" },
     };
     for (const auto& c : cases)
@@ -116,7 +122,11 @@ TEST_F (TypePickerTest, MenuHasTheHeaderAndOneRowPerTypeWithIdTypePlusOne)
 
 TEST_F (TypePickerTest, ChoosingWithShiftAltOrCommandSetsEveryBandInOneGestureEach)
 {
-    struct Case { juce::ModifierKeys mods; bool allBands; };
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        bool allBands;
+    };
     const Case cases[] = {
         { {}, false },
         { juce::ModifierKeys::shiftModifier, true },

@@ -119,12 +119,11 @@ namespace
 {
 void* keptDisplay = nullptr; // reachable, so not a leak: it lives as long as the process
 int ignoreXError (void*, void*) { return 0; }
-}
+} // namespace
 
 void prepareWindowSystem()
 {
-    static const bool done = []
-    {
+    static const bool done = [] {
         auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
         if (x11 == nullptr)
             return false;

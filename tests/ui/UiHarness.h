@@ -133,8 +133,8 @@ protected:
     ~ProcessorFixture() override;
 
     juce::RangedAudioParameter& param (const juce::String& id);
-    float value (const juce::String& id);                 // real units
-    void set (const juce::String& id, float realValue);   // as the host would
+    float value (const juce::String& id);               // real units
+    void set (const juce::String& id, float realValue); // as the host would
 
     TemporaryHome home;
     std::unique_ptr<VeltraneProcessor> processor;
