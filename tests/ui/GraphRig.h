@@ -6,7 +6,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "ui/EqGraph.h"
-#include "ui/Lcg48.h"
+#include "tools/PinkNoise.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,23 +15,15 @@
 namespace veltrane::test
 {
 
-// Pink noise (Paul Kellet's economy filter) from a seeded generator.
+// The tools' pink noise, 14 dB louder: about -4 dBFS RMS, so the bands run hot.
 class PinkNoise
 {
 public:
-    explicit PinkNoise (std::int64_t seed = 7) : random (seed) {}
-    float next()
-    {
-        const float white = 2.0f * random.nextFloat() - 1.0f;
-        b0 = 0.99765f * b0 + white * 0.0990460f;
-        b1 = 0.96300f * b1 + white * 0.2965164f;
-        b2 = 0.57000f * b2 + white * 1.0526913f;
-        return 0.25f * (b0 + b1 + b2 + white * 0.1848f);
-    }
+    explicit PinkNoise (std::int64_t seed = 7) : pink (seed) {}
+    float next() noexcept { return 5.0f * pink.next(); }
 
 private:
-    ui::Lcg48 random;
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+    veltrane::PinkNoise pink;
 };
 
 // Sets a parameter in real units as a host would.
