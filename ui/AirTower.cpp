@@ -103,15 +103,7 @@ void AirColumn::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (steps == 0.0f)
         return;
     const auto delta = steps * fineFactor (e.mods); // one percent per step
-    if (dragging)
-    {
-        dragValue = gesture.clamp (dragValue + delta);
-        gesture.send (dragValue);
-    }
-    else
-    {
-        gesture.setOnce (value + delta);
-    }
+    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
 }
 
 void AirColumn::paint (juce::Graphics& g)

@@ -123,15 +123,7 @@ void GainFader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
     if (steps == 0.0f)
         return;
     const auto delta = steps * 0.5f * fineFactor (e.mods);
-    if (dragging)
-    {
-        dragValue = gesture.clamp (dragValue + delta);
-        gesture.send (dragValue);
-    }
-    else
-    {
-        gesture.setOnce (value + delta);
-    }
+    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
 }
 
 //==============================================================================
