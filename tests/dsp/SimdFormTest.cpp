@@ -147,9 +147,21 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
                 wides[c] = &wide[c], bases[c] = &base[c];
             }
             SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
-            for (int i = 0; i < 2000; i += Chain::kMaxRun)
+            // Loud, tiny, denormal, silent (signed zeros), then loud with infinities (which
+            // turn into NaN). Only the processor's own NaN arises: a NaN of another sign or
+            // payload would leave the result to the order of each operation's operands.
+            for (int i = 0; i < 2400; i += Chain::kMaxRun)
             {
-                const float scale = (i / 400) % 4 == 0 ? 2.0f : ((i / 400) % 4 == 1 ? 3e-20f : ((i / 400) % 4 == 2 ? 1e-42f : 0.0f));
+                const int phase = i / 400;
+                const float scales[] = { 2.0f, 3e-20f, 1e-42f, 0.0f, 2.0f, 1.0f };
+                const float scale = scales[phase];
+                const auto sample = [&] {
+                    if (phase == 3)
+                        return r.chance (0.5f) ? -0.0f : 0.0f;
+                    if (phase == 5 && r.chance (0.02f))
+                        return r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                    return r.centred (scale);
+                };
                 Lanes x[kMax][Chain::kMaxRun];
                 Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
                 const Lanes* xs[kMax];
@@ -158,7 +170,7 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
                 for (int c = 0; c < count; ++c)
                 {
                     for (auto& v : x[c])
-                        v = Lanes { r.centred (scale), r.centred (scale), r.centred (scale), r.centred (scale) };
+                        v = Lanes { sample(), sample(), sample(), sample() };
                     xs[c] = x[c];
                     for (int f = 0; f < 2; ++f)
                         ups[f][c] = up[f][c], ys[f][c] = y[f][c];
