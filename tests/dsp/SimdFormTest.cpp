@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -126,7 +127,9 @@ TEST (SimdForms, TheWidestSupportedFormIsChosen)
 TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
 
 // The half-band stages alone, one to three chains side by side, every stage
-// count, with loud, tiny, denormal and silent input.
+// count, with loud, tiny, denormal and silent input. Then with only lanes 0
+// and 1 watched while lanes 2 and 3 carry tiny values throughout: the
+// watched lanes must still match, whatever becomes of the others.
 TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
 {
     if (! simdFormSupported (SimdForm::avx2))
@@ -134,66 +137,84 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
     using Chain = BasicOversamplingChain<Lanes>;
     constexpr int kMax = Chain::kMaxChainsAtOnce;
     constexpr int kLength = Chain::kMaxRun * kMaxOversampledLength;
-    for (int count = 1; count <= kMax; ++count)
-        for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
-        {
-            SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages");
-            Chain wide[kMax], base[kMax];
-            Chain* wides[kMax];
-            Chain* bases[kMax];
-            for (int c = 0; c < count; ++c)
+    // Bits of the compared lanes of n samples of `count` chains.
+    const auto compared = [] (const auto& v, int count, int n, int lanes) {
+        std::vector<std::uint32_t> bits;
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < lanes; ++l)
+                    bits.push_back (std::bit_cast<std::uint32_t> (v[c][k][l]));
+        return bits;
+    };
+    for (const bool halfWatched : { false, true })
+        for (int count = 1; count <= kMax; ++count)
+            for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
             {
-                wide[c].setStages (stages), base[c].setStages (stages);
-                wides[c] = &wide[c], bases[c] = &base[c];
-            }
-            SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
-            // Loud, tiny, denormal, silent (signed zeros), then loud with infinities (which
-            // turn into NaN). Only the processor's own NaN arises: a NaN of another sign or
-            // payload would leave the result to the order of each operation's operands.
-            for (int i = 0; i < 2400; i += Chain::kMaxRun)
-            {
-                const int phase = i / 400;
-                const float scales[] = { 2.0f, 3e-20f, 1e-42f, 0.0f, 2.0f, 1.0f };
-                const float scale = scales[phase];
-                const auto sample = [&] {
-                    if (phase == 3)
-                        return r.chance (0.5f) ? -0.0f : 0.0f;
-                    if (phase == 5 && r.chance (0.02f))
-                        return r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-                    return r.centred (scale);
-                };
-                Lanes x[kMax][Chain::kMaxRun];
-                Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
-                const Lanes* xs[kMax];
-                Lanes* ups[2][kMax];
-                Lanes* ys[2][kMax];
+                SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages"
+                              + (halfWatched ? ", lanes 0-1 watched" : ""));
+                Chain wide[kMax], base[kMax];
+                Chain* wides[kMax];
+                Chain* bases[kMax];
                 for (int c = 0; c < count; ++c)
                 {
-                    for (auto& v : x[c])
-                        v = Lanes { sample(), sample(), sample(), sample() };
-                    xs[c] = x[c];
-                    for (int f = 0; f < 2; ++f)
-                        ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                    wide[c].setStages (stages), base[c].setStages (stages);
+                    wides[c] = &wide[c], bases[c] = &base[c];
+                    if (halfWatched)
+                        wide[c].watchLanes (LaneMask { -1, -1, 0, 0 });
                 }
-                const int n = Chain::kMaxRun;
+                SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
+                // Loud, tiny, denormal, silent (signed zeros), then loud with infinities (which
+                // turn into NaN). Only the processor's own NaN arises: a NaN of another sign or
+                // payload would leave the result to the order of each operation's operands.
+                for (int i = 0; i < 2400; i += Chain::kMaxRun)
                 {
-                    const FormScope scope (SimdForm::avx2);
-                    Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                    const int phase = i / 400;
+                    const float scales[] = { 2.0f, 3e-20f, 1e-42f, 0.0f, 2.0f, 1.0f };
+                    const float scale = scales[phase];
+                    const auto sample = [&] {
+                        if (phase == 3)
+                            return r.chance (0.5f) ? -0.0f : 0.0f;
+                        if (phase == 5 && r.chance (0.02f))
+                            return r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                        return r.centred (scale);
+                    };
+                    Lanes x[kMax][Chain::kMaxRun];
+                    Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
+                    const Lanes* xs[kMax];
+                    Lanes* ups[2][kMax];
+                    Lanes* ys[2][kMax];
+                    for (int c = 0; c < count; ++c)
+                    {
+                        for (auto& v : x[c])
+                        {
+                            v = Lanes { sample(), sample(), sample(), sample() };
+                            if (halfWatched)
+                                v[2] = r.centred (3e-20f), v[3] = r.centred (3e-20f);
+                        }
+                        xs[c] = x[c];
+                        for (int f = 0; f < 2; ++f)
+                            ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                    }
+                    const int n = Chain::kMaxRun;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::upsampleRuns (bases, count, xs, n, ups[1]);
+                    }
+                    const int lanes = halfWatched ? 2 : kLaneCount;
+                    ASSERT_TRUE (compared (up[0], count, kLength, lanes) == compared (up[1], count, kLength, lanes)) << "up at " << i;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
+                    }
+                    ASSERT_TRUE (compared (y[0], count, n, lanes) == compared (y[1], count, n, lanes)) << "down at " << i;
                 }
-                {
-                    const FormScope scope (baselineForm());
-                    Chain::upsampleRuns (bases, count, xs, n, ups[1]);
-                }
-                ASSERT_EQ (std::memcmp (up[0], up[1], sizeof (Lanes) * kLength * (size_t) count), 0) << "up at " << i;
-                {
-                    const FormScope scope (SimdForm::avx2);
-                    Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
-                }
-                {
-                    const FormScope scope (baselineForm());
-                    Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
-                }
-                ASSERT_EQ (std::memcmp (y[0], y[1], sizeof (Lanes) * Chain::kMaxRun * (size_t) count), 0) << "down at " << i;
             }
-        }
 }
