@@ -108,7 +108,7 @@ inline W digital (const Params& s, W x, W previous) noexcept
 }
 
 // lanecurves::digitalInside: both inputs inside the clip range.
-inline W digitalInside (const Params& s, W x, W previous) noexcept
+inline W digitalInsideInDoubles (const Params& s, W x, W previous) noexcept
 {
     const auto half = [&] (__m256d d, __m256d xs, __m256d ps) {
         const __m256d delta = _mm256_sub_pd (_mm256_mul_pd (d, xs), _mm256_mul_pd (d, ps));
@@ -118,6 +118,20 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
     const __m128 low = half (lowDoubles (s.drive.v), lowDoubles (x.v), lowDoubles (previous.v));
     const __m128 high = half (highDoubles (s.drive.v), highDoubles (x.v), highDoubles (previous.v));
     return { _mm256_set_m128 (high, low) };
+}
+
+// The same decision from the float products where it is certain. Both
+// products lie inside +-0.999 here, so the float difference is within
+// 4 x 2^-24 of the exact one the doubles round; a margin of 1e-6 around
+// -1e-4 leaves every doubtful lane (and NaN) to the doubles.
+inline W digitalInside (const Params& s, W x, W previous) noexcept
+{
+    const __m256 delta = _mm256_sub_ps (_mm256_mul_ps (s.drive.v, x.v), _mm256_mul_ps (s.drive.v, previous.v));
+    const __m256 negative = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f - 1e-6f), _CMP_LE_OQ);
+    const __m256 positive = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f + 1e-6f), _CMP_GT_OQ);
+    if (__builtin_expect (_mm256_movemask_ps (_mm256_or_ps (negative, positive)) != 0xff, 0))
+        return digitalInsideInDoubles (s, x, previous);
+    return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
 }
 
 // One curve on the lane pair `Pair` of four samples at a time: the low half

@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 #include "SeededRandom.h"
 
+#include "dsp/LaneShaper.h"
 #include "dsp/Oversampling.h"
 #include "dsp/Saturation.h"
 #include "dsp/SimdForm.h"
@@ -217,4 +218,63 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
                     ASSERT_TRUE (compared (y[0], count, n, lanes) == compared (y[1], count, n, lanes)) << "down at " << i;
                 }
             }
+}
+
+// "Digital" inside its clip range only decides a sign, whether the drive
+// times the step from the previous input is at most -1e-4: steps placed on
+// and within a few millionths of that edge, and NaN, decide the same in
+// every form.
+TEST (SimdForms, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 77u };
+    constexpr int kCount = 64;
+    for (int round = 0; round < 400; ++round)
+    {
+        // Every fourth round a power-of-two drive and steps from 0 onto the
+        // float nearest -1e-4 and its neighbours: exact products, so the
+        // float and the double differences straddle the edge for real.
+        const bool exact = round % 4 == 0;
+        const float drive = exact ? std::exp2 (static_cast<float> (r.pick (7) - 2)) : std::exp2 (r.uniform (-2.0f, 4.0f));
+        LaneShapers lanes;
+        // Digital on one pair of lanes and Tube on the other, so that each
+        // pair runs its own curve; which pair takes Digital alternates.
+        for (int l = 0; l < kLaneCount; ++l)
+            lanes.setLane (l, Shaper::make ((l / 2 == round % 2) ? kDigital : kTube, drive));
+        lanes.index();
+        ASSERT_TRUE (lanes.pairwise);
+        Lanes x[kCount];
+        Lanes previous {};
+        for (int l = 0; l < kLaneCount; ++l)
+        {
+            float v = exact ? 0.0f : r.uniform (-0.4f, 0.4f) / drive;
+            previous[l] = v;
+            for (int k = 0; k < kCount; ++k)
+            {
+                // On the edge, just either side of it, or a plain step.
+                const float offset = r.chance (0.3f) ? 0.0f : r.uniform (-3e-6f, 3e-6f);
+                const float step = r.chance (0.8f) ? (-1e-4f + offset) / drive : r.uniform (-0.01f, 0.01f) / drive;
+                v = std::abs (drive * (v + step)) < 0.9f ? v + step : 0.0f;
+                x[k][l] = (round % 50 == 0 && k == kCount / 2) ? std::numeric_limits<float>::quiet_NaN() : v;
+                if (exact)
+                {
+                    const float edge = -1e-4f / drive;
+                    const float near[] = { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, -1.0f),
+                                           -1.01e-4f / drive, -0.99e-4f / drive };
+                    x[k][l] = k % 2 == 0 ? 0.0f : near[r.pick (5)];
+                }
+            }
+        }
+        Lanes wide[kCount], base[kCount];
+        {
+            const FormScope scope (SimdForm::avx2);
+            lanes.residuals (x, previous, wide, kCount);
+        }
+        {
+            const FormScope scope (baselineForm());
+            lanes.residuals (x, previous, base, kCount);
+        }
+        ASSERT_EQ (std::memcmp (wide, base, sizeof wide), 0) << "round " << round;
+    }
 }
