@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 #include "SeededRandom.h"
 
+#include "dsp/HarmonicMeter.h"
 #include "dsp/LaneShaper.h"
 #include "dsp/Oversampling.h"
 #include "dsp/Saturation.h"
@@ -276,5 +277,66 @@ TEST (SimdForms, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
             lanes.residuals (x, previous, base, kCount);
         }
         ASSERT_EQ (std::memcmp (wide, base, sizeof wide), 0) << "round " << round;
+    }
+}
+
+// The detectors alone, from memories and inputs at and around the flush
+// threshold (and signed zeros), with bands that listen, bands that only
+// decay and detectors switched off: every memory, bit for bit.
+TEST (SimdForms, Avx2DetectorsMatchTheBaselineAroundTheFlush)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 91u };
+    const auto value = [&r] {
+        switch (r.pick (5))
+        {
+            case 0: return 0.0f;
+            case 1: return -0.0f;
+            case 2: return r.centred (6e-20f);
+            case 3: return r.centred (1e-19f);
+            default: return r.centred (0.5f);
+        }
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        const int count = 1 + r.pick (numBands);
+        BandMeter wide[numBands], base[numBands];
+        bool saturating[numBands] {};
+        for (int k = 0; k < count; ++k)
+        {
+            saturating[k] = r.chance (0.7f);
+            for (auto& d : wide[k].detectors)
+            {
+                d.tune (r.uniform (30.0f, 30000.0f), 48000.0f); // the highest switch off
+                d.s1 = value(), d.s2 = value(), d.energy = std::abs (value());
+            }
+            base[k] = wide[k];
+        }
+        float references[kFrameLength][kDetectorLanes] {}, harmonics[kFrameLength][kDetectorLanes] {};
+        for (int i = 0; i < kFrameLength; ++i)
+            for (int k = 0; k < count; ++k)
+                references[i][k] = value(), harmonics[i][k] = value();
+        const int n = 1 + r.pick (kFrameLength);
+        BandMeter* wides[numBands];
+        BandMeter* bases[numBands];
+        for (int k = 0; k < count; ++k)
+            wides[k] = &wide[k], bases[k] = &base[k];
+        {
+            const FormScope scope (SimdForm::avx2);
+            trackDetectorsSideBySide (wides, saturating, count, references, harmonics, n, 0.999f);
+        }
+        {
+            const FormScope scope (baselineForm());
+            trackDetectorsSideBySide (bases, saturating, count, references, harmonics, n, 0.999f);
+        }
+        for (int k = 0; k < count; ++k)
+            for (int h = 0; h < BandMeter::numDetectors; ++h)
+            {
+                const HarmonicDetector &a = wide[k].detectors[h], &b = base[k].detectors[h];
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s1), std::bit_cast<std::uint32_t> (b.s1)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s2), std::bit_cast<std::uint32_t> (b.s2)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.energy), std::bit_cast<std::uint32_t> (b.energy)) << "round " << round;
+            }
     }
 }
