@@ -96,8 +96,17 @@ inline __m256 sub (__m256 a, __m256 b) noexcept { return _mm256_sub_ps (a, b); }
 inline __m256 mul (__m256 a, __m256 b) noexcept { return _mm256_mul_ps (a, b); }
 inline __m256 div (__m256 a, __m256 b) noexcept { return _mm256_div_ps (a, b); }
 inline __m256 all (float v, __m256) noexcept { return _mm256_set1_ps (v); }
-// pick (mask, a, b): masks are all ones or all zeros per lane.
-inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+// pick (mask, a, b): masks are all ones or all zeros per lane. Written out,
+// as the compiler turns the blend intrinsic into a compare and a blend when
+// the mask is loaded instead of computed.
+inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept
+{
+    __m256 picked;
+    asm("vblendvps %3, %2, %1, %0"
+        : "=x"(picked)
+        : "x"(b), "xm"(a), "x"(mask));
+    return picked;
+}
 // pick (mask, a, +0).
 inline __m256 only (__m256 mask, __m256 a) noexcept { return _mm256_and_ps (mask, a); }
 inline __m256 notZero (__m256 v) noexcept { return _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
@@ -115,27 +124,31 @@ inline __m256 clamp (__m256 v, float lo, float hi) noexcept
     return _mm256_min_ps (_mm256_set1_ps (hi), _mm256_max_ps (_mm256_set1_ps (lo), v));
 }
 
-// The four-lane forms take their constants from the low half of the
-// eight-lane ones, so the two share registers.
-inline __m128 low (__m256 v) noexcept { return _mm256_castps256_ps128 (v); }
 inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
 inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
 inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
 inline __m128 div (__m128 a, __m128 b) noexcept { return _mm_div_ps (a, b); }
-inline __m128 all (float v, __m128) noexcept { return low (_mm256_set1_ps (v)); }
-inline __m128 pick (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_blendv_ps (b, a, mask); }
+inline __m128 all (float v, __m128) noexcept { return _mm_set1_ps (v); }
+inline __m128 pick (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    __m128 picked;
+    asm("vblendvps %3, %2, %1, %0"
+        : "=x"(picked)
+        : "x"(b), "xm"(a), "x"(mask));
+    return picked;
+}
 inline __m128 only (__m128 mask, __m128 a) noexcept { return _mm_and_ps (mask, a); }
 inline __m128 notZero (__m128 v) noexcept { return _mm_cmp_ps (v, _mm_setzero_ps(), _CMP_NEQ_UQ); }
 
 inline __m128 flush (__m128 v) noexcept
 {
-    const __m128 magnitude = _mm_and_ps (v, low (_mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff))));
-    return _mm_andnot_ps (_mm_cmp_ps (magnitude, low (_mm256_set1_ps (kDenormalThreshold)), _CMP_LT_OQ), v);
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return _mm_andnot_ps (_mm_cmp_ps (magnitude, _mm_set1_ps (kDenormalThreshold), _CMP_LT_OQ), v);
 }
 
 inline __m128 clamp (__m128 v, float lo, float hi) noexcept
 {
-    return _mm_min_ps (low (_mm256_set1_ps (hi)), _mm_max_ps (low (_mm256_set1_ps (lo)), v));
+    return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v));
 }
 
 // onePoleStep: state = flush (state + (in - state) coefficient).
@@ -165,7 +178,7 @@ inline R all (float v) noexcept
     if constexpr (R::kPacks == 2)
         return { _mm256_set1_ps (v) };
     else
-        return { _mm256_set1_ps (v), low (_mm256_set1_ps (v)) };
+        return { _mm256_set1_ps (v), _mm_set1_ps (v) };
 }
 
 inline Two sub (Two a, Two b) noexcept { return { sub (a.pair, b.pair) }; }
@@ -210,10 +223,17 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         {
             R pole, decay, rest;
         } const invariants { all<R> (rc.dcBlockerPole), all<R> (cd), all<R> (1.0f - cd) };
-        int w[kPacks];
+        // Byte offsets of the packs' write positions: one add and one and
+        // per step, and no scaling in the addresses.
+        constexpr std::size_t kWrap = sizeof (State::delay) - 1;
+        const std::size_t lag = (std::size_t) ctx.latency * sizeof (Lanes);
+        const auto entry = [states] (int c, std::size_t offset) -> Lanes& {
+            return *reinterpret_cast<Lanes*> (reinterpret_cast<char*> (states[c]->delay) + (offset & kWrap));
+        };
+        std::size_t w[kPacks];
 #pragma GCC unroll 3
         for (int c = 0; c < kPacks; ++c)
-            w[c] = states[c]->writeIndex;
+            w[c] = (std::size_t) states[c]->writeIndex * sizeof (Lanes);
         R dcIn = field<R> (states, &State::dcIn), dcOut = field<R> (states, &State::dcOut);
         R cross = field<R> (states, &State::cross), cleanEnergy = field<R> (states, &State::cleanEnergy);
         for (int i = 0; i < n; ++i)
@@ -224,16 +244,14 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
 #pragma GCC unroll 3
             for (int c = 0; c < kPacks; ++c)
             {
-                w[c] = (w[c] + 1) & 31;
-                states[c]->delay[w[c]] = deltas[c][i];
+                w[c] = (w[c] + sizeof (Lanes)) & kWrap;
+                entry (c, w[c]) = deltas[c][i];
             }
-            const auto delayed = [&] (int latency) {
-                return gather<R> ([&] (int c) -> const Lanes& { return states[c]->delay[(w[c] - latency) & 31]; });
-            };
-            R aligned = delayed (ctx.latency);
+            R aligned = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - lag); });
             if (pq[i] < 1.0f)
             {
-                const R before = delayed (ctx.previousLatency);
+                const std::size_t previousLag = (std::size_t) ctx.previousLatency * sizeof (Lanes);
+                const R before = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - previousLag); });
                 each ([q = pq[i]] (auto& aligned, auto before) { aligned = add (before, mul (sub (aligned, before), all (q, before))); },
                       aligned, before);
             }
@@ -254,7 +272,7 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         }
 #pragma GCC unroll 3
         for (int c = 0; c < kPacks; ++c)
-            states[c]->writeIndex = w[c];
+            states[c]->writeIndex = (int) (w[c] / sizeof (Lanes));
         setField (states, &State::dcIn, dcIn), setField (states, &State::dcOut, dcOut);
         setField (states, &State::cross, cross), setField (states, &State::cleanEnergy, cleanEnergy);
     }
