@@ -1,11 +1,12 @@
 // The AVX2 form of the channel tails for two or three packs at once: pack 0
 // in the low half of each eight-lane register, pack 1 in the high half and a
 // third pack in a four-lane register beside them, with exactly the
-// arithmetic of channelTails lane by lane. The loops wait on their
-// recursions, so the third pack's work mostly fills issue slots that would
-// stay idle. Built with -mavx2 and entered only through the pointers below
-// once the processor is known to support it; nothing here is inline code
-// shared with other units, so the lanes are handled with intrinsics and
+// arithmetic of channelTails lane by lane. The filter loops wait on their
+// recursions, so there the third pack's work fills issue slots that would
+// stay idle; the first and last loops are bound by their instruction count
+// and gain little. Built with -mavx2 and entered only through the pointers
+// below once the processor is known to support it; nothing here is inline
+// code shared with other units, so the lanes are handled with intrinsics and
 // local functions only.
 
 #if defined(__AVX2__)
@@ -80,7 +81,7 @@ inline R at (const Lanes* const* runs, int i) noexcept
     return gather<R> ([&] (int c) -> const Lanes& { return runs[c][i]; });
 }
 
-// f (registers...) for the pairs' registers of the values, then for the
+// f (registers...) for the pair's registers of the values, then for the
 // third pack's. One pack's step at a time keeps few temporaries alive
 // beside the states; the processor overlaps the two steps all the same.
 template <class F, class... R>
