@@ -36,6 +36,7 @@ extern const WideDetectorRun kTrackDetectors;
 namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
+extern const WideTailsRun kTailsTriple;
 } // namespace tails::avx2
 #endif
 
@@ -111,7 +112,11 @@ const lanecurves::MergedPairRun* lanecurves::wideMergedPairRuns() noexcept
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
 
-WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
+WideTailsRun wideTailsRun (int packs) noexcept
+{
+    return packs == 2 || packs == 3 ? VELTRANE_WHEN_AVX2 (packs == 2 ? tails::avx2::kTailsPair : tails::avx2::kTailsTriple)
+                                    : nullptr;
+}
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {
