@@ -1,5 +1,6 @@
 #include "dsp/SimdForm.h"
 
+#include "dsp/AirVoices.h"
 #include "dsp/ChannelKernel.h"
 #include "dsp/HalfBandWide.h"
 #include "dsp/HarmonicMeter.h"
@@ -106,6 +107,8 @@ const lanecurves::PairRun* lanecurves::widePairRuns (int pair) noexcept
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
 
 WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
+
+airvoices::WideRun airvoices::wideRun() noexcept { return nullptr; }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {
