@@ -37,6 +37,10 @@ namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
 } // namespace tails::avx2
+namespace airvoices::avx2
+{
+extern const WideRun kVoices;
+} // namespace airvoices::avx2
 #endif
 
 namespace
@@ -108,7 +112,7 @@ WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::a
 
 WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
 
-airvoices::WideRun airvoices::wideRun() noexcept { return nullptr; }
+airvoices::WideRun airvoices::wideRun() noexcept { return VELTRANE_WHEN_AVX2 (avx2::kVoices); }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {
