@@ -1,7 +1,5 @@
 #include "dsp/AirExciter.h"
 
-#include "dsp/BandFilter.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -346,28 +344,6 @@ void AirExciter::shelfGainPass (int n, RunScratch& r) noexcept
     shelfCountdown = countdown;
 }
 
-void AirExciter::shelfPass (const float* left, const float* right, int n, RunScratch& r) noexcept
-{
-    Lanes s1[3], s2[3];
-    for (int k = 0; k < 3; ++k)
-        s1[k] = shelfS1[k], s2[k] = shelfS2[k];
-    for (int i = 0; i < n; ++i)
-    {
-        const ShelfLanes* set = r.shelfSets + 3 * r.shelfSet[i];
-        Lanes o = { left[i], right[i], 0.0f, 0.0f };
-        for (int k = 0; k < 3; ++k)
-        {
-            const ShelfLanes& c = set[k];
-            Lanes low;
-            const Lanes band = svfStep<Tiny::rare> (o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
-            o = c.m0 * o + c.m1 * band + c.m2 * low;
-        }
-        r.shelved[i] = o;
-    }
-    for (int k = 0; k < 3; ++k)
-        shelfS1[k] = s1[k], shelfS2[k] = s2[k];
-}
-
 void AirExciter::mixPass (float* left, float* right, int n, const RunScratch& r) noexcept
 {
     const float keep = airPowerCoef, share = (1.0f - airPowerCoef) * 0.5f;
@@ -410,8 +386,8 @@ bool AirExciter::process (float* left, float* right, int numSamples) noexcept
         amountPass (n, r);
         factorPass (n, r);
         shelfGainPass (n, r);
-        shelfPass (l, rt, n, r);
-        (wideVoices != nullptr ? wideVoices : airvoices::run) (voices, l, rt, r.floor, r.voice, n);
+        (wideVoices != nullptr ? wideVoices : airvoices::run) (voices, { r.shelfSets, r.shelfSet, shelfS1, shelfS2, r.shelved },
+                                                               l, rt, r.floor, r.voice, n);
         mixPass (l, rt, n, r);
     }
     airLevel = std::sqrt (airPower);

@@ -63,12 +63,8 @@ private:
     static constexpr int kRun = 64;
     static_assert (kRun % kLaneCount == 0, "the factors are computed four samples at a time");
 
-    // A state-variable high shelf's coefficients: in every lane for the
-    // shelf pass, or one shelf per lane where they are computed.
-    struct ShelfLanes
-    {
-        Lanes a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
-    };
+    // A shelf's coefficients in every lane, or one shelf per lane where they are computed.
+    using ShelfLanes = airvoices::Shelf;
 
     // Per-sample values the first passes of process() hand to the others.
     // A member, so no run pays for clearing it.
@@ -92,7 +88,6 @@ private:
     void amountPass (int n, RunScratch& r) noexcept;
     void factorPass (int n, RunScratch& r) noexcept;
     void shelfGainPass (int n, RunScratch& r) noexcept;
-    void shelfPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
     void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
     void writeSet (ShelfLanes* set) const noexcept;
 
@@ -126,7 +121,7 @@ private:
     float airPower = 0.0f, airLevel = 0.0f;
     bool resetDone = true;
     double sampleRate = 48000.0;
-    RunScratch scratch;
+    RunScratch scratch {};
 };
 
 } // namespace veltrane::dsp

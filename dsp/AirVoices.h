@@ -7,6 +7,8 @@
 
 #include "dsp/Lanes.h"
 
+#include <cstdint>
+
 namespace veltrane::dsp::airvoices
 {
 
@@ -34,13 +36,65 @@ struct Bank
     float attack, release; // of the envelope
 };
 
-// n samples: voice i's input is left[i] in lanes 0 and 1, right[i] in lanes 2
-// and 3; floor[i] is that sample's envelope floor. Writes the voice outputs.
-void run (Bank& bank, const float* left, const float* right, const float* floor, Lanes* out, int n) noexcept;
+// a < b ? a : b lane by lane, so a NaN in a leaves b (MINPS on x86).
+inline Lanes smallerOf (Lanes a, Lanes b) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps (a, b);
+#else
+    return pick (a < b, a, b);
+#endif
+}
+
+// svfStep with the flush of the memories left to the end of the sample
+// (nothing reads them before): `smallest` takes their least magnitude, and
+// when that is tiny in any lane, flushMemories does what svfStep would have.
+inline Lanes svfStepWatched (Lanes in, Lanes a1, Lanes a2, Lanes a3, Lanes& s1, Lanes& s2, Lanes& low,
+                             Lanes& smallest) noexcept
+{
+    const Lanes e0 = in - s2;
+    const Lanes bp = a1 * s1 + a2 * e0;
+    low = s2 + a2 * s1 + a3 * e0;
+    s1 = 2.0f * bp - s1;
+    s2 = 2.0f * low - s2;
+    smallest = smallerOf (absOf (s1), smallerOf (absOf (s2), smallest));
+    return bp;
+}
+
+inline Lanes nothingSeen() noexcept { return splat (3.0e38f); }
+inline bool anyTiny (Lanes smallest) noexcept { return __builtin_expect (any (smallest < kDenormalThreshold), 0); }
+
+inline void flushMemories (Lanes& s1, Lanes& s2) noexcept
+{
+    s1 = flushTiny (s1);
+    s2 = flushTiny (s2);
+}
+
+// A state-variable high shelf's coefficients, the same in every lane.
+struct Shelf
+{
+    Lanes a1, a2, a3, m0, m1, m2;
+};
+
+// The three shelves of both channels, in lanes (left, right, 0, 0), for a run.
+struct ShelfRun
+{
+    const Shelf* sets;         // three shelves per change of coefficients
+    const std::uint8_t* setOf; // each sample's set
+    Lanes* s1;                 // the three shelves' memories
+    Lanes* s2;
+    Lanes* out; // each sample after the three shelves
+};
+
+// n samples of the voices and the shelves: voice i's input is left[i] in
+// lanes 0 and 1, right[i] in lanes 2 and 3; floor[i] is that sample's
+// envelope floor. Writes the voice outputs and the shelved signal.
+void run (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor, Lanes* out,
+          int n) noexcept;
 
 // The same in the widest form in use (AVX2), or null where that form is not in use.
-using WideRun = void (*) (Bank& bank, const float* left, const float* right, const float* floor, Lanes* out,
-                          int n) noexcept;
+using WideRun = void (*) (Bank& bank, const ShelfRun& shelves, const float* left, const float* right,
+                          const float* floor, Lanes* out, int n) noexcept;
 WideRun wideRun() noexcept;
 
 } // namespace veltrane::dsp::airvoices

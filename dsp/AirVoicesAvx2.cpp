@@ -1,15 +1,13 @@
-// The AVX2 form of the air voices, built with -mavx2 -ffp-contract=off and
-// entered only through the pointer below once the processor is known to
-// support it. Nothing here is inline code shared with other units (the linker
-// could keep this unit's copy for every caller), so the lanes are handled
-// with intrinsics and local functions only.
+// The AVX2 form of the air voices and shelves, built with -mavx2
+// -ffp-contract=off and entered only through the pointer below once the
+// processor is known to support it. Nothing here is inline code shared with
+// other units (the linker could keep this unit's copy for every caller), so
+// the lanes are handled with intrinsics and local functions only.
 //
-// The eight sections and the shaper form a pipeline skewed by one sample per
-// stage: at step j stage d works on sample j - d, fed by what the stage before
-// it gave at step j - 1. So two sections share each eight-lane register and
-// every value sees the same operations as in the generic pass, only the order
-// of independent work differs. The first and last steps of a run hold the
-// memories of the stages that have no sample yet, or none left.
+// The shelves are three sections in series as the voices' first three are,
+// and both channels fill only two lanes: so each of the voices' first three
+// sections shares an eight-lane register with the shelf of the same place,
+// voices in the low half. Every value sees the generic passes' operations.
 
 #if defined(__AVX2__)
 
@@ -24,30 +22,21 @@ namespace
 
 constexpr float kVoiceDrive = 0.7f;
 
-// Stage delays: section d < 5 at d, the shaper at 5, section d > 4 at d + 1.
-// Sections 1 and 2, 3 and 4, 5 and 6, and 0 and 7 share a register.
-constexpr int kShaperDelay = 5;
-constexpr int kDepth = 8; // delay of section 7, the last
-
-inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
-inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
-
-// Four and eight lanes, and the same operations on both.
 using Four = Lanes;
 typedef float Eight __attribute__ ((vector_size (32)));
 
+inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
+inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
+inline Eight both (const Lanes& low, const Lanes& high) noexcept { return _mm256_set_m128 (load (high), load (low)); }
+inline Eight twice (const Lanes& v) noexcept { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (&v)); }
+
+// The same operations on four and on eight lanes.
 inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
 inline __m256 add (__m256 a, __m256 b) noexcept { return _mm256_add_ps (a, b); }
 inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
 inline __m256 sub (__m256 a, __m256 b) noexcept { return _mm256_sub_ps (a, b); }
 inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
 inline __m256 mul (__m256 a, __m256 b) noexcept { return _mm256_mul_ps (a, b); }
-inline __m128 either (__m128 a, __m128 b) noexcept { return _mm_or_ps (a, b); }
-inline __m256 either (__m256 a, __m256 b) noexcept { return _mm256_or_ps (a, b); }
-inline __m128 choose (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_blendv_ps (b, a, mask); }
-inline __m256 choose (__m256 mask, __m256 a, __m256 b) noexcept { return _mm256_blendv_ps (b, a, mask); }
-inline int signs (__m128 v) noexcept { return _mm_movemask_ps (v); }
-inline int signs (__m256 v) noexcept { return _mm256_movemask_ps (v); }
 
 template <class V>
 V all (float v) noexcept
@@ -58,184 +47,189 @@ V all (float v) noexcept
         return _mm_set1_ps (v);
 }
 
-template <class V>
-V magnitude (V v) noexcept
+// The float's bits without the sign: ordered as the magnitudes, NaN above all.
+inline __m128i magnitudeBits (__m128 v) noexcept { return _mm_and_si128 (_mm_castps_si128 (v), _mm_set1_epi32 (0x7fffffff)); }
+inline __m256i magnitudeBits (__m256 v) noexcept
 {
-    if constexpr (sizeof (V) == 32)
-        return _mm256_and_ps (v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
-    else
-        return _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return _mm256_and_si256 (_mm256_castps_si256 (v), _mm256_set1_epi32 (0x7fffffff));
 }
 
-// The lanes flushTiny turns to +0: |v| < kDenormalThreshold (NaN is not).
-template <class V>
-V isTiny (V v) noexcept
-{
-    if constexpr (sizeof (V) == 32)
-        return _mm256_cmp_ps (magnitude (v), all<V> (kDenormalThreshold), _CMP_LT_OQ);
-    else
-        return _mm_cmplt_ps (magnitude (v), all<V> (kDenormalThreshold));
-}
-
+// flushTiny: |v| < kDenormalThreshold becomes +0, NaN passes.
 template <class V>
 V flush (V v) noexcept
 {
     if constexpr (sizeof (V) == 32)
-        return _mm256_andnot_ps (isTiny (v), v);
+        return _mm256_andnot_ps (_mm256_cmp_ps (_mm256_castsi256_ps (magnitudeBits (v)), all<V> (kDenormalThreshold), _CMP_LT_OQ), v);
     else
-        return _mm_andnot_ps (isTiny (v), v);
+        return _mm_andnot_ps (_mm_cmplt_ps (_mm_castsi128_ps (magnitudeBits (v)), all<V> (kDenormalThreshold)), v);
 }
 
-// All ones in the half whose stage has a sample at step j.
-inline __m128 live (int j, int delay, int n) noexcept
+// The smallest magnitude among the memories, to know at once whether any needs flushing.
+struct TinyWatch
 {
-    return _mm_castsi128_ps (_mm_set1_epi32 (j >= delay && j < n + delay ? -1 : 0));
-}
+    __m128i four = _mm_set1_epi32 (0x7fffffff);
+    __m256i eight = _mm256_set1_epi32 (0x7fffffff);
 
-inline __m256 live (int j, int lowDelay, int highDelay, int n) noexcept
-{
-    return _mm256_set_m128 (live (j, highDelay, n), live (j, lowDelay, n));
-}
+    void see (__m128 a, __m128 b) noexcept { four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b))); }
+    void see (__m256 a, __m256 b) noexcept
+    {
+        eight = _mm256_min_epu32 (eight, _mm256_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
+    }
 
-// Two sections in one register, `low` in the low half.
+    // The shelves' lanes 2 and 3 always hold 0 and are left out, as flushing
+    // them changes nothing.
+    bool any() const noexcept
+    {
+        const __m256i watched = _mm256_or_si256 (eight, _mm256_set_epi32 (0x7fffffff, 0x7fffffff, 0, 0, 0, 0, 0, 0));
+        const __m128i smallest = _mm_min_epu32 (four, _mm_min_epu32 (_mm256_castsi256_si128 (watched), _mm256_extracti128_si256 (watched, 1)));
+        const __m128i threshold = _mm_castps_si128 (_mm_set1_ps (kDenormalThreshold));
+        return _mm_movemask_epi8 (_mm_cmpgt_epi32 (threshold, smallest)) != 0;
+    }
+};
+
+// A section's memories and the coefficients that stay for the run.
 template <class V>
-struct Sections
+struct Memories
 {
     V a1, a2, a3, k, s1, s2;
 
-    void load (const Section& low, const Section& high) noexcept
-    {
-        auto both = [] (const Lanes& l, const Lanes& h) { return _mm256_set_m128 (avx2::load (h), avx2::load (l)); };
-        a1 = both (low.a1, high.a1), a2 = both (low.a2, high.a2), a3 = both (low.a3, high.a3);
-        k = both (low.k, high.k), s1 = both (low.s1, high.s1), s2 = both (low.s2, high.s2);
-    }
-
-    void storeTo (Section& low, Section& high) const noexcept
-    {
-        store (low.s1, _mm256_castps256_ps128 (s1)), store (high.s1, _mm256_extractf128_ps (s1, 1));
-        store (low.s2, _mm256_castps256_ps128 (s2)), store (high.s2, _mm256_extractf128_ps (s2, 1));
-    }
-
-    // svfStep, its memories left unflushed: `tiny` collects the lanes to flush.
-    V step (V in, V& low, V& tiny) noexcept
+    // svfStep with these coefficients, the memories left unflushed.
+    V step (V in, V c1, V c2, V c3, V& low, TinyWatch& watch) noexcept
     {
         const V e0 = sub (in, s2);
-        const V band = add (mul (a1, s1), mul (a2, e0));
-        low = add (add (s2, mul (a2, s1)), mul (a3, e0));
+        const V band = add (mul (c1, s1), mul (c2, e0));
+        low = add (add (s2, mul (c2, s1)), mul (c3, e0));
         s1 = sub (mul (all<V> (2.0f), band), s1);
         s2 = sub (mul (all<V> (2.0f), low), s2);
-        tiny = either (tiny, either (isTiny (s1), isTiny (s2)));
+        watch.see (s1, s2);
         return band;
     }
+
+    V step (V in, V& low, TinyWatch& watch) noexcept { return step (in, a1, a2, a3, low, watch); }
 
     V highpass (V in, V band, V low) const noexcept { return sub (sub (in, mul (k, band)), low); }
 
     void flushMemories() noexcept { s1 = flush (s1), s2 = flush (s2); }
+};
 
-    // Puts the memories back where the stage had no sample.
-    void keepUnless (V mask, V oldS1, V oldS2) noexcept
+// One of the first three places: voice section low, the shelf high, whose
+// coefficients come with each sample's set.
+struct Shared : Memories<Eight>
+{
+    void load (const Section& v, const Lanes& shelfS1, const Lanes& shelfS2) noexcept
     {
-        s1 = choose (mask, s1, oldS1);
-        s2 = choose (mask, s2, oldS2);
+        a1 = both (v.a1, v.a1), a2 = both (v.a2, v.a2), a3 = both (v.a3, v.a3), k = both (v.k, v.k);
+        s1 = both (v.s1, shelfS1), s2 = both (v.s2, shelfS2);
+    }
+
+    void storeTo (Section& v, Lanes& shelfS1, Lanes& shelfS2) const noexcept
+    {
+        store (v.s1, _mm256_castps256_ps128 (s1)), store (shelfS1, _mm256_extractf128_ps (s1, 1));
+        store (v.s2, _mm256_castps256_ps128 (s2)), store (shelfS2, _mm256_extractf128_ps (s2, 1));
+    }
+
+    // Voice output low (a highpass for the first section, else a lowpass),
+    // the shelf's o = m0 o + m1 band + m2 low high.
+    template <bool Highpass>
+    Eight run (Eight in, const Shelf& shelf, TinyWatch& watch) noexcept
+    {
+        constexpr int kHigh = 0xf0;
+        Eight low;
+        const Eight band = step (in, _mm256_blend_ps (a1, twice (shelf.a1), kHigh), _mm256_blend_ps (a2, twice (shelf.a2), kHigh),
+                                 _mm256_blend_ps (a3, twice (shelf.a3), kHigh), low, watch);
+        const Eight shelved = add (add (mul (twice (shelf.m0), in), mul (twice (shelf.m1), band)), mul (twice (shelf.m2), low));
+        return _mm256_blend_ps (Highpass ? highpass (in, band, low) : low, shelved, kHigh);
     }
 };
 
-struct Pipeline
+struct Single : Memories<Four>
 {
-    Sections<Eight> s07, s12, s34, s56;
-    Four envelope, cubic, quadratic, attack, release;
-    // Each stage's output of the step before.
-    Eight out07 {}, out12 {}, out34 {}, out56 {};
-    Four shaped {};
-
-    template <bool Edge>
-    [[gnu::always_inline]] void step (int j, const float* left, const float* right, const float* floor, Lanes* out,
-                                      int n) noexcept
+    void load (const Section& v) noexcept
     {
-        // Inputs: this step's sample, and what each stage gave at the step before.
-        __m128 x = _mm_setzero_ps(), floorNow = _mm_setzero_ps();
-        if (! Edge || j < n)
-            x = _mm_blend_ps (_mm_broadcast_ss (left + j), _mm_broadcast_ss (right + j), 0b1100);
-        if (! Edge || (j >= kShaperDelay && j < n + kShaperDelay))
-            floorNow = _mm_broadcast_ss (floor + j - kShaperDelay);
-        const Eight in07 = _mm256_blend_ps (out56, _mm256_castps128_ps256 (x), 0x0f);
-        const Eight in12 = _mm256_insertf128_ps (out07, _mm256_castps256_ps128 (out12), 1);
-        const Eight in34 = _mm256_permute2f128_ps (out12, out34, 0x21);
-        const Four y = _mm256_extractf128_ps (out34, 1);
-        const Eight in56 = _mm256_insertf128_ps (_mm256_castps128_ps256 (shaped), _mm256_castps256_ps128 (out56), 1);
+        a1 = avx2::load (v.a1), a2 = avx2::load (v.a2), a3 = avx2::load (v.a3), k = avx2::load (v.k);
+        s1 = avx2::load (v.s1), s2 = avx2::load (v.s2);
+    }
 
-        Eight old[8];
-        if constexpr (Edge)
-        {
-            old[0] = s07.s1, old[1] = s07.s2, old[2] = s12.s1, old[3] = s12.s2;
-            old[4] = s34.s1, old[5] = s34.s2, old[6] = s56.s1, old[7] = s56.s2;
-        }
+    void storeTo (Section& v) const noexcept { store (v.s1, s1), store (v.s2, s2); }
+};
 
-        Eight tiny {}, low;
-        const Eight band07 = s07.step (in07, low, tiny);
-        out07 = _mm256_blend_ps (s07.highpass (in07, band07, low), low, 0xf0); // 0 a highpass, 7 a lowpass
-        s12.step (in12, out12, tiny);
-        s34.step (in34, out34, tiny);
-        const Eight band56 = s56.step (in56, low, tiny);
-        out56 = s56.highpass (in56, band56, low);
+void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor,
+             Lanes* out, int n) noexcept
+{
+    Section* v = bank.sections;
+    Shared shared[3];
+    Single single[5];
+    for (int k = 0; k < 3; ++k)
+        shared[k].load (v[k], shelves.s1[k], shelves.s2[k]);
+    for (int k = 0; k < 5; ++k)
+        single[k].load (v[3 + k]);
+    Four envelope = load (bank.envelope);
+    const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
+    const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
 
-        // The shaper: envelope (flushed where used), normalise, Chebyshev polynomials.
-        const Four a = magnitude (y);
+    // Four loops, as in the generic pass, so that enough successive samples overlap.
+    for (int i = 0; i < n; ++i)
+    {
+        const Shelf* set = shelves.sets + 3 * shelves.setOf[i];
+        const __m128 l = _mm_broadcast_ss (left + i), r = _mm_broadcast_ss (right + i);
+        const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)); // (left, right, 0, 0)
+        TinyWatch watch;
+        Eight o = _mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100));
+        o = shared[0].run<true> (o, set[0], watch);
+        o = shared[1].run<false> (o, set[1], watch);
+        o = shared[2].run<false> (o, set[2], watch);
+        store (shelves.out[i], _mm256_extractf128_ps (o, 1));
+        store (out[i], _mm256_castps256_ps128 (o));
+        if (__builtin_expect (watch.any(), 0))
+            for (auto& s : shared)
+                s.flushMemories();
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        TinyWatch watch;
+        Four y = load (out[i]);
+        single[0].step (y, y, watch);
+        single[1].step (y, y, watch);
+        store (out[i], y);
+        if (__builtin_expect (watch.any(), 0))
+            single[0].flushMemories(), single[1].flushMemories();
+    }
+
+    // The shaper: envelope (flushed where used), normalise, Chebyshev polynomials.
+    for (int i = 0; i < n; ++i)
+    {
+        const Four y = load (out[i]);
+        const Four a = _mm_castsi128_ps (magnitudeBits (y));
         const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
-        const Four env = flush<Four> (add (a, mul (sub (envelope, a), coef)));
-        const Four level = add (add (floorNow, env), all<Four> (1e-6f));
-        const Four ratio = _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level);
-        const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), ratio));
+        envelope = flush (add (a, mul (sub (envelope, a), coef)));
+        const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
+        const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
         const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
         const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
-        shaped = mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), env);
-
-        if (__builtin_expect (_mm256_movemask_ps (tiny) != 0, 0))
-        {
-            s07.flushMemories(), s12.flushMemories(), s34.flushMemories(), s56.flushMemories();
-        }
-        if constexpr (Edge)
-        {
-            s07.keepUnless (live (j, 0, kDepth, n), old[0], old[1]);
-            s12.keepUnless (live (j, 1, 2, n), old[2], old[3]);
-            s34.keepUnless (live (j, 3, 4, n), old[4], old[5]);
-            s56.keepUnless (live (j, 6, 7, n), old[6], old[7]);
-            envelope = choose (live (j, kShaperDelay, n), env, envelope);
-            if (j >= kDepth)
-                store (out[j - kDepth], _mm256_extractf128_ps (out07, 1));
-        }
-        else
-        {
-            envelope = env;
-            store (out[j - kDepth], _mm256_extractf128_ps (out07, 1));
-        }
+        store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
     }
-};
 
-void voices (Bank& bank, const float* left, const float* right, const float* floor, Lanes* out, int n) noexcept
-{
-    if (n <= 0)
-        return;
-    Section* s = bank.sections;
-    Pipeline p;
-    p.s07.load (s[0], s[7]), p.s12.load (s[1], s[2]), p.s34.load (s[3], s[4]), p.s56.load (s[5], s[6]);
-    p.envelope = load (bank.envelope);
-    p.cubic = load (bank.cubicShare), p.quadratic = load (bank.quadraticShare);
-    p.attack = all<Four> (bank.attack), p.release = all<Four> (bank.release);
+    for (int i = 0; i < n; ++i)
+    {
+        TinyWatch watch;
+        Four z = load (out[i]), low;
+        for (int k = 2; k <= 3; ++k)
+        {
+            const Four band = single[k].step (z, low, watch);
+            z = single[k].highpass (z, band, low);
+        }
+        single[4].step (z, low, watch);
+        store (out[i], low);
+        if (__builtin_expect (watch.any(), 0))
+            single[2].flushMemories(), single[3].flushMemories(), single[4].flushMemories();
+    }
 
-    // The pipeline fills for kDepth steps, runs full while samples enter and
-    // drains for kDepth more.
-    const int steps = n + kDepth;
-    int j = 0;
-    for (; j < kDepth && j < n; ++j)
-        p.step<true> (j, left, right, floor, out, n);
-    for (; j < n; ++j)
-        p.step<false> (j, left, right, floor, out, n);
-    for (; j < steps; ++j)
-        p.step<true> (j, left, right, floor, out, n);
-
-    p.s07.storeTo (s[0], s[7]), p.s12.storeTo (s[1], s[2]), p.s34.storeTo (s[3], s[4]), p.s56.storeTo (s[5], s[6]);
-    store (bank.envelope, p.envelope);
+    for (int k = 0; k < 3; ++k)
+        shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
+    for (int k = 0; k < 5; ++k)
+        single[k].storeTo (v[3 + k]);
+    store (bank.envelope, envelope);
 }
 
 } // namespace
