@@ -224,7 +224,10 @@ void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
     const ShelfLanes& c = shelfCoefs;
     for (int k = 0; k < 3; ++k)
-        set[k] = { splat (c.a1[k]), splat (c.a2[k]), splat (c.a3[k]), splat (c.m0[k]), splat (c.m1[k]), splat (c.m2[k]) };
+    {
+        const airvoices::Section& v = voices.sections[k];
+        set[k] = { v.a1, splat (c.a1[k]), v.a2, splat (c.a2[k]), v.a3, splat (c.a3[k]), splat (c.m0[k]), splat (c.m1[k]), splat (c.m2[k]) };
+    }
 }
 
 // Detectors: content above 4.5 kHz against the full band, and the two upper

@@ -60,7 +60,7 @@ public:
 
 private:
     // Longest run the passes of process() cover at once.
-    static constexpr int kRun = 64;
+    static constexpr int kRun = 32; // the engine hands over 16 samples at a time
     static_assert (kRun % kLaneCount == 0, "the factors are computed four samples at a time");
 
     // A shelf's coefficients in every lane, or one shelf per lane where they are computed.

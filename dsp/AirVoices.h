@@ -70,10 +70,13 @@ inline void flushMemories (Lanes& s1, Lanes& s2) noexcept
     s2 = flushTiny (s2);
 }
 
-// A state-variable high shelf's coefficients, the same in every lane.
+// A state-variable high shelf's coefficients, the same in every lane; each
+// of a1, a2, a3 follows that of the voices' section in the same place, for
+// the AVX2 form, which runs the two in one register.
 struct Shelf
 {
-    Lanes a1, a2, a3, m0, m1, m2;
+    Lanes voiceA1, a1, voiceA2, a2, voiceA3, a3;
+    Lanes m0, m1, m2;
 };
 
 // The three shelves of both channels, in lanes (left, right, 0, 0), for a run.

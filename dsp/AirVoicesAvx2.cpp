@@ -28,6 +28,7 @@ typedef float Eight __attribute__ ((vector_size (32)));
 inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
 inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
 inline Eight both (const Lanes& low, const Lanes& high) noexcept { return _mm256_set_m128 (load (high), load (low)); }
+inline Eight pairAt (const Lanes& low) noexcept { return _mm256_loadu_ps (reinterpret_cast<const float*> (&low)); }
 inline Eight twice (const Lanes& v) noexcept { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (&v)); }
 
 // The same operations on four and on eight lanes.
@@ -135,8 +136,7 @@ struct Shared : Memories<Eight>
     {
         constexpr int kHigh = 0xf0;
         Eight low;
-        const Eight band = step (in, _mm256_blend_ps (a1, twice (shelf.a1), kHigh), _mm256_blend_ps (a2, twice (shelf.a2), kHigh),
-                                 _mm256_blend_ps (a3, twice (shelf.a3), kHigh), low, watch);
+        const Eight band = step (in, pairAt (shelf.voiceA1), pairAt (shelf.voiceA2), pairAt (shelf.voiceA3), low, watch);
         const Eight shelved = add (add (mul (twice (shelf.m0), in), mul (twice (shelf.m1), band)), mul (twice (shelf.m2), low));
         return _mm256_blend_ps (Highpass ? highpass (in, band, low) : low, shelved, kHigh);
     }

@@ -126,7 +126,7 @@ TEST_P (AirExciterForms, MatchTheScalarFormUnderRandomAmountsSignalsAndRates)
                 lanes.setAmounts (mid, high);
                 reference.setAmounts (mid, high);
 
-                // Short blocks too: shorter than the runs' pipelines are deep.
+                // Short blocks too, as the engine hands over 16 samples at a time.
                 const int n = std::min (unit (rng) < 0.8f ? blockLength (rng) : shortLength (rng), kLength - start);
                 lanes.process (laneLeft.data() + start, laneRight.data() + start, n);
                 reference.process (refLeft.data() + start, refRight.data() + start, n);

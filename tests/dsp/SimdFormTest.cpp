@@ -188,11 +188,22 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
         }
 }
 
-// The air exciter alone, whose voices have an AVX2 form: blocks from a single
-// sample to several runs, amounts that jump, glide and bypass, and loud,
-// tiny, denormal, silent and non-finite input; then a burst and the long
-// decay to silence, where the memories are flushed while the output still
-// shows them.
+// The same bits, or NaN in both: where two NaNs meet, either may pass on
+// (the compiler orders the operands of a sum as it likes), so a NaN's sign
+// and payload are not compared. The engine never hands the exciter one.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+// The air exciter alone, whose voices and shelves have an AVX2 form: blocks
+// from a single sample to several runs, amounts that jump, glide and bypass,
+// and loud, tiny, denormal, silent and non-finite input; then a burst and the
+// long decay to silence, where the memories are flushed while the output
+// still shows them.
 TEST (SimdForms, Avx2AirExciterMatchesTheBaseline)
 {
     if (! simdFormSupported (SimdForm::avx2))
@@ -240,9 +251,10 @@ TEST (SimdForms, Avx2AirExciterMatchesTheBaseline)
         }
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < kLength; ++i)
-                ASSERT_EQ (std::memcmp (&output[1][c][(size_t) i], &output[0][c][(size_t) i], sizeof (float)), 0)
+                ASSERT_TRUE (sameBits (output[1][c][(size_t) i], output[0][c][(size_t) i]))
                     << "channel " << c << ", sample " << i << ": " << output[1][c][(size_t) i] << " against " << output[0][c][(size_t) i];
         ASSERT_EQ (readings[1].size(), readings[0].size());
-        EXPECT_EQ (std::memcmp (readings[1].data(), readings[0].data(), sizeof (float) * readings[0].size()), 0);
+        for (std::size_t i = 0; i < readings[0].size(); ++i)
+            ASSERT_TRUE (sameBits (readings[1][i], readings[0][i])) << "reading " << i << ": " << readings[1][i] << " against " << readings[0][i];
     }
 }
