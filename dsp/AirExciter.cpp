@@ -189,7 +189,7 @@ void AirExciter::setAmounts (float mid, float high) noexcept
 
 // pow is the costly part, so a shelf whose gain kept its bits keeps its
 // amplitude; the rest runs for the three shelves at once, one per lane.
-void AirExciter::updateShelves (float midDb, float highDb) noexcept
+bool AirExciter::updateShelves (float midDb, float highDb) noexcept
 {
     const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
     bool changed = false;
@@ -204,7 +204,7 @@ void AirExciter::updateShelves (float midDb, float highDb) noexcept
     }
     shelfGainsKnown = true;
     if (! changed)
-        return;
+        return false;
 
     const Lanes A = { shelfAmplitudes[0], shelfAmplitudes[1], shelfAmplitudes[2], 1.0f };
     const Lanes k = { kShelfDamping[0], kShelfDamping[1], kShelfDamping[2], 0.0f };
@@ -216,7 +216,7 @@ void AirExciter::updateShelves (float midDb, float highDb) noexcept
     c.m0 = A * A;
     c.m1 = k * (1.0f - A) * A;
     c.m2 = 1.0f - A * A;
-    shelvesChanged = true;
+    return true;
 }
 
 // Each shelf's coefficients in every lane.
@@ -310,41 +310,42 @@ void AirExciter::factorPass (int n, RunScratch& r) noexcept
         store4 (r.midMix + i, kMidVoiceMix * midA * midF);
         store4 (r.highMix + i, kHighVoiceMix * highA * highF);
         store4 (r.floor + i, kVoiceFloorShare * full);
+
+        // The glide waits on each sample before; interleaved with the
+        // factors of the next samples, its wait overlaps their work.
+        shelfGainPass (i, std::min (i + kLaneCount, n), r);
     }
     midFactor = r.midFactor[n - 1];
     highFactor = r.highFactor[n - 1];
 }
 
 // Shelf gains fall at once and recover over 30 ms; the coefficients follow
-// every few samples.
-void AirExciter::shelfGainPass (int n, RunScratch& r) noexcept
+// every few samples. Samples from to to of a run, the first starting it.
+void AirExciter::shelfGainPass (int from, int to, RunScratch& r) noexcept
 {
     float mid = midShelfDb, high = highShelfDb;
     const float coef = smoothCoef;
     auto glide = [coef] (float current, float target) {
         return current > target ? target : target + (current - target) * coef;
     };
-    int countdown = shelfCountdown, sets = 0;
-    shelvesChanged = false;
-    for (int i = 0; i < n; ++i)
+    int countdown = shelfCountdown, sets = from == 0 ? 0 : r.setCount;
+    for (int i = from; i < to; ++i)
     {
         mid = glide (mid, r.midShelfTarget[i]);
         high = glide (high, r.highShelfTarget[i]);
+        bool moved = i == 0;
         if (--countdown < 0)
         {
-            updateShelves (mid, high);
+            moved = updateShelves (mid, high) || moved;
             countdown = kShelfUpdateInterval - 1;
         }
-        if (i == 0 || shelvesChanged)
-        {
-            writeSet (r.shelfSets + 3 * sets);
-            ++sets;
-            shelvesChanged = false;
-        }
+        if (moved)
+            writeSet (r.shelfSets + 3 * sets++);
         r.shelfSet[i] = static_cast<std::uint8_t> (sets - 1);
     }
     midShelfDb = mid, highShelfDb = high;
     shelfCountdown = countdown;
+    r.setCount = sets;
 }
 
 void AirExciter::mixPass (float* left, float* right, int n, const RunScratch& r) noexcept
@@ -388,7 +389,6 @@ bool AirExciter::process (float* left, float* right, int numSamples) noexcept
         detectorPass (l, rt, n, r);
         amountPass (n, r);
         factorPass (n, r);
-        shelfGainPass (n, r);
         (wideVoices != nullptr ? wideVoices : airvoices::run) (voices, { r.shelfSets, r.shelfSet, shelfS1, shelfS2, r.shelved },
                                                                l, rt, r.floor, r.voice, n);
         mixPass (l, rt, n, r);

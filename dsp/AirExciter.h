@@ -41,8 +41,9 @@ public:
     // Amounts 0..1; each target is 1 - (1 - a)^2, so half the control gives 0.75.
     void setAmounts (float mid, float high) noexcept;
 
-    // Recomputes the three shelves for the mid and high gains in dB.
-    void updateShelves (float midDb, float highDb) noexcept;
+    // Recomputes the three shelves for the mid and high gains in dB; returns
+    // whether any changed.
+    bool updateShelves (float midDb, float highDb) noexcept;
 
     // In place. Leaves the audio untouched while both amounts are 0, and then
     // returns false.
@@ -72,6 +73,7 @@ private:
     {
         ShelfLanes shelfSets[3 * (kRun / 4 + 1)]; // three shelves per change of coefficients
         std::uint8_t shelfSet[kRun];              // each sample's set
+        int setCount;
         // Envelopes: fast above 4500 Hz, full band, above 2500 Hz and above
         // 7000 Hz, then slow above 2500 Hz and above 7000 Hz.
         alignas (16) float envelopes[6][kRun];
@@ -87,7 +89,7 @@ private:
     void detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
     void amountPass (int n, RunScratch& r) noexcept;
     void factorPass (int n, RunScratch& r) noexcept;
-    void shelfGainPass (int n, RunScratch& r) noexcept;
+    void shelfGainPass (int from, int to, RunScratch& r) noexcept;
     void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
     void writeSet (ShelfLanes* set) const noexcept;
 
@@ -96,7 +98,6 @@ private:
     Lanes shelfTans {};                // tan(pi fc / fs) of each shelf, fixed per rate
     std::uint32_t shelfGainBits[3] {}; // the gains shelfCoefs were computed for
     bool shelfGainsKnown = false;      // false until computed at this rate
-    bool shelvesChanged = false;
 
     airvoices::Bank voices {};
     Lanes shelfS1[3] {}, shelfS2[3] {}; // (left, right, 0, 0)

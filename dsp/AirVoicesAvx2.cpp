@@ -167,7 +167,7 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
     const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
 
-    // Four loops, as in the generic pass, so that enough successive samples overlap.
+    // Three loops, so that enough successive samples overlap.
     for (int i = 0; i < n; ++i)
     {
         const Shelf* set = shelves.sets + 3 * shelves.setOf[i];
@@ -185,21 +185,17 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
                 s.flushMemories();
     }
 
+    // Sections 3 and 4 and the shaper: envelope (flushed where used),
+    // normalise, Chebyshev polynomials.
     for (int i = 0; i < n; ++i)
     {
         TinyWatch watch;
         Four y = load (out[i]);
         single[0].step (y, y, watch);
         single[1].step (y, y, watch);
-        store (out[i], y);
         if (__builtin_expect (watch.any(), 0))
             single[0].flushMemories(), single[1].flushMemories();
-    }
 
-    // The shaper: envelope (flushed where used), normalise, Chebyshev polynomials.
-    for (int i = 0; i < n; ++i)
-    {
-        const Four y = load (out[i]);
         const Four a = _mm_castsi128_ps (magnitudeBits (y));
         const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
         envelope = flush (add (a, mul (sub (envelope, a), coef)));
