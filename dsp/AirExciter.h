@@ -60,8 +60,9 @@ public:
     float getHighFactor() const noexcept { return highFactor; }
 
 private:
-    // Longest run the passes of process() cover at once.
-    static constexpr int kRun = 32; // the engine hands over 16 samples at a time
+    // Longest run the passes of process() cover at once (the engine hands
+    // over 16 samples at a time).
+    static constexpr int kRun = 32;
     static_assert (kRun % kLaneCount == 0, "the factors are computed four samples at a time");
 
     // A shelf's coefficients in every lane, or one shelf per lane where they are computed.
@@ -73,7 +74,7 @@ private:
     {
         ShelfLanes shelfSets[3 * (kRun / 4 + 1)]; // three shelves per change of coefficients
         std::uint8_t shelfSet[kRun];              // each sample's set
-        int setCount;
+        int setCount;                             // sets written so far
         // Envelopes: fast above 4500 Hz, full band, above 2500 Hz and above
         // 7000 Hz, then slow above 2500 Hz and above 7000 Hz.
         alignas (16) float envelopes[6][kRun];

@@ -8,7 +8,7 @@ namespace
 constexpr float kVoiceDrive = 0.7f;
 }
 
-// Three loops, so each carries only a few recursions and enough successive
+// Four loops, so each carries only a few recursions and enough successive
 // samples overlap; each reads what the one before left in out.
 void run (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor, Lanes* out,
           int n) noexcept
