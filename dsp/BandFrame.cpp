@@ -127,6 +127,7 @@ static float levelFactor (float bandPower)
 void HarmonicEq::Impl::updateBandFrame (int b)
 {
     Band& band = bands[b];
+    const bool wasSaturating = band.frame.saturating;
     if (band.channelFade <= 0.0f && band.targetChannel != band.channel)
     {
         band.channel = band.targetChannel;
@@ -203,6 +204,10 @@ void HarmonicEq::Impl::updateBandFrame (int b)
         band.meter.clearDetectorStates();
         band.frame.saturating = true;
     }
+    // Chains that stop saturating are fed silence from now on: cleared at
+    // once, they hold exact zeros instead of a decay through tiny values.
+    if (wasSaturating && ! band.frame.saturating)
+        clearChains (b);
 }
 
 } // namespace veltrane::dsp

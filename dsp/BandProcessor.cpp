@@ -3,6 +3,8 @@
 
 #include "dsp/HarmonicEqImpl.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -198,11 +200,75 @@ void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, 
 
 // finishStereo for bands b and b + 1 of one pack at once (slots slot and
 // slot + 1), the sums taking band b's values before band b + 1's as two calls would.
+namespace
+{
+// Lane l of four consecutive samples' values, as one vector of samples.
+struct Transposed
+{
+    Lanes lane[4];
+
+    explicit Transposed (const Lanes (&v)[4]) noexcept
+    {
+        const Lanes lo01 = __builtin_shufflevector (v[0], v[1], 0, 4, 1, 5), hi01 = __builtin_shufflevector (v[0], v[1], 2, 6, 3, 7);
+        const Lanes lo23 = __builtin_shufflevector (v[2], v[3], 0, 4, 1, 5), hi23 = __builtin_shufflevector (v[2], v[3], 2, 6, 3, 7);
+        lane[0] = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
+        lane[1] = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
+        lane[2] = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
+        lane[3] = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
+    }
+};
+
+inline Lanes loadLanes (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+// Four samples' values of two adjacent slots, into rows[i][slot] and rows[i][slot + 1].
+inline void storeSlotPair (float (*rows)[kDetectorLanes], int slot, Lanes first, Lanes second) noexcept
+{
+    const Lanes lo = __builtin_shufflevector (first, second, 0, 4, 1, 5);
+    const Lanes hi = __builtin_shufflevector (first, second, 2, 6, 3, 7);
+    std::memcpy (&rows[0][slot], &lo, 2 * sizeof (float));
+    std::memcpy (&rows[1][slot], reinterpret_cast<const float*> (&lo) + 2, 2 * sizeof (float));
+    std::memcpy (&rows[2][slot], &hi, 2 * sizeof (float));
+    std::memcpy (&rows[3][slot], reinterpret_cast<const float*> (&hi) + 2, 2 * sizeof (float));
+}
+} // namespace
+
 void HarmonicEq::Impl::finishStereoPair (int b, int slot, float* outL, float* outR, int n)
 {
     static_assert (kBandsPerPack == 2);
     const int pack = packOf (b);
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    // Four samples at a time, each value made exactly as the loop below makes it.
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes outputs[4], harmonics[4], references[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const ChannelOut<Lanes>& r = channelOut[pack][i + k];
+            outputs[k] = r.output, harmonics[k] = r.harmonic, references[k] = r.reference;
+        }
+        const Transposed out (outputs), har (harmonics), ref (references);
+        const Lanes v0 = loadLanes (&channelRamp[b][i]), v1 = loadLanes (&channelRamp[b + 1][i]);
+        const Lanes o0 = v0 * out.lane[0], o1 = v0 * out.lane[1], o2 = v1 * out.lane[2], o3 = v1 * out.lane[3];
+        const Lanes h0 = v0 * har.lane[0], h1 = v0 * har.lane[1], h2 = v1 * har.lane[2], h3 = v1 * har.lane[3];
+        const Lanes r0 = v0 * ref.lane[0], r1 = v0 * ref.lane[1], r2 = v1 * ref.lane[2], r3 = v1 * ref.lane[3];
+        storeLanes (outL + i, (loadLanes (outL + i) + o0) + o2);
+        storeLanes (outR + i, (loadLanes (outR + i) + o1) + o3);
+        storeLanes (&harmonicSum[0][i], (loadLanes (&harmonicSum[0][i]) + h0) + h2);
+        storeLanes (&harmonicSum[1][i], (loadLanes (&harmonicSum[1][i]) + h1) + h3);
+        storeSlotPair (powerInputs.output + i, slot, 0.5f * (o0 * o0 + o1 * o1), 0.5f * (o2 * o2 + o3 * o3));
+        storeSlotPair (powerInputs.harmonic + i, slot, 0.5f * (h0 * h0 + h1 * h1), 0.5f * (h2 * h2 + h3 * h3));
+        storeSlotPair (powerInputs.reference + i, slot, 0.5f * (r0 * r0 + r1 * r1), 0.5f * (r2 * r2 + r3 * r3));
+        storeSlotPair (detectorReferences + i, slot, r0 + r1, r2 + r3);
+        storeSlotPair (detectorHarmonics + i, slot, h0 + h1, h2 + h3);
+    }
+    for (; i < n; ++i)
     {
         const ChannelOut<Lanes>& r = channelOut[pack][i];
         const float v0 = channelRamp[b][i], v1 = channelRamp[b + 1][i];

@@ -186,6 +186,7 @@ void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelSta
     for (int k = 0; k < count; ++k)
     {
         chains[k] = &states[k]->chains[q];
+        chains[k]->watchLanes (frames[k]->saturating);
         ups[k] = up[k];
         rs[k] = r[k];
     }

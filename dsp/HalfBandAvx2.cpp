@@ -11,7 +11,9 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace veltrane::dsp::halfband::avx2
@@ -34,8 +36,46 @@ inline __m128 isTiny (__m128 y) noexcept
     return _mm_cmplt_ps (magnitude, _mm_set1_ps (kDenormalThreshold));
 }
 
+// The smallest magnitude a sample's sections produced, lane by lane, kept
+// as each float's bits shifted left by one (the sign gone): in that form
+// magnitudes order as unsigned integers, NaN above every number, and no
+// constant needs a register. One minimum per section and a single compare
+// per sample tell whether any memory needs its flush.
+inline __m256i leastOf (__m256 y, __m256i least) noexcept
+{
+    return _mm256_min_epu32 (_mm256_slli_epi32 (_mm256_castps_si256 (y), 1), least);
+}
+
+inline __m256i noneYet() noexcept { return _mm256_set1_epi32 (-1); }
+
+inline bool anyTiny (__m256i least) noexcept
+{
+    const __m256i limit = _mm256_set1_epi32 (static_cast<int> ((std::bit_cast<std::uint32_t> (kDenormalThreshold) << 1) - 1));
+    const __m256i tiny = _mm256_cmpeq_epi32 (_mm256_min_epu32 (least, limit), least); // least <= limit
+    return __builtin_expect (_mm256_movemask_epi8 (tiny) != 0, 0);
+}
+
+inline __m256 flushed (__m256 y) noexcept { return _mm256_andnot_ps (isTiny (y), y); }
+inline __m128 flushed (__m128 y) noexcept { return _mm_andnot_ps (isTiny (y), y); }
+
 inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
+
+// All ones in the lanes a stage does not watch, so they never look tiny.
+inline __m128i ignoredOf (const Stage& s) noexcept
+{
+    const __m128i watched = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&s.watched));
+    return _mm_xor_si128 (watched, _mm_set1_epi32 (-1));
+}
 inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
+
+// One section of eight lanes: y = (v - y1) a + x1.
+inline __m256 section (__m256 v, __m256 c, __m256& x1, __m256& y1) noexcept
+{
+    const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (v, y1), c), x1);
+    x1 = v;
+    y1 = y;
+    return y;
+}
 
 // One stage's memories in registers: the first NB sections of path A beside
 // those of path B (A in the low half), and path A's last section alone when
@@ -46,9 +86,12 @@ struct Paths
     static_assert (NA == NB || NA == NB + 1);
     __m256 c[NB > 0 ? NB : 1], x1[NB > 0 ? NB : 1], y1[NB > 0 ? NB : 1];
     __m128 ce, xe, ye;
+    __m256i ignored;
 
     void load (const Stage& s) noexcept
     {
+        ignored = _mm256_set_m128i (ignoredOf (s), ignoredOf (s));
+#pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
             c[i] = _mm256_set_m128 (_mm_set1_ps (s.pathB.coefs[i]), _mm_set1_ps (s.pathA.coefs[i]));
@@ -65,6 +108,7 @@ struct Paths
 
     void storeTo (Stage& s) const noexcept
     {
+#pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
             store (s.pathA.x1[i], _mm256_castps256_ps128 (x1[i]));
@@ -80,76 +124,260 @@ struct Paths
     }
 
     // Path A's input in the low half, path B's in the high half; returns
-    // both outputs the same way. Each section: y = (v - y1) a + x1.
-    // The memories are flushed as each section's would be, with one
-    // predicted branch for all sections: a section passes its unflushed
-    // value on, so the flush only ever changes the memories.
-    __m256 process (__m256 v) noexcept
+    // both outputs the same way, and lowers `least` to the smallest
+    // magnitude of any section's output.
+    __m256 process (__m256 v, __m256i& least) noexcept
     {
-        __m256 tiny = _mm256_setzero_ps();
+#pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
-            const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (v, y1[i]), c[i]), x1[i]);
-            x1[i] = v;
-            y1[i] = y;
-            tiny = _mm256_or_ps (tiny, isTiny (y));
-            v = y;
+            v = section (v, c[i], x1[i], y1[i]);
+            least = leastOf (v, least);
         }
-        __m128 tinyExtra = _mm_setzero_ps();
         if constexpr (NA > NB)
         {
             const __m128 a = _mm256_castps256_ps128 (v);
             const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (a, ye), ce), xe);
             xe = a;
             ye = y;
-            tinyExtra = isTiny (y);
             v = _mm256_insertf128_ps (v, y, 0);
-        }
-        if (__builtin_expect ((_mm256_movemask_ps (tiny) | _mm_movemask_ps (tinyExtra)) != 0, 0))
-        {
-            for (int i = 0; i < NB; ++i)
-                y1[i] = _mm256_andnot_ps (isTiny (y1[i]), y1[i]);
-            if constexpr (NA > NB)
-                ye = _mm_andnot_ps (isTiny (ye), ye);
+            least = leastOf (v, least); // path B's last output once more, harmless
         }
         return v;
+    }
+
+    // The flush of every memory: a no-op on those that are not tiny.
+    void flush() noexcept
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < NB; ++i)
+            y1[i] = flushed (y1[i]);
+        if constexpr (NA > NB)
+            ye = flushed (ye);
+    }
+};
+
+// The same stage of two chains, for paths of unequal length: each register
+// holds one section of both chains (the first in the low half), so path A's
+// extra section fills a whole register instead of half of one.
+template <int NA, int NB>
+struct PairedPaths
+{
+    __m256 ca[NA], xa[NA], ya[NA];
+    __m256 cb[NB > 0 ? NB : 1], xb[NB > 0 ? NB : 1], yb[NB > 0 ? NB : 1];
+    __m256i ignored;
+
+    static __m256 pair (const Lanes& low, const Lanes& high) noexcept
+    {
+        return _mm256_set_m128 (avx2::load (high), avx2::load (low));
+    }
+
+    static void split (__m256 v, Lanes& low, Lanes& high) noexcept
+    {
+        store (low, _mm256_castps256_ps128 (v));
+        store (high, _mm256_extractf128_ps (v, 1));
+    }
+
+    void load (const Stage& s, const Stage& t) noexcept
+    {
+        ignored = _mm256_set_m128i (ignoredOf (t), ignoredOf (s));
+#pragma GCC unroll 8
+        for (int i = 0; i < NA; ++i)
+        {
+            ca[i] = _mm256_set_m128 (_mm_set1_ps (t.pathA.coefs[i]), _mm_set1_ps (s.pathA.coefs[i]));
+            xa[i] = pair (s.pathA.x1[i], t.pathA.x1[i]);
+            ya[i] = pair (s.pathA.y1[i], t.pathA.y1[i]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < NB; ++i)
+        {
+            cb[i] = _mm256_set_m128 (_mm_set1_ps (t.pathB.coefs[i]), _mm_set1_ps (s.pathB.coefs[i]));
+            xb[i] = pair (s.pathB.x1[i], t.pathB.x1[i]);
+            yb[i] = pair (s.pathB.y1[i], t.pathB.y1[i]);
+        }
+    }
+
+    void storeTo (Stage& s, Stage& t) const noexcept
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < NA; ++i)
+        {
+            split (xa[i], s.pathA.x1[i], t.pathA.x1[i]);
+            split (ya[i], s.pathA.y1[i], t.pathA.y1[i]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < NB; ++i)
+        {
+            split (xb[i], s.pathB.x1[i], t.pathB.x1[i]);
+            split (yb[i], s.pathB.y1[i], t.pathB.y1[i]);
+        }
+    }
+
+    // Both chains' path A on `a` and path B on `b`, in place.
+    void process (__m256& a, __m256& b, __m256i& least) noexcept
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < NA; ++i)
+        {
+            a = section (a, ca[i], xa[i], ya[i]);
+            least = leastOf (a, least);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < NB; ++i)
+        {
+            b = section (b, cb[i], xb[i], yb[i]);
+            least = leastOf (b, least);
+        }
+    }
+
+    void flush() noexcept
+    {
+#pragma GCC unroll 8
+        for (int i = 0; i < NA; ++i)
+            ya[i] = flushed (ya[i]);
+#pragma GCC unroll 8
+        for (int i = 0; i < NB; ++i)
+            yb[i] = flushed (yb[i]);
+    }
+};
+
+// Chains 0 and 1 share registers where the paths differ in length; the
+// others (all of them otherwise) run one per register pair. One compare per
+// sample covers the sections of every chain; when it finds a tiny value all
+// memories take their flush, which leaves every other value as it is.
+template <int NA, int NB, int P>
+struct StageSet
+{
+    static constexpr bool kPaired = P >= 2 && NA > NB;
+    static constexpr int kFirstSingle = kPaired ? 2 : 0;
+    static constexpr int kSingles = P - kFirstSingle;
+
+    PairedPaths<NA, NB> paired;
+    Paths<NA, NB> single[kSingles > 0 ? kSingles : 1];
+    Stage* const* stages;
+
+    explicit StageSet (Stage* const* s) noexcept : stages (s)
+    {
+        if constexpr (kPaired)
+            paired.load (*stages[0], *stages[1]);
+#pragma GCC unroll 4
+        for (int p = 0; p < kSingles; ++p)
+            single[p].load (*stages[kFirstSingle + p]);
+    }
+
+    void storeBack() const noexcept
+    {
+        if constexpr (kPaired)
+            paired.storeTo (*stages[0], *stages[1]);
+#pragma GCC unroll 4
+        for (int p = 0; p < kSingles; ++p)
+            single[p].storeTo (*stages[kFirstSingle + p]);
+    }
+
+    // Each register layout keeps its own least magnitudes (their lanes
+    // belong to different chains); they meet here, unwatched lanes left out.
+    struct Least
+    {
+        __m256i paired = noneYet();
+        __m256i single[kSingles > 0 ? kSingles : 1];
+
+        Least() noexcept
+        {
+#pragma GCC unroll 4
+            for (int p = 0; p < kSingles; ++p)
+                single[p] = noneYet();
+        }
+    };
+
+    void flushIfTiny (const Least& least) noexcept
+    {
+        __m256i all = noneYet();
+        if constexpr (kPaired)
+            all = _mm256_or_si256 (least.paired, paired.ignored);
+#pragma GCC unroll 4
+        for (int p = 0; p < kSingles; ++p)
+            all = _mm256_min_epu32 (all, _mm256_or_si256 (least.single[p], single[p].ignored));
+        if (anyTiny (all))
+        {
+            if constexpr (kPaired)
+                paired.flush();
+#pragma GCC unroll 4
+            for (int p = 0; p < kSingles; ++p)
+                single[p].flush();
+        }
     }
 };
 
 template <int NA, int NB, int P>
 void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, int length) noexcept
 {
-    Paths<NA, NB> paths[P];
+    using Set = StageSet<NA, NB, P>;
+    Set set (stages);
+    // Local copies: the stores through `out` could otherwise alias them.
+    const Lanes* from[P];
+    Lanes* to[P];
+#pragma GCC unroll 4
     for (int p = 0; p < P; ++p)
-        paths[p].load (*stages[p]);
+        from[p] = in[p], to[p] = out[p];
     for (int j = 0; j < length; ++j)
-        for (int p = 0; p < P; ++p)
+    {
+        typename Set::Least least;
+        if constexpr (Set::kPaired)
         {
-            const __m128 x = load (in[p][j]);
-            const __m256 y = paths[p].process (_mm256_set_m128 (x, x));
-            _mm256_storeu_ps (reinterpret_cast<float*> (out[p] + 2 * j), y); // A to 2j, B to 2j + 1
+            __m256 a = PairedPaths<NA, NB>::pair (from[0][j], from[1][j]);
+            __m256 b = a;
+            set.paired.process (a, b, least.paired);
+            // Chain 0's A and B to its samples 2j and 2j + 1, chain 1's likewise.
+            _mm256_storeu_ps (reinterpret_cast<float*> (to[0] + 2 * j), _mm256_permute2f128_ps (a, b, 0x20));
+            _mm256_storeu_ps (reinterpret_cast<float*> (to[1] + 2 * j), _mm256_permute2f128_ps (a, b, 0x31));
         }
-    for (int p = 0; p < P; ++p)
-        paths[p].storeTo (*stages[p]);
+#pragma GCC unroll 4
+        for (int p = 0; p < Set::kSingles; ++p)
+        {
+            const int chain = Set::kFirstSingle + p;
+            const __m128 x = load (from[chain][j]);
+            const __m256 y = set.single[p].process (_mm256_set_m128 (x, x), least.single[p]);
+            _mm256_storeu_ps (reinterpret_cast<float*> (to[chain] + 2 * j), y); // A to 2j, B to 2j + 1
+        }
+        set.flushIfTiny (least);
+    }
+    set.storeBack();
 }
 
 template <int NA, int NB, int P>
 void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
 {
-    Paths<NA, NB> paths[P];
+    using Set = StageSet<NA, NB, P>;
+    Set set (stages);
+    Lanes* buffer[P];
+#pragma GCC unroll 4
     for (int p = 0; p < P; ++p)
-        paths[p].load (*stages[p]);
+        buffer[p] = buffers[p];
     const __m128 half = _mm_set1_ps (0.5f);
     for (int k = 0; k < length; ++k)
-        for (int p = 0; p < P; ++p)
+    {
+        typename Set::Least least;
+        // Path A takes sample 2k + 1 and path B sample 2k.
+        if constexpr (Set::kPaired)
         {
-            // Path A takes sample 2k + 1 and path B sample 2k.
-            const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (buffers[p] + 2 * k));
-            const __m256 y = paths[p].process (_mm256_permute2f128_ps (pair, pair, 0x01));
-            store (buffers[p][k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
+            const __m256 first = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[0] + 2 * k));
+            const __m256 second = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[1] + 2 * k));
+            __m256 a = _mm256_permute2f128_ps (first, second, 0x31);
+            __m256 b = _mm256_permute2f128_ps (first, second, 0x20);
+            set.paired.process (a, b, least.paired);
+            PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
         }
-    for (int p = 0; p < P; ++p)
-        paths[p].storeTo (*stages[p]);
+#pragma GCC unroll 4
+        for (int p = 0; p < Set::kSingles; ++p)
+        {
+            Lanes* b = buffer[Set::kFirstSingle + p];
+            const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (b + 2 * k));
+            const __m256 y = set.single[p].process (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
+            store (b[k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
+        }
+        set.flushIfTiny (least);
+    }
+    set.storeBack();
 }
 
 template <int P, std::size_t... Count>

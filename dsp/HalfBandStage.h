@@ -65,6 +65,19 @@ struct BasicHalfBandStage
 {
     BasicAllpassPath<V> pathA, pathB;
 
+    // The lanes whose values are used. The wide form looks for tiny memories
+    // in these alone: the others carry silence, and their chains are cleared
+    // before they are used again, so whether they are flushed is never heard.
+    MaskOf<V> watched = allLanes();
+
+    static constexpr MaskOf<V> allLanes() noexcept
+    {
+        if constexpr (std::is_same_v<V, float>)
+            return true;
+        else
+            return LaneMask {} - 1;
+    }
+
     void load (const HalfBandCoefs& set) noexcept
     {
         pathA = {};

@@ -152,9 +152,14 @@ inline void pairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInp
 
 using PairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, int);
 
-// The same runs (by type) in the widest form in use (AVX2), or null where
-// that form is not in use.
-const PairRun* widePairRuns (int pair) noexcept;
+// Pair 1's run that also takes pair 0's results and writes every sample
+// whole, lanes 0-1 from `first` (as a pair 0 run wrote them).
+using MergedPairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, const Lanes* first, Lanes*, int);
+
+// The runs (by type) in the widest form in use (AVX2), or null where that
+// form is not in use: pair 0's, and pair 1's merged run.
+const PairRun* wideFirstPairRuns() noexcept;
+const MergedPairRun* wideMergedPairRuns() noexcept;
 template <int Pair>
 inline constexpr PairRun kPairRuns[kNumSaturationTypes] = {
     pairRun<0, Pair>,
@@ -206,15 +211,22 @@ inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* 
     {
         constexpr int kMaxPairs = 128;
         const int pairs = std::min (count / 2, kMaxPairs);
-        Lanes first[kMaxPairs], second[kMaxPairs];
-        const lanecurves::PairRun* wide0 = lanecurves::widePairRuns (0);
-        const lanecurves::PairRun* wide1 = lanecurves::widePairRuns (1);
-        (wide0 ? wide0 : lanecurves::kPairRuns<0>) [pairType[0]](pairParams[0], x, previousInput, first, pairs);
-        (wide1 ? wide1 : lanecurves::kPairRuns<1>) [pairType[1]](pairParams[1], x, previousInput, second, pairs);
-        for (int j = 0; j < pairs; ++j)
+        Lanes first[kMaxPairs];
+        if (const lanecurves::PairRun* wide0 = lanecurves::wideFirstPairRuns())
         {
-            out[2 * j] = __builtin_shufflevector (first[j], second[j], 0, 1, 4, 5);
-            out[2 * j + 1] = __builtin_shufflevector (first[j], second[j], 2, 3, 6, 7);
+            wide0[pairType[0]](pairParams[0], x, previousInput, first, pairs);
+            lanecurves::wideMergedPairRuns()[pairType[1]](pairParams[1], x, previousInput, first, out, pairs);
+        }
+        else
+        {
+            Lanes second[kMaxPairs];
+            lanecurves::kPairRuns<0>[pairType[0]](pairParams[0], x, previousInput, first, pairs);
+            lanecurves::kPairRuns<1>[pairType[1]](pairParams[1], x, previousInput, second, pairs);
+            for (int j = 0; j < pairs; ++j)
+            {
+                out[2 * j] = __builtin_shufflevector (first[j], second[j], 0, 1, 4, 5);
+                out[2 * j + 1] = __builtin_shufflevector (first[j], second[j], 2, 3, 6, 7);
+            }
         }
         done = 2 * pairs;
     }

@@ -108,7 +108,7 @@ inline W digital (const Params& s, W x, W previous) noexcept
 }
 
 // lanecurves::digitalInside: both inputs inside the clip range.
-inline W digitalInside (const Params& s, W x, W previous) noexcept
+inline W digitalInsideInDoubles (const Params& s, W x, W previous) noexcept
 {
     const auto half = [&] (__m256d d, __m256d xs, __m256d ps) {
         const __m256d delta = _mm256_sub_pd (_mm256_mul_pd (d, xs), _mm256_mul_pd (d, ps));
@@ -120,11 +120,29 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
     return { _mm256_set_m128 (high, low) };
 }
 
+// The same decision from the float products where it is certain. Both
+// products lie inside +-0.999 here, so the float difference is within
+// 4 x 2^-24 of the exact one the doubles round; a margin of 1e-6 around
+// -1e-4 leaves every doubtful lane (and NaN) to the doubles.
+inline W digitalInside (const Params& s, W x, W previous) noexcept
+{
+    const __m256 delta = _mm256_sub_ps (_mm256_mul_ps (s.drive.v, x.v), _mm256_mul_ps (s.drive.v, previous.v));
+    const __m256 negative = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f - 1e-6f), _CMP_LE_OQ);
+    const __m256 positive = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f + 1e-6f), _CMP_GT_OQ);
+    if (__builtin_expect (_mm256_movemask_ps (_mm256_or_ps (negative, positive)) != 0xff, 0))
+        return digitalInsideInDoubles (s, x, previous);
+    return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
+}
+
 // One curve on the lane pair `Pair` of four samples at a time: the low half
 // holds samples 4q and 4q + 1, the high half 4q + 2 and 4q + 3, each half
 // exactly what pairRun computes for its two samples.
-template <int Type, int Pair>
-void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int pairs) noexcept
+// With `first` (lanes 0-1, as pair 0's run wrote them), lanes 2-3 take
+// this run's results and out[k] is the whole residual of sample k: the
+// results go straight to their samples instead of through a second pass.
+template <int Type, int Pair, bool Merged>
+void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, const Lanes* first, Lanes* out,
+              int pairs) noexcept
 {
     constexpr int a = 2 * Pair, b = 2 * Pair + 1;
     const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
@@ -159,24 +177,55 @@ void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lan
         }
         else
             r = shapeOf<Type> (s, xs) - xs;
-        _mm_storeu_ps (reinterpret_cast<float*> (out + j), _mm256_castps256_ps128 (r.v));
-        if (j + 1 < pairs)
-            _mm_storeu_ps (reinterpret_cast<float*> (out + j + 1), _mm256_extractf128_ps (r.v, 1));
+        if constexpr (Merged)
+        {
+            // Each half: pair 0's two samples beside this run's two.
+            const __m256 f = j + 1 < pairs ? _mm256_loadu_ps (reinterpret_cast<const float*> (first + j))
+                                           : _mm256_castps128_ps256 (_mm_loadu_ps (reinterpret_cast<const float*> (first + j)));
+            const __m256 even = _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (1, 0, 1, 0)); // samples 2j, 2j + 2
+            const __m256 odd = _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (3, 2, 3, 2));  // samples 2j + 1, 2j + 3
+            _mm256_storeu_ps (reinterpret_cast<float*> (out + 2 * j), _mm256_permute2f128_ps (even, odd, 0x20));
+            if (j + 1 < pairs)
+                _mm256_storeu_ps (reinterpret_cast<float*> (out + 2 * j + 2), _mm256_permute2f128_ps (even, odd, 0x31));
+        }
+        else
+        {
+            _mm_storeu_ps (reinterpret_cast<float*> (out + j), _mm256_castps256_ps128 (r.v));
+            if (j + 1 < pairs)
+                _mm_storeu_ps (reinterpret_cast<float*> (out + j + 1), _mm256_extractf128_ps (r.v, 1));
+        }
     }
 }
 
-template <int Pair, std::size_t... Type>
-constexpr std::array<PairRun, kNumSaturationTypes> table (std::index_sequence<Type...>)
+template <int Type>
+void firstPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int pairs) noexcept
 {
-    return { &quadRun<(int) Type, Pair>... };
+    quadRun<Type, 0, false> (p, x, previousInput, nullptr, out, pairs);
+}
+
+template <int Type>
+void mergedSecondPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, const Lanes* first,
+                          Lanes* out, int pairs) noexcept
+{
+    quadRun<Type, 1, true> (p, x, previousInput, first, out, pairs);
+}
+
+template <std::size_t... Type>
+constexpr std::array<PairRun, kNumSaturationTypes> firstTable (std::index_sequence<Type...>)
+{
+    return { &firstPairRun<(int) Type>... };
+}
+
+template <std::size_t... Type>
+constexpr std::array<MergedPairRun, kNumSaturationTypes> mergedTable (std::index_sequence<Type...>)
+{
+    return { &mergedSecondPairRun<(int) Type>... };
 }
 } // namespace
 
 // Constant tables: no code of this unit runs before the form is chosen.
-extern constinit const std::array<PairRun, kNumSaturationTypes> kQuadRuns[2] = {
-    table<0> (std::make_index_sequence<kNumSaturationTypes>()),
-    table<1> (std::make_index_sequence<kNumSaturationTypes>()),
-};
+extern constinit const std::array<PairRun, kNumSaturationTypes> kFirstQuadRuns = firstTable (std::make_index_sequence<kNumSaturationTypes>());
+extern constinit const std::array<MergedPairRun, kNumSaturationTypes> kMergedQuadRuns = mergedTable (std::make_index_sequence<kNumSaturationTypes>());
 
 } // namespace veltrane::dsp::lanecurves::avx2
 

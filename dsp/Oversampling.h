@@ -67,6 +67,13 @@ public:
         }
     }
 
+    // Which lanes carry used values (see BasicHalfBandStage::watched).
+    void watchLanes (MaskOf<V> lanes) noexcept
+    {
+        for (int i = 0; i < stages; ++i)
+            up[i].watched = down[i].watched = lanes;
+    }
+
     // Clears one lane of the memories of the stages in use (vector chains).
     void resetLane (int lane) noexcept
     {
@@ -210,11 +217,15 @@ private:
                 halfband::kernelFor (*stage[p]).down (*stage[p], buffers[p], length);
     }
 
+    // Every stage writes the end of `out`, the last one all of it: a stage's
+    // input is the upper half of the range it writes, and each of its steps
+    // reads sample j before writing 2j and 2j + 1, which lie below the input
+    // samples still to come. No scratch, so the run's data stays in cache.
     template <int P>
     static void upsampleRunsOf (BasicOversamplingChain* const* chains, const V* const* x, int n, V* const* out) noexcept
     {
-        V scratch[P][2][kMaxRun * kMaxOversampledLength / 2];
         const int stages = chains[0]->stages;
+        const int total = n << stages;
         const V* in[P];
         V* dst[P];
         BasicHalfBandStage<V>* stage[P];
@@ -225,7 +236,7 @@ private:
         {
             for (int p = 0; p < P; ++p)
             {
-                dst[p] = i == stages - 1 ? out[p] : scratch[p][i & 1];
+                dst[p] = out[p] + (total - 2 * length);
                 stage[p] = &chains[p]->up[i];
             }
             upStage<P> (stage, in, dst, length);

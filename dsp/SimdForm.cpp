@@ -27,7 +27,8 @@ extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMa
 } // namespace halfband::avx2
 namespace lanecurves::avx2
 {
-extern const std::array<PairRun, kNumSaturationTypes> kQuadRuns[2];
+extern const std::array<PairRun, kNumSaturationTypes> kFirstQuadRuns;
+extern const std::array<MergedPairRun, kNumSaturationTypes> kMergedQuadRuns;
 } // namespace lanecurves::avx2
 namespace meter::avx2
 {
@@ -103,9 +104,14 @@ bool useSimdForm (SimdForm f) noexcept
 #define VELTRANE_WHEN_AVX2(pointer) nullptr
 #endif
 
-const lanecurves::PairRun* lanecurves::widePairRuns (int pair) noexcept
+const lanecurves::PairRun* lanecurves::wideFirstPairRuns() noexcept
 {
-    return pair == 0 || pair == 1 ? VELTRANE_WHEN_AVX2 (avx2::kQuadRuns[pair].data()) : nullptr;
+    return VELTRANE_WHEN_AVX2 (avx2::kFirstQuadRuns.data());
+}
+
+const lanecurves::MergedPairRun* lanecurves::wideMergedPairRuns() noexcept
+{
+    return VELTRANE_WHEN_AVX2 (avx2::kMergedQuadRuns.data());
 }
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }

@@ -7,12 +7,14 @@
 #include "SeededRandom.h"
 
 #include "dsp/AirExciter.h"
+#include "dsp/LaneShaper.h"
 #include "dsp/Oversampling.h"
 #include "dsp/Saturation.h"
 #include "dsp/SimdForm.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -128,7 +130,9 @@ TEST (SimdForms, TheWidestSupportedFormIsChosen)
 TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
 
 // The half-band stages alone, one to three chains side by side, every stage
-// count, with loud, tiny, denormal and silent input.
+// count, with loud, tiny, denormal and silent input. Then with only lanes 0
+// and 1 watched while lanes 2 and 3 carry tiny values throughout: the
+// watched lanes must still match, whatever becomes of the others.
 TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
 {
     if (! simdFormSupported (SimdForm::avx2))
@@ -136,56 +140,145 @@ TEST (SimdForms, Avx2HalfBandStagesMatchTheBaseline)
     using Chain = BasicOversamplingChain<Lanes>;
     constexpr int kMax = Chain::kMaxChainsAtOnce;
     constexpr int kLength = Chain::kMaxRun * kMaxOversampledLength;
-    for (int count = 1; count <= kMax; ++count)
-        for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
-        {
-            SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages");
-            Chain wide[kMax], base[kMax];
-            Chain* wides[kMax];
-            Chain* bases[kMax];
-            for (int c = 0; c < count; ++c)
+    // Bits of the compared lanes of n samples of `count` chains.
+    const auto compared = [] (const auto& v, int count, int n, int lanes) {
+        std::vector<std::uint32_t> bits;
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < lanes; ++l)
+                    bits.push_back (std::bit_cast<std::uint32_t> (v[c][k][l]));
+        return bits;
+    };
+    for (const bool halfWatched : { false, true })
+        for (int count = 1; count <= kMax; ++count)
+            for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
             {
-                wide[c].setStages (stages), base[c].setStages (stages);
-                wides[c] = &wide[c], bases[c] = &base[c];
-            }
-            SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
-            for (int i = 0; i < 2000; i += Chain::kMaxRun)
-            {
-                const float scale = (i / 400) % 4 == 0 ? 2.0f : ((i / 400) % 4 == 1 ? 3e-20f : ((i / 400) % 4 == 2 ? 1e-42f : 0.0f));
-                Lanes x[kMax][Chain::kMaxRun];
-                Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
-                const Lanes* xs[kMax];
-                Lanes* ups[2][kMax];
-                Lanes* ys[2][kMax];
+                SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages"
+                              + (halfWatched ? ", lanes 0-1 watched" : ""));
+                Chain wide[kMax], base[kMax];
+                Chain* wides[kMax];
+                Chain* bases[kMax];
                 for (int c = 0; c < count; ++c)
                 {
-                    for (auto& v : x[c])
-                        v = Lanes { r.centred (scale), r.centred (scale), r.centred (scale), r.centred (scale) };
-                    xs[c] = x[c];
-                    for (int f = 0; f < 2; ++f)
-                        ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                    wide[c].setStages (stages), base[c].setStages (stages);
+                    wides[c] = &wide[c], bases[c] = &base[c];
+                    if (halfWatched)
+                        wide[c].watchLanes (LaneMask { -1, -1, 0, 0 });
                 }
-                const int n = Chain::kMaxRun;
+                SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
+                // Loud, tiny, denormal, silent (signed zeros), then loud with infinities (which
+                // turn into NaN). Only the processor's own NaN arises: a NaN of another sign or
+                // payload would leave the result to the order of each operation's operands.
+                for (int i = 0; i < 2400; i += Chain::kMaxRun)
                 {
-                    const FormScope scope (SimdForm::avx2);
-                    Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                    const int phase = i / 400;
+                    const float scales[] = { 2.0f, 3e-20f, 1e-42f, 0.0f, 2.0f, 1.0f };
+                    const float scale = scales[phase];
+                    const auto sample = [&] {
+                        if (phase == 3)
+                            return r.chance (0.5f) ? -0.0f : 0.0f;
+                        if (phase == 5 && r.chance (0.02f))
+                            return r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                        return r.centred (scale);
+                    };
+                    Lanes x[kMax][Chain::kMaxRun];
+                    Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
+                    const Lanes* xs[kMax];
+                    Lanes* ups[2][kMax];
+                    Lanes* ys[2][kMax];
+                    for (int c = 0; c < count; ++c)
+                    {
+                        for (auto& v : x[c])
+                        {
+                            v = Lanes { sample(), sample(), sample(), sample() };
+                            if (halfWatched)
+                                v[2] = r.centred (3e-20f), v[3] = r.centred (3e-20f);
+                        }
+                        xs[c] = x[c];
+                        for (int f = 0; f < 2; ++f)
+                            ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                    }
+                    const int n = Chain::kMaxRun;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::upsampleRuns (bases, count, xs, n, ups[1]);
+                    }
+                    const int lanes = halfWatched ? 2 : kLaneCount;
+                    ASSERT_TRUE (compared (up[0], count, kLength, lanes) == compared (up[1], count, kLength, lanes)) << "up at " << i;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
+                    }
+                    ASSERT_TRUE (compared (y[0], count, n, lanes) == compared (y[1], count, n, lanes)) << "down at " << i;
                 }
+            }
+}
+
+// "Digital" inside its clip range only decides a sign, whether the drive
+// times the step from the previous input is at most -1e-4: steps placed on
+// and within a few millionths of that edge, and NaN, decide the same in
+// every form.
+TEST (SimdForms, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 77u };
+    constexpr int kCount = 64;
+    for (int round = 0; round < 400; ++round)
+    {
+        // Every fourth round a power-of-two drive and steps from 0 onto the
+        // float nearest -1e-4 and its neighbours: exact products, so the
+        // float and the double differences straddle the edge for real.
+        const bool exact = round % 4 == 0;
+        const float drive = exact ? std::exp2 (static_cast<float> (r.pick (7) - 2)) : std::exp2 (r.uniform (-2.0f, 4.0f));
+        LaneShapers lanes;
+        // Digital on one pair of lanes and Tube on the other, so that each
+        // pair runs its own curve; which pair takes Digital alternates.
+        for (int l = 0; l < kLaneCount; ++l)
+            lanes.setLane (l, Shaper::make ((l / 2 == round % 2) ? kDigital : kTube, drive));
+        lanes.index();
+        ASSERT_TRUE (lanes.pairwise);
+        Lanes x[kCount];
+        Lanes previous {};
+        for (int l = 0; l < kLaneCount; ++l)
+        {
+            float v = exact ? 0.0f : r.uniform (-0.4f, 0.4f) / drive;
+            previous[l] = v;
+            for (int k = 0; k < kCount; ++k)
+            {
+                // On the edge, just either side of it, or a plain step.
+                const float offset = r.chance (0.3f) ? 0.0f : r.uniform (-3e-6f, 3e-6f);
+                const float step = r.chance (0.8f) ? (-1e-4f + offset) / drive : r.uniform (-0.01f, 0.01f) / drive;
+                v = std::abs (drive * (v + step)) < 0.9f ? v + step : 0.0f;
+                x[k][l] = (round % 50 == 0 && k == kCount / 2) ? std::numeric_limits<float>::quiet_NaN() : v;
+                if (exact)
                 {
-                    const FormScope scope (baselineForm());
-                    Chain::upsampleRuns (bases, count, xs, n, ups[1]);
+                    const float edge = -1e-4f / drive;
+                    const float near[] = { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, -1.0f),
+                                           -1.01e-4f / drive, -0.99e-4f / drive };
+                    x[k][l] = k % 2 == 0 ? 0.0f : near[r.pick (5)];
                 }
-                ASSERT_EQ (std::memcmp (up[0], up[1], sizeof (Lanes) * kLength * (size_t) count), 0) << "up at " << i;
-                {
-                    const FormScope scope (SimdForm::avx2);
-                    Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
-                }
-                {
-                    const FormScope scope (baselineForm());
-                    Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
-                }
-                ASSERT_EQ (std::memcmp (y[0], y[1], sizeof (Lanes) * Chain::kMaxRun * (size_t) count), 0) << "down at " << i;
             }
         }
+        Lanes wide[kCount], base[kCount];
+        {
+            const FormScope scope (SimdForm::avx2);
+            lanes.residuals (x, previous, wide, kCount);
+        }
+        {
+            const FormScope scope (baselineForm());
+            lanes.residuals (x, previous, base, kCount);
+        }
+        ASSERT_EQ (std::memcmp (wide, base, sizeof wide), 0) << "round " << round;
+    }
 }
 
 // The same bits, or NaN in both: where two NaNs meet, either may pass on
