@@ -6,6 +6,7 @@
 #include "EngineTestSupport.h"
 #include "SeededRandom.h"
 
+#include "dsp/AirExciter.h"
 #include "dsp/BandFilter.h"
 #include "dsp/ChannelKernel.h"
 #include "dsp/HarmonicMeter.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -479,5 +481,76 @@ TEST (SimdForms, Avx2DetectorsMatchTheBaselineAroundTheFlush)
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s2), std::bit_cast<std::uint32_t> (b.s2)) << "round " << round;
                 ASSERT_EQ (std::bit_cast<std::uint32_t> (a.energy), std::bit_cast<std::uint32_t> (b.energy)) << "round " << round;
             }
+    }
+}
+
+// The same bits, or NaN in both: where two NaNs meet, either may pass on
+// (the compiler orders the operands of a sum as it likes), so a NaN's sign
+// and payload are not compared. The engine never hands the exciter one.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+// The air exciter alone, whose voices and shelves have an AVX2 form: blocks
+// from a single sample to several runs, amounts that jump, glide and bypass,
+// and loud, tiny, denormal, silent and non-finite input; then a burst and the
+// long decay to silence, where the memories are flushed while the output
+// still shows them.
+TEST (SimdForms, Avx2AirExciterMatchesTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    constexpr int kHostile = 12000, kBurst = 500, kLength = kHostile + 120000;
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (::testing::Message() << rate << " Hz");
+        SeededRandom r { static_cast<std::uint32_t> (rate) };
+        std::vector<float> input[2] = { std::vector<float> (kLength), std::vector<float> (kLength) };
+        for (int i = 0; i < kHostile; ++i)
+        {
+            const int part = (i / 1500) % 5;
+            const float scale = part == 0 ? 2.0f : (part == 1 ? 3e-20f : (part == 2 ? 1e-42f : (part == 3 ? 0.0f : 0.6f)));
+            for (auto& channel : input)
+                channel[(size_t) i] = r.centred (scale) + (part == 4 ? 0.3f * std::sin (0.4f * i) : 0.0f);
+        }
+        for (int i = kHostile; i < kHostile + kBurst; ++i)
+            input[0][(size_t) i] = 0.5f * std::sin (0.7f * i), input[1][(size_t) i] = 0.4f * std::sin (1.1f * i);
+        input[0][7000] = std::numeric_limits<float>::quiet_NaN();
+        input[1][7001] = std::numeric_limits<float>::infinity();
+
+        std::vector<float> output[2][2];
+        std::vector<float> readings[2];
+        const SimdForm forms[2] = { baselineForm(), SimdForm::avx2 };
+        for (int f = 0; f < 2; ++f)
+        {
+            const FormScope scope (forms[f]);
+            SeededRandom blocks { 7u };
+            AirExciter air;
+            air.prepare (rate);
+            output[f][0] = input[0], output[f][1] = input[1];
+            for (int start = 0; start < kLength;)
+            {
+                if (start >= kHostile)
+                    air.setAmounts (0.8f, 1.0f);
+                else if (blocks.chance (0.2f))
+                    air.setAmounts (blocks.chance (0.2f) ? 0.0f : blocks.unit(), blocks.chance (0.3f) ? 1.0f : blocks.unit());
+                const int n = std::min (blocks.chance (0.5f) ? 1 + blocks.pick (12) : 1 + blocks.pick (300), kLength - start);
+                air.process (output[f][0].data() + start, output[f][1].data() + start, n);
+                for (const float v : { air.getAirLevel(), air.getMidShelfDb(), air.getHighShelfDb(), air.getMidFactor(), air.getHighFactor() })
+                    readings[f].push_back (v);
+                start += n;
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kLength; ++i)
+                ASSERT_TRUE (sameBits (output[1][c][(size_t) i], output[0][c][(size_t) i]))
+                    << "channel " << c << ", sample " << i << ": " << output[1][c][(size_t) i] << " against " << output[0][c][(size_t) i];
+        ASSERT_EQ (readings[1].size(), readings[0].size());
+        for (std::size_t i = 0; i < readings[0].size(); ++i)
+            ASSERT_TRUE (sameBits (readings[1][i], readings[0][i])) << "reading " << i << ": " << readings[1][i] << " against " << readings[0][i];
     }
 }
