@@ -1,9 +1,9 @@
 #include "dsp/AirExciter.h"
 
-#include "dsp/BandFilter.h"
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace veltrane::dsp
@@ -24,8 +24,6 @@ constexpr float kDampQ131 = 0.76335883f;
 constexpr float kShelfCutoffs[3] = { 3000.0f, 10000.0f, 18000.0f };
 constexpr float kShelfDamping[3] = { 1.8181818f, 1.8181818f, 1.6666666f };
 constexpr float kTopShelfShare = -0.45f; // the 18 kHz shelf dips against the high air
-
-constexpr float kVoiceDrive = 0.7f;
 
 // The adaptive factors: how brightness, transients and loud upper bands hold the air back.
 constexpr float kBrightnessKnee = 0.55f; // share of content above 4.5 kHz the guard starts at
@@ -59,10 +57,27 @@ float onePolePole (float cutoffHz, float s)
 // std::max(a, b) lane by lane, unordered cases included.
 inline Lanes maxOf (Lanes a, Lanes b) noexcept { return pick (a < b, b, a); }
 
-inline Lanes follow (Lanes env, Lanes a, float attack, float release) noexcept
+using airvoices::follow;
+
+// Correctly rounded in every lane, as std::sqrt is.
+inline Lanes sqrtOf (Lanes v) noexcept
 {
-    return flushTiny<Tiny::rare> (a + (env - a) * pick (env < a, attack, splat (release)));
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps (v);
+#else
+    return Lanes { std::sqrt (v[0]), std::sqrt (v[1]), std::sqrt (v[2]), std::sqrt (v[3]) };
+#endif
 }
+
+// Four successive samples of a per-sample array.
+inline Lanes load4 (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store4 (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
 struct SectionTuning
 {
@@ -98,7 +113,7 @@ void AirExciter::prepare (double rate)
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
         const SheenTuning& t = *tunings[lane];
-        const SectionTuning sections[kVoiceSections] = {
+        const SectionTuning sections[airvoices::kSections] = {
             tuneSection (t.highpassHz, kDampQ071, s),
             tuneSection (t.lowpassHz, kDampQ054, s),
             tuneSection (t.lowpassHz, kDampQ131, s),
@@ -108,15 +123,16 @@ void AirExciter::prepare (double rate)
             tuneSection (t.postHighpassHz, kDampQ131, s),
             tuneSection (t.postLowpassHz, kDampQ071, s),
         };
-        for (int i = 0; i < kVoiceSections; ++i)
+        for (int i = 0; i < airvoices::kSections; ++i)
         {
-            voiceSections[i].a1[lane] = sections[i].a1;
-            voiceSections[i].a2[lane] = sections[i].a2;
-            voiceSections[i].a3[lane] = sections[i].a3;
-            voiceSections[i].k[lane] = sections[i].k;
+            airvoices::Section& v = voices.sections[i];
+            v.a1[lane] = sections[i].a1;
+            v.a2[lane] = sections[i].a2;
+            v.a3[lane] = sections[i].a3;
+            v.k[lane] = sections[i].k;
         }
-        cubicShare[lane] = t.cubicShare;
-        quadraticShare[lane] = 1.0f - t.cubicShare;
+        voices.cubicShare[lane] = t.cubicShare;
+        voices.quadraticShare[lane] = 1.0f - t.cubicShare;
     }
 
     const float poles[kLaneCount] = { onePolePole (4500.0f, s), 0.0f, onePolePole (2500.0f, s),
@@ -128,13 +144,14 @@ void AirExciter::prepare (double rate)
     }
     for (int i = 0; i < 3; ++i)
         shelfTans[i] = std::tan (kPi * std::min (kShelfCutoffs[i], 0.45f * s) / s);
+    shelfGainsKnown = false;
 
     fastAttack = timeCoef (0.3f, s);
     fastRelease = timeCoef (25.0f, s);
     slowAttack = timeCoef (40.0f, s);
     slowRelease = timeCoef (250.0f, s);
-    voiceAttack = timeCoef (0.5f, s);
-    voiceRelease = timeCoef (40.0f, s);
+    voices.attack = timeCoef (0.5f, s);
+    voices.release = timeCoef (40.0f, s);
     airPowerCoef = timeCoef (100.0f, s);
     smoothCoef = timeCoef (30.0f, s);
     reset();
@@ -142,9 +159,9 @@ void AirExciter::prepare (double rate)
 
 void AirExciter::reset()
 {
-    for (auto& section : voiceSections)
+    for (auto& section : voices.sections)
         section.s1 = section.s2 = Lanes {};
-    voiceEnvelope = Lanes {};
+    voices.envelope = Lanes {};
     for (int i = 0; i < 3; ++i)
         shelfS1[i] = shelfS2[i] = Lanes {};
     detectorLow[0] = detectorLow[1] = Lanes {};
@@ -170,193 +187,184 @@ void AirExciter::setAmounts (float mid, float high) noexcept
     highTarget = curve (high);
 }
 
-void AirExciter::computeShelf (ShelfCoefs& c, float shelfTan, float k, float gainDb) const noexcept
+// pow is the costly part, so a shelf whose gain kept its bits keeps its
+// amplitude; the rest runs for the three shelves at once, one per lane.
+bool AirExciter::updateShelves (float midDb, float highDb) noexcept
 {
-    const float A = std::pow (10.0f, gainDb / 40.0f);
-    const float g = std::sqrt (A) * shelfTan;
+    const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
+    bool changed = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t> (gains[i]);
+        if (shelfGainsKnown && bits == shelfGainBits[i])
+            continue;
+        shelfAmplitudes[i] = std::pow (10.0f, gains[i] / 40.0f);
+        shelfGainBits[i] = bits;
+        changed = true;
+    }
+    shelfGainsKnown = true;
+    if (! changed)
+        return false;
+
+    const Lanes A = { shelfAmplitudes[0], shelfAmplitudes[1], shelfAmplitudes[2], 1.0f };
+    const Lanes k = { kShelfDamping[0], kShelfDamping[1], kShelfDamping[2], 0.0f };
+    const Lanes g = sqrtOf (A) * shelfTans;
+    ShelfLanes& c = shelfCoefs;
     c.a1 = 1.0f / ((g + k) * g + 1.0f);
     c.a2 = c.a1 * g;
     c.a3 = c.a2 * g;
     c.m0 = A * A;
     c.m1 = k * (1.0f - A) * A;
     c.m2 = 1.0f - A * A;
+    return true;
 }
 
-void AirExciter::updateShelves (float midDb, float highDb) noexcept
+// Each shelf's coefficients in every lane.
+void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
-    const float gains[3] = { midDb, highDb, kTopShelfShare * highDb };
-    for (int i = 0; i < 3; ++i)
+    const ShelfLanes& c = shelfCoefs;
+    for (int k = 0; k < 3; ++k)
     {
-        const ShelfCoefs& c = shelfCoefs[i];
-        computeShelf (shelfCoefs[i], shelfTans[i], kShelfDamping[i], gains[i]);
-        shelfLanes[i] = { splat (c.a1), splat (c.a2), splat (c.a3), splat (c.m0), splat (c.m1), splat (c.m2) };
+        const airvoices::Section& v = voices.sections[k];
+        set[k] = { v.a1, splat (c.a1[k]), v.a2, splat (c.a2[k]), v.a3, splat (c.a3[k]), splat (c.m0[k]), splat (c.m1[k]), splat (c.m2[k]) };
     }
-    shelvesChanged = true;
 }
 
-// Amount smoothing, detectors, adaptive factors and shelf gains: everything
-// the voices and shelves of a sample are steered by.
-void AirExciter::controlPass (const float* left, const float* right, int n, RunScratch& r) noexcept
+// Detectors: content above 4.5 kHz against the full band, and the two upper
+// bands each exciter listens to, with their fast and slow envelopes.
+void AirExciter::detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept
 {
-    int sets = 0;
-    shelvesChanged = false;
+    const LaneMask filtered = { -1, 0, -1, -1 }; // lane 1 has no lowpass, so it reads the full band
+    const Lanes pole = detectorPole, feed = detectorFeed;
+    Lanes low[2] = { detectorLow[0], detectorLow[1] };
+    Lanes fast = fastEnvelopes, slow = slowEnvelopes;
     for (int i = 0; i < n; ++i)
     {
-        const float xl = left[i], xr = right[i];
-        r.in[i] = Lanes { xl, xr, 0.0f, 0.0f };
-        r.voiceIn[i] = Lanes { xl, xl, xr, xr };
-
-        auto smooth = [this] (float current, float target) {
-            const float next = target + (current - target) * smoothCoef;
-            return std::fabs (next - target) < 1e-7f ? target : next;
-        };
-        midAmount = smooth (midAmount, midTarget);
-        highAmount = smooth (highAmount, highTarget);
-
-        // Detectors: content above 4.5 kHz against the full band, and the
-        // two upper bands each exciter listens to. Lane 1 has no lowpass, so
-        // it reads the full band.
-        const LaneMask filtered = { -1, 0, -1, -1 };
         Lanes peak {};
         for (int c = 0; c < 2; ++c)
         {
-            const Lanes x = splat (c == 0 ? xl : xr);
-            Lanes& low = detectorLow[c];
-            low = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (detectorFeed * x + detectorPole * low) & filtered);
-            peak = maxOf (peak, absOf (x - low));
+            const Lanes x = splat (c == 0 ? left[i] : right[i]);
+            low[c] = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (feed * x + pole * low[c]) & filtered);
+            peak = maxOf (peak, absOf (x - low[c]));
         }
-        fastEnvelopes = follow (fastEnvelopes, peak, fastAttack, fastRelease);
-        slowEnvelopes = follow (slowEnvelopes, peak, slowAttack, slowRelease);
+        fast = follow (fast, peak, fastAttack, fastRelease);
+        slow = follow (slow, peak, slowAttack, slowRelease);
+        for (int k = 0; k < 4; ++k)
+            r.envelopes[k][i] = fast[k];
+        r.envelopes[4][i] = slow[2];
+        r.envelopes[5][i] = slow[3];
+    }
+    detectorLow[0] = low[0], detectorLow[1] = low[1];
+    fastEnvelopes = fast, slowEnvelopes = slow;
+}
+
+void AirExciter::amountPass (int n, RunScratch& r) noexcept
+{
+    float mid = midAmount, high = highAmount;
+    const float midGoal = midTarget, highGoal = highTarget, coef = smoothCoef;
+    if (mid == midGoal && high == highGoal) // settled: each step gives the target again
+    {
+        std::fill_n (r.midAmount, n, midGoal);
+        std::fill_n (r.highAmount, n, highGoal);
+        return;
+    }
+    auto smooth = [coef] (float current, float target) {
+        const float next = target + (current - target) * coef;
+        return std::fabs (next - target) < 1e-7f ? target : next;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        r.midAmount[i] = mid = smooth (mid, midGoal);
+        r.highAmount[i] = high = smooth (high, highGoal);
+    }
+    midAmount = mid, highAmount = high;
+}
+
+// The adaptive factors and what follows from them, four samples at a time
+// (none depends on another sample). Past n the lanes compute unused values.
+void AirExciter::factorPass (int n, RunScratch& r) noexcept
+{
+    constexpr float adaptive = 1.0f - kFixedShelfShare;
+    for (int i = 0; i < n; i += kLaneCount)
+    {
+        const Lanes full = load4 (r.envelopes[1] + i);
 
         // Already bright material needs less air.
-        const float brightness = fastEnvelopes[0] / (fastEnvelopes[1] + kEnvelopeFloor);
-        const float guard = 1.0f / (1.0f + kBrightnessSlope * std::max (0.0f, brightness - kBrightnessKnee));
+        const Lanes brightness = load4 (r.envelopes[0] + i) / (full + kEnvelopeFloor);
+        const Lanes over = brightness - kBrightnessKnee;
+        const Lanes guard = 1.0f / (1.0f + kBrightnessSlope * pick (0.0f < over, over, 0.0f));
 
-        // Transients (fast above slow) and loud upper bands lower the factor
-        // (lanes 2 and 3: mid and high).
-        const Lanes fast = fastEnvelopes, slow = slowEnvelopes;
-        const Lanes ratio = (slow + kEnvelopeFloor) / (fast + kEnvelopeFloor);
-        const Lanes rr = pick (ratio < 1.0f, ratio, splat (1.0f));
-        const Lanes factors = guard * (1.0f - kTransientDepth * (1.0f - rr * rr)) / (1.0f + kLoudnessSlope * maxOf (fast, slow));
-        midFactor = factors[2];
-        highFactor = factors[3];
-
-        // Shelf gains fall at once and recover over 30 ms.
-        auto glide = [this] (float current, float target) {
-            return current > target ? target : target + (current - target) * smoothCoef;
+        // Transients (fast above slow) and loud upper bands lower the factor.
+        auto factor = [guard] (Lanes fast, Lanes slow) {
+            const Lanes ratio = (slow + kEnvelopeFloor) / (fast + kEnvelopeFloor);
+            const Lanes rr = pick (ratio < 1.0f, ratio, splat (1.0f));
+            return guard * (1.0f - kTransientDepth * (1.0f - rr * rr)) / (1.0f + kLoudnessSlope * maxOf (fast, slow));
         };
-        constexpr float adaptive = 1.0f - kFixedShelfShare;
-        midShelfDb = glide (midShelfDb, kMidShelfMaxDb * midAmount * (kFixedShelfShare + adaptive * midFactor));
-        highShelfDb = glide (highShelfDb, kHighShelfMaxDb * highAmount * (kFixedShelfShare + adaptive * highFactor));
+        const Lanes midF = factor (load4 (r.envelopes[2] + i), load4 (r.envelopes[4] + i));
+        const Lanes highF = factor (load4 (r.envelopes[3] + i), load4 (r.envelopes[5] + i));
+        const Lanes midA = load4 (r.midAmount + i), highA = load4 (r.highAmount + i);
+        store4 (r.midFactor + i, midF);
+        store4 (r.highFactor + i, highF);
+        store4 (r.midShelfTarget + i, kMidShelfMaxDb * midA * (kFixedShelfShare + adaptive * midF));
+        store4 (r.highShelfTarget + i, kHighShelfMaxDb * highA * (kFixedShelfShare + adaptive * highF));
+        store4 (r.midMix + i, kMidVoiceMix * midA * midF);
+        store4 (r.highMix + i, kHighVoiceMix * highA * highF);
+        store4 (r.floor + i, kVoiceFloorShare * full);
 
-        if (--shelfCountdown < 0)
+        // The glide waits on each sample before; interleaved with the
+        // factors of the next samples, its wait overlaps their work.
+        shelfGainPass (i, std::min (i + kLaneCount, n), r);
+    }
+    midFactor = r.midFactor[n - 1];
+    highFactor = r.highFactor[n - 1];
+}
+
+// Shelf gains fall at once and recover over 30 ms; the coefficients follow
+// every few samples. Samples from to to of a run, the first starting it.
+void AirExciter::shelfGainPass (int from, int to, RunScratch& r) noexcept
+{
+    float mid = midShelfDb, high = highShelfDb;
+    const float coef = smoothCoef;
+    auto glide = [coef] (float current, float target) {
+        return current > target ? target : target + (current - target) * coef;
+    };
+    int countdown = shelfCountdown, sets = from == 0 ? 0 : r.setCount;
+    for (int i = from; i < to; ++i)
+    {
+        mid = glide (mid, r.midShelfTarget[i]);
+        high = glide (high, r.highShelfTarget[i]);
+        bool moved = i == 0;
+        if (--countdown < 0)
         {
-            updateShelves (midShelfDb, highShelfDb);
-            shelfCountdown = kShelfUpdateInterval - 1;
+            moved = updateShelves (mid, high) || moved;
+            countdown = kShelfUpdateInterval - 1;
         }
-        if (i == 0 || shelvesChanged)
-        {
-            for (int k = 0; k < 3; ++k)
-                r.shelfSets[sets * 3 + k] = shelfLanes[k];
-            ++sets;
-            shelvesChanged = false;
-        }
+        if (moved)
+            writeSet (r.shelfSets + 3 * sets++);
         r.shelfSet[i] = static_cast<std::uint8_t> (sets - 1);
-
-        r.floor[i] = splat (kVoiceFloorShare * fastEnvelopes[1]);
-        const float midMix = kMidVoiceMix * midAmount * midFactor;
-        const float highMix = kHighVoiceMix * highAmount * highFactor;
-        r.mix[i] = Lanes { midMix, highMix, midMix, highMix };
     }
-}
-
-void AirExciter::shelfPass (RunScratch& r, int n) noexcept
-{
-    Lanes s1[3], s2[3];
-    for (int k = 0; k < 3; ++k)
-        s1[k] = shelfS1[k], s2[k] = shelfS2[k];
-    for (int i = 0; i < n; ++i)
-    {
-        const ShelfLanes* set = r.shelfSets + 3 * r.shelfSet[i];
-        Lanes o = r.in[i];
-        for (int k = 0; k < 3; ++k)
-        {
-            const ShelfLanes& c = set[k];
-            Lanes low;
-            const Lanes band = svfStep<Tiny::rare> (o, c.a1, c.a2, c.a3, s1[k], s2[k], low);
-            o = c.m0 * o + c.m1 * band + c.m2 * low;
-        }
-        r.shelved[i] = o;
-    }
-    for (int k = 0; k < 3; ++k)
-        shelfS1[k] = s1[k], shelfS2[k] = s2[k];
-}
-
-// The four voices: band-limit, normalise by the envelope, shape with
-// Chebyshev polynomials, band-limit again. Two loops, so each carries only
-// a few recursions and successive samples overlap.
-void AirExciter::voicePass (RunScratch& r, int n) noexcept
-{
-    VoiceSection v[kVoiceSections];
-    for (int k = 0; k < kVoiceSections; ++k)
-        v[k] = voiceSections[k];
-
-    for (int i = 0; i < n; ++i)
-    {
-        const Lanes x = r.voiceIn[i];
-        Lanes low;
-        const Lanes band = svfStep<Tiny::rare> (x, v[0].a1, v[0].a2, v[0].a3, v[0].s1, v[0].s2, low);
-        Lanes y = x - v[0].k * band - low;
-        for (int k = 1; k <= 4; ++k)
-        {
-            svfStep<Tiny::rare> (y, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
-            y = low;
-        }
-        r.voice[i] = y;
-    }
-
-    Lanes envelope = voiceEnvelope;
-    for (int i = 0; i < n; ++i)
-    {
-        const Lanes y = r.voice[i];
-        envelope = follow (envelope, absOf (y), voiceAttack, voiceRelease);
-
-        // Normalised by the band's own level, so the polynomials see a steady range.
-        const Lanes u = clampOf (kVoiceDrive * y / (r.floor[i] + envelope + 1e-6f), -1.0f, 1.0f);
-        const Lanes chebyshev3 = 4.0f * u * u * u - 3.0f * u;
-        const Lanes chebyshev2 = 2.0f * u * u - 1.0f;
-        Lanes z = (cubicShare * chebyshev3 + quadraticShare * chebyshev2) * envelope;
-
-        Lanes low;
-        for (int k = 5; k <= 6; ++k)
-        {
-            const Lanes band = svfStep<Tiny::rare> (z, v[k].a1, v[k].a2, v[k].a3, v[k].s1, v[k].s2, low);
-            z = z - v[k].k * band - low;
-        }
-        svfStep<Tiny::rare> (z, v[7].a1, v[7].a2, v[7].a3, v[7].s1, v[7].s2, low);
-        r.voice[i] = low;
-    }
-    voiceEnvelope = envelope;
-
-    for (int k = 0; k < kVoiceSections; ++k)
-        voiceSections[k] = v[k];
+    midShelfDb = mid, highShelfDb = high;
+    shelfCountdown = countdown;
+    r.setCount = sets;
 }
 
 void AirExciter::mixPass (float* left, float* right, int n, const RunScratch& r) noexcept
 {
+    const float keep = airPowerCoef, share = (1.0f - airPowerCoef) * 0.5f;
+    float power = airPower;
     for (int i = 0; i < n; ++i)
     {
-        const Lanes w = r.mix[i] * r.voice[i];
+        const Lanes w = Lanes { r.midMix[i], r.highMix[i], r.midMix[i], r.highMix[i] } * r.voice[i];
         const float ol = r.shelved[i][0] + w[0] + w[1];
         const float or_ = r.shelved[i][1] + w[2] + w[3];
-        const float dl = ol - r.in[i][0];
-        const float dr = or_ - r.in[i][1];
+        const float dl = ol - left[i];
+        const float dr = or_ - right[i];
         const float added = dl * dl + dr * dr;
         left[i] = ol;
         right[i] = or_;
-        const float power = airPowerCoef * airPower + (1.0f - airPowerCoef) * 0.5f * added;
-        airPower = flushTiny (power);
+        power = flushTiny (keep * power + share * added);
     }
+    airPower = power;
 }
 
 bool AirExciter::process (float* left, float* right, int numSamples) noexcept
@@ -371,14 +379,19 @@ bool AirExciter::process (float* left, float* right, int numSamples) noexcept
     }
     resetDone = false;
 
-    RunScratch r;
+    RunScratch& r = scratch;
+    const airvoices::WideRun wideVoices = airvoices::wideRun();
     for (int start = 0; start < numSamples; start += kRun)
     {
         const int n = std::min (kRun, numSamples - start);
-        controlPass (left + start, right + start, n, r);
-        shelfPass (r, n);
-        voicePass (r, n);
-        mixPass (left + start, right + start, n, r);
+        float* const l = left + start;
+        float* const rt = right + start;
+        detectorPass (l, rt, n, r);
+        amountPass (n, r);
+        factorPass (n, r);
+        (wideVoices != nullptr ? wideVoices : airvoices::run) (voices, { r.shelfSets, r.shelfSet, shelfS1, shelfS2, r.shelved },
+                                                               l, rt, r.floor, r.voice, n);
+        mixPass (l, rt, n, r);
     }
     airLevel = std::sqrt (airPower);
     return true;

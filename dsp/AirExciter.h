@@ -10,6 +10,7 @@
 // shelves of both channels in two lanes; every lane does what a one-voice,
 // one-channel loop would do.
 
+#include "dsp/AirVoices.h"
 #include "dsp/Lanes.h"
 
 #include <cstdint>
@@ -40,8 +41,9 @@ public:
     // Amounts 0..1; each target is 1 - (1 - a)^2, so half the control gives 0.75.
     void setAmounts (float mid, float high) noexcept;
 
-    // Recomputes the three shelves for the mid and high gains in dB.
-    void updateShelves (float midDb, float highDb) noexcept;
+    // Recomputes the three shelves for the mid and high gains in dB; returns
+    // whether any changed.
+    bool updateShelves (float midDb, float highDb) noexcept;
 
     // In place. Leaves the audio untouched while both amounts are 0, and then
     // returns false.
@@ -58,58 +60,48 @@ public:
     float getHighFactor() const noexcept { return highFactor; }
 
 private:
-    // Longest run the passes of process() cover at once.
-    static constexpr int kRun = 64;
-    static constexpr int kVoiceSections = 8;
+    // Longest run the passes of process() cover at once (the engine hands
+    // over 16 samples at a time).
+    static constexpr int kRun = 32;
+    static_assert (kRun % kLaneCount == 0, "the factors are computed four samples at a time");
 
-    // A state-variable high shelf's shared coefficients.
-    struct ShelfCoefs
-    {
-        float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-        float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
-    };
+    // A shelf's coefficients in every lane, or one shelf per lane where they are computed.
+    using ShelfLanes = airvoices::Shelf;
 
-    // The same, in every lane.
-    struct ShelfLanes
-    {
-        Lanes a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
-    };
-
-    // One trapezoidal state-variable section of all four voices.
-    struct VoiceSection
-    {
-        Lanes a1 {}, a2 {}, a3 {}, k {};
-        Lanes s1 {}, s2 {};
-    };
-
-    // Per-sample values the first pass of process() hands to the others.
+    // Per-sample values the first passes of process() hand to the others.
+    // A member, so no run pays for clearing it.
     struct RunScratch
     {
         ShelfLanes shelfSets[3 * (kRun / 4 + 1)]; // three shelves per change of coefficients
         std::uint8_t shelfSet[kRun];              // each sample's set
-        Lanes in[kRun];                           // (left, right, 0, 0)
-        Lanes voiceIn[kRun];                      // (left, left, right, right)
-        Lanes floor[kRun];                        // voice floor in every lane
-        Lanes mix[kRun];                          // (mid mix, high mix, mid mix, high mix)
-        Lanes shelved[kRun];                      // (left, right, -, -) after the three shelves
-        Lanes voice[kRun];                        // voice outputs, then their band-limited cores in between
+        int setCount;                             // sets written so far
+        // Envelopes: fast above 4500 Hz, full band, above 2500 Hz and above
+        // 7000 Hz, then slow above 2500 Hz and above 7000 Hz.
+        alignas (16) float envelopes[6][kRun];
+        alignas (16) float midAmount[kRun], highAmount[kRun];
+        alignas (16) float midFactor[kRun], highFactor[kRun];
+        alignas (16) float midShelfTarget[kRun], highShelfTarget[kRun]; // in dB
+        alignas (16) float midMix[kRun], highMix[kRun];
+        alignas (16) float floor[kRun]; // the voices' envelope floor
+        Lanes shelved[kRun];            // (left, right, -, -) after the three shelves
+        Lanes voice[kRun];              // (left mid, left high, right mid, right high)
     };
 
-    void computeShelf (ShelfCoefs& c, float shelfTan, float damping, float gainDb) const noexcept;
-    void controlPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
-    void shelfPass (RunScratch& r, int n) noexcept;
-    void voicePass (RunScratch& r, int n) noexcept;
+    void detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
+    void amountPass (int n, RunScratch& r) noexcept;
+    void factorPass (int n, RunScratch& r) noexcept;
+    void shelfGainPass (int from, int to, RunScratch& r) noexcept;
     void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
+    void writeSet (ShelfLanes* set) const noexcept;
 
-    ShelfCoefs shelfCoefs[3];
-    ShelfLanes shelfLanes[3];
-    float shelfTans[3] = {}; // tan(pi fc / fs) of each shelf, fixed per rate
-    bool shelvesChanged = false;
+    ShelfLanes shelfCoefs {};          // lane i: shelf i
+    float shelfAmplitudes[3] {};       // 10^(dB / 40) of each shelf's gain
+    Lanes shelfTans {};                // tan(pi fc / fs) of each shelf, fixed per rate
+    std::uint32_t shelfGainBits[3] {}; // the gains shelfCoefs were computed for
+    bool shelfGainsKnown = false;      // false until computed at this rate
 
-    VoiceSection voiceSections[kVoiceSections];
-    Lanes voiceEnvelope {};
-    Lanes cubicShare {}, quadraticShare {}; // per voice
-    Lanes shelfS1[3] {}, shelfS2[3] {};     // (left, right, 0, 0)
+    airvoices::Bank voices {};
+    Lanes shelfS1[3] {}, shelfS2[3] {}; // (left, right, 0, 0)
 
     // Detector lowpasses per channel as (4500 Hz, -, 2500 Hz, 7000 Hz), and
     // the envelopes of (above 4500 Hz, full band, above 2500 Hz, above 7000 Hz).
@@ -120,7 +112,6 @@ private:
     // Envelope coefficients.
     float fastAttack = 0.0f, fastRelease = 0.0f;
     float slowAttack = 0.0f, slowRelease = 0.0f;
-    float voiceAttack = 0.0f, voiceRelease = 0.0f;
     float airPowerCoef = 0.0f;
     float smoothCoef = 0.0f; // shelf gain rise and amount smoothing
 
@@ -132,6 +123,7 @@ private:
     float airPower = 0.0f, airLevel = 0.0f;
     bool resetDone = true;
     double sampleRate = 48000.0;
+    RunScratch scratch {};
 };
 
 } // namespace veltrane::dsp

@@ -145,14 +145,14 @@ struct ChannelContext
     int latency, previousLatency; // of the two qualities' chains, in samples
 };
 
-// channelTails for two packs of lanes at once, in the widest form in use
-// (AVX2), or null where that form is not in use.
+// channelTails for `packs` packs of lanes at once (two or three), in the
+// widest form in use (AVX2), or null where that form is not in use.
 using WideTailsRun = void (*) (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states,
                                const Lanes* const* xs, const Lanes* const* bands, const Lanes* const* lows,
                                const Lanes* const* deltas, const Lanes* const* residuals, const Lanes* const* pts,
                                const float* pq, const float* d, const float* e, int n, const ChannelContext& ctx,
                                ChannelOut<Lanes>* const* outs) noexcept;
-WideTailsRun wideTailsRun() noexcept;
+WideTailsRun wideTailsRun (int packs) noexcept;
 
 // The coefficient is per lane (V) or shared by all lanes (float).
 template <class V, class C>
@@ -461,15 +461,17 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
 
     int c = 0;
     if constexpr (std::is_same_v<V, Lanes>)
-        if (const WideTailsRun wide = count >= 2 ? wideTailsRun() : nullptr)
-            for (; c + 2 <= count; c += 2)
-            {
-                const V* b[2] = { bands[c], bands[c + 1] };
-                const V* l[2] = { lows[c], lows[c + 1] };
-                const V* dl[2] = { deltas[c], deltas[c + 1] };
-                const V* r[2] = { residuals[c], residuals[c + 1] };
-                wide (frames + c, states + c, xs + c, b, l, dl, r, pts + c, pq, d, e, n, ctx, outs + c);
-            }
+        if (const WideTailsRun wide = wideTailsRun (count))
+        {
+            const V* b[kMax];
+            const V* l[kMax];
+            const V* dl[kMax];
+            const V* r[kMax];
+            for (int k = 0; k < count; ++k)
+                b[k] = bands[k], l[k] = lows[k], dl[k] = deltas[k], r[k] = residuals[k];
+            wide (frames, states, xs, b, l, dl, r, pts, pq, d, e, n, ctx, outs);
+            c = count;
+        }
     for (; c < count; ++c)
         channelTails (*frames[c], *states[c], xs[c], bands[c], lows[c], deltas[c], residuals[c], pts[c], pq, d, e, n,
                       ctx, outs[c]);

@@ -1,9 +1,13 @@
-// The AVX2 form of the channel tails for two packs at once: pack 0 in the low
-// half of each eight-lane register, pack 1 in the high half, with exactly
-// the arithmetic of channelTails lane by lane. Built with -mavx2 and entered
-// only through the pointer below once the processor is known to support it;
-// nothing here is inline code shared with other units, so the lanes are
-// handled with intrinsics and local functions only.
+// The AVX2 form of the channel tails for two or three packs at once: pack 0
+// in the low half of each eight-lane register, pack 1 in the high half and a
+// third pack in a four-lane register beside them, with exactly the
+// arithmetic of channelTails lane by lane. The filter loops wait on their
+// recursions, so there the third pack's work fills issue slots that would
+// stay idle; the first and last loops are bound by their instruction count
+// and gain little. Built with -mavx2 and entered only through the pointers
+// below once the processor is known to support it; nothing here is inline
+// code shared with other units, so the lanes are handled with intrinsics and
+// local functions only.
 
 #if defined(__AVX2__)
 
@@ -15,206 +19,411 @@ namespace veltrane::dsp::tails::avx2
 {
 namespace
 {
-inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
-inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
-inline __m128 loadMask (const LaneMask& m) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&m)); }
+// The registers of one value for every pack: packs 0 and 1, and for Three pack 2.
+struct Two
+{
+    static constexpr int kPacks = 2;
+    __m256 pair;
+};
 
-// Pack 0's value low, pack 1's high.
-inline __m256 both (const Lanes& a, const Lanes& b) noexcept { return _mm256_set_m128 (load (b), load (a)); }
-inline __m256 bothMasks (const LaneMask& a, const LaneMask& b) noexcept
+struct Three
 {
-    return _mm256_set_m128 (loadMask (b), loadMask (a));
+    static constexpr int kPacks = 3;
+    __m256 pair;
+    __m128 third;
+};
+
+// Plain Lanes accesses: unlike the unaligned intrinsics they carry the type,
+// so the compiler knows that a store of lanes leaves the packs' pointers as
+// they were instead of loading them again after each one.
+inline __m128 load (const Lanes& v) noexcept { return v; }
+inline __m128 load (const LaneMask& m) noexcept { return (__m128) m; }
+inline void store (Lanes& v, __m128 x) noexcept { v = x; }
+
+// The packs' values, of (c) giving pack c's Lanes or LaneMask.
+template <class R, class F>
+inline R gather (F&& of) noexcept
+{
+    const __m256 pair = _mm256_set_m128 (load (of (1)), load (of (0)));
+    if constexpr (R::kPacks == 2)
+        return { pair };
+    else
+        return { pair, load (of (2)) };
 }
-inline void split (__m256 v, Lanes& a, Lanes& b) noexcept
+
+// Stores each pack's value to to (c).
+template <class R, class F>
+inline void scatter (R v, F&& to) noexcept
 {
-    store (a, _mm256_castps256_ps128 (v));
-    store (b, _mm256_extractf128_ps (v, 1));
+    store (to (0), _mm256_castps256_ps128 (v.pair));
+    store (to (1), _mm256_extractf128_ps (v.pair, 1));
+    if constexpr (R::kPacks == 3)
+        store (to (2), v.third);
+}
+
+// A member of each pack's frame or state, and sample i of each pack's run.
+template <class R, class P, class M>
+inline R field (P* const* packs, M member) noexcept
+{
+    return gather<R> ([&](int c) -> const auto& { return packs[c]->*member; });
+}
+
+template <class R, class P, class M>
+inline void setField (P* const* packs, M member, R v) noexcept
+{
+    scatter (
+        v, [&](int c) -> auto& { return packs[c]->*member; });
+}
+
+template <class R>
+inline R at (const Lanes* const* runs, int i) noexcept
+{
+    return gather<R> ([&] (int c) -> const Lanes& { return runs[c][i]; });
+}
+
+// f (registers...) for the pair's registers of the values, then for the
+// third pack's. One pack's step at a time keeps few temporaries alive
+// beside the states; the processor overlaps the two steps all the same.
+template <class F, class... R>
+inline void each (F&& f, R&&... values) noexcept
+{
+    f (values.pair...);
+    if constexpr (((std::remove_cvref_t<R>::kPacks == 3) && ...))
+        f (values.third...);
 }
 
 inline __m256 add (__m256 a, __m256 b) noexcept { return _mm256_add_ps (a, b); }
 inline __m256 sub (__m256 a, __m256 b) noexcept { return _mm256_sub_ps (a, b); }
 inline __m256 mul (__m256 a, __m256 b) noexcept { return _mm256_mul_ps (a, b); }
-inline __m256 all (float v) noexcept { return _mm256_set1_ps (v); }
-
-// pick (mask, a, b): masks are all ones or all zeros per lane.
-inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+inline __m256 div (__m256 a, __m256 b) noexcept { return _mm256_div_ps (a, b); }
+inline __m256 all (float v, __m256) noexcept { return _mm256_set1_ps (v); }
+// pick (mask, a, b): masks are all ones or all zeros per lane. Written out,
+// as the compiler turns the blend intrinsic into a compare and a blend when
+// the mask is loaded instead of computed.
+inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept
+{
+    __m256 picked;
+    asm("vblendvps %3, %2, %1, %0"
+        : "=x"(picked)
+        : "x"(b), "xm"(a), "x"(mask));
+    return picked;
+}
+// pick (mask, a, +0).
+inline __m256 only (__m256 mask, __m256 a) noexcept { return _mm256_and_ps (mask, a); }
+inline __m256 notZero (__m256 v) noexcept { return _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
 
 // flushTiny: |v| < kDenormalThreshold becomes +0, NaN passes.
 inline __m256 flush (__m256 v) noexcept
 {
     const __m256 magnitude = _mm256_and_ps (v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
-    return _mm256_andnot_ps (_mm256_cmp_ps (magnitude, all (kDenormalThreshold), _CMP_LT_OQ), v);
+    return _mm256_andnot_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (kDenormalThreshold), _CMP_LT_OQ), v);
 }
 
 // clampOf: MAXPS (lo, v), then MINPS (hi, .), NaN passing as on the SSE form.
 inline __m256 clamp (__m256 v, float lo, float hi) noexcept
 {
-    return _mm256_min_ps (all (hi), _mm256_max_ps (all (lo), v));
+    return _mm256_min_ps (_mm256_set1_ps (hi), _mm256_max_ps (_mm256_set1_ps (lo), v));
+}
+
+inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
+inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
+inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
+inline __m128 div (__m128 a, __m128 b) noexcept { return _mm_div_ps (a, b); }
+inline __m128 all (float v, __m128) noexcept { return _mm_set1_ps (v); }
+inline __m128 pick (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    __m128 picked;
+    asm("vblendvps %3, %2, %1, %0"
+        : "=x"(picked)
+        : "x"(b), "xm"(a), "x"(mask));
+    return picked;
+}
+inline __m128 only (__m128 mask, __m128 a) noexcept { return _mm_and_ps (mask, a); }
+inline __m128 notZero (__m128 v) noexcept { return _mm_cmp_ps (v, _mm_setzero_ps(), _CMP_NEQ_UQ); }
+
+inline __m128 flush (__m128 v) noexcept
+{
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return _mm_andnot_ps (_mm_cmp_ps (magnitude, _mm_set1_ps (kDenormalThreshold), _CMP_LT_OQ), v);
+}
+
+inline __m128 clamp (__m128 v, float lo, float hi) noexcept
+{
+    return _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), v));
 }
 
 // onePoleStep: state = flush (state + (in - state) coefficient).
-inline __m256 onePole (__m256& state, __m256 in, __m256 coefficient) noexcept
+template <class V>
+inline V onePole (V& state, V in, V coefficient) noexcept
 {
     state = flush (add (state, mul (sub (in, state), coefficient)));
     return state;
 }
 
 // svfStep with Tiny::common.
-inline __m256 svf (__m256 in, __m256 a1, __m256 a2, __m256 a3, __m256& s1, __m256& s2, __m256& low) noexcept
+template <class V>
+inline V svf (V in, V a1, V a2, V a3, V& s1, V& s2, V& low) noexcept
 {
-    const __m256 e0 = sub (in, s2);
-    const __m256 bp = add (mul (a1, s1), mul (a2, e0));
+    const V e0 = sub (in, s2);
+    const V bp = add (mul (a1, s1), mul (a2, e0));
     low = add (add (s2, mul (a2, s1)), mul (a3, e0));
-    s1 = flush (sub (mul (all (2.0f), bp), s1));
-    s2 = flush (sub (mul (all (2.0f), low), s2));
+    s1 = flush (sub (mul (all (2.0f, in), bp), s1));
+    s2 = flush (sub (mul (all (2.0f, in), low), s2));
     return bp;
 }
 
-void tailsPair (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
-                const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas,
-                const Lanes* const* residuals, const Lanes* const* pts, const float* pq, const float* d,
-                const float* e, int n, const ChannelContext& ctx, ChannelOut<Lanes>* const* outs) noexcept
+// One float in every lane of every register.
+template <class R>
+inline R all (float v) noexcept
 {
-    const ChannelFrame<Lanes>& f0 = *frames[0];
-    const ChannelFrame<Lanes>& f1 = *frames[1];
-    ChannelState<Lanes>& s0 = *states[0];
-    ChannelState<Lanes>& s1 = *states[1];
+    if constexpr (R::kPacks == 2)
+        return { _mm256_set1_ps (v) };
+    else
+        return { _mm256_set1_ps (v), _mm_set1_ps (v) };
+}
+
+inline Two sub (Two a, Two b) noexcept { return { sub (a.pair, b.pair) }; }
+inline Three sub (Three a, Three b) noexcept { return { sub (a.pair, b.pair), sub (a.third, b.third) }; }
+
+// A loop's invariants for three packs take more registers than there are
+// beside its recursions' states, and the compiler would rather spill a
+// state (a store and a load on the recursion's path) than a coefficient.
+// Read through a pointer it cannot follow, the invariants are loaded at
+// each step instead, as operands; for two packs they stay in registers.
+template <class R, class T>
+inline const T& kept (const T& invariants) noexcept
+{
+    const T* p = &invariants;
+    if constexpr (R::kPacks == 3)
+        asm volatile(""
+                     : "+r"(p));
+    return *p;
+}
+
+using Frame = ChannelFrame<Lanes>;
+using State = ChannelState<Lanes>;
+
+template <class R>
+void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
+            const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas,
+            const Lanes* const* residuals, const Lanes* const* pts, const float* pq, const float* d, const float* e,
+            int n, const ChannelContext& ctx, ChannelOut<Lanes>* const* outs) noexcept
+{
+    constexpr int kPacks = R::kPacks;
     const RateConstants& rc = *ctx.rc;
-    __m256 E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock], delta[kMaxBlock], pt[kMaxBlock];
+    R E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock], delta[kMaxBlock], pt[kMaxBlock];
     for (int i = 0; i < n; ++i)
     {
-        delta[i] = both (deltas[0][i], deltas[1][i]);
-        pt[i] = both (pts[0][i], pts[1][i]);
+        delta[i] = at<R> (deltas, i);
+        pt[i] = at<R> (pts, i);
     }
 
     {
         const float cd = rc.correlationDecay;
-        int w0 = s0.writeIndex, w1 = s1.writeIndex;
-        __m256 dcIn = both (s0.dcIn, s1.dcIn), dcOut = both (s0.dcOut, s1.dcOut);
-        __m256 cross = both (s0.cross, s1.cross), cleanEnergy = both (s0.cleanEnergy, s1.cleanEnergy);
+        struct
+        {
+            R pole, decay, rest;
+        } const invariants { all<R> (rc.dcBlockerPole), all<R> (cd), all<R> (1.0f - cd) };
+        // Byte offsets of the packs' write positions: one add and one and
+        // per step, and no scaling in the addresses.
+        constexpr std::size_t kWrap = sizeof (State::delay) - 1;
+        const std::size_t lag = (std::size_t) ctx.latency * sizeof (Lanes);
+        const auto entry = [states] (int c, std::size_t offset) -> Lanes& {
+            return *reinterpret_cast<Lanes*> (reinterpret_cast<char*> (states[c]->delay) + (offset & kWrap));
+        };
+        std::size_t w[kPacks];
+#pragma GCC unroll 3
+        for (int c = 0; c < kPacks; ++c)
+            w[c] = (std::size_t) states[c]->writeIndex * sizeof (Lanes);
+        R dcIn = field<R> (states, &State::dcIn), dcOut = field<R> (states, &State::dcOut);
+        R cross = field<R> (states, &State::cross), cleanEnergy = field<R> (states, &State::cleanEnergy);
         for (int i = 0; i < n; ++i)
         {
-            w0 = (w0 + 1) & 31, w1 = (w1 + 1) & 31;
-            s0.delay[w0] = deltas[0][i];
-            s1.delay[w1] = deltas[1][i];
-            __m256 aligned = both (s0.delay[(w0 - ctx.latency) & 31], s1.delay[(w1 - ctx.latency) & 31]);
+            const auto& v = kept<R> (invariants);
+            // The clean delta delayed like the chain, so the correlation compares
+            // the residual with the fundamental it actually came from.
+#pragma GCC unroll 3
+            for (int c = 0; c < kPacks; ++c)
+            {
+                w[c] = (w[c] + sizeof (Lanes)) & kWrap;
+                entry (c, w[c]) = deltas[c][i];
+            }
+            R aligned = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - lag); });
             if (pq[i] < 1.0f)
             {
-                const __m256 before = both (s0.delay[(w0 - ctx.previousLatency) & 31],
-                                            s1.delay[(w1 - ctx.previousLatency) & 31]);
-                aligned = add (before, mul (sub (aligned, before), all (pq[i])));
+                const std::size_t previousLag = (std::size_t) ctx.previousLatency * sizeof (Lanes);
+                const R before = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - previousLag); });
+                each ([q = pq[i]] (auto& aligned, auto before) { aligned = add (before, mul (sub (aligned, before), all (q, before))); },
+                      aligned, before);
             }
-            const __m256 residual = both (residuals[0][i], residuals[1][i]);
-            const __m256 blocked = add (mul (all (rc.dcBlockerPole), dcOut), sub (residual, dcIn));
+            const R residual = at<R> (residuals, i);
+            each (
+                [] (auto& dcOut, auto& cross, auto& cleanEnergy, auto& rho, auto& E, auto aligned, auto residual,
+                    auto dcIn, auto pole, auto decay, auto rest) {
+                    const auto blocked = add (mul (pole, dcOut), sub (residual, dcIn));
+                    dcOut = flush (blocked);
+                    cross = flush (add (mul (decay, cross), mul (mul (rest, blocked), aligned)));
+                    cleanEnergy = flush (add (mul (decay, cleanEnergy), mul (mul (rest, aligned), aligned)));
+                    const auto ratio = clamp (div (cross, add (cleanEnergy, all (1e-12f, cross))), -1.0f, 1.0f);
+                    rho = only (notZero (cross), ratio);
+                    E = sub (blocked, mul (rho, aligned));
+                },
+                dcOut, cross, cleanEnergy, rho[i], E[i], aligned, residual, dcIn, v.pole, v.decay, v.rest);
             dcIn = residual;
-            dcOut = flush (blocked);
-            cross = flush (add (mul (all (cd), cross), mul (mul (all (1.0f - cd), blocked), aligned)));
-            cleanEnergy = flush (add (mul (all (cd), cleanEnergy), mul (mul (all (1.0f - cd), aligned), aligned)));
-            const __m256 ratio = clamp (_mm256_div_ps (cross, add (cleanEnergy, all (1e-12f))), -1.0f, 1.0f);
-            rho[i] = pick (_mm256_cmp_ps (cross, _mm256_setzero_ps(), _CMP_NEQ_UQ), ratio, _mm256_setzero_ps());
-            E[i] = sub (blocked, mul (rho[i], aligned));
         }
-        s0.writeIndex = w0, s1.writeIndex = w1;
-        split (dcIn, s0.dcIn, s1.dcIn), split (dcOut, s0.dcOut, s1.dcOut);
-        split (cross, s0.cross, s1.cross), split (cleanEnergy, s0.cleanEnergy, s1.cleanEnergy);
+#pragma GCC unroll 3
+        for (int c = 0; c < kPacks; ++c)
+            states[c]->writeIndex = (int) (w[c] / sizeof (Lanes));
+        setField (states, &State::dcIn, dcIn), setField (states, &State::dcOut, dcOut);
+        setField (states, &State::cross, cross), setField (states, &State::cleanEnergy, cleanEnergy);
     }
 
     {
-        __m256 hp[4];
+        const auto highpass = [&] (int k) {
+            return gather<R> ([&] (int c) -> const Lanes& { return states[c]->highpass[k]; });
+        };
+        R hp0 = highpass (0), hp1 = highpass (1), hp2 = highpass (2), hp3 = highpass (3);
+        struct
+        {
+            R b1, b2, b3, kh;
+        } const invariants { field<R> (frames, &Frame::b1), field<R> (frames, &Frame::b2),
+                             field<R> (frames, &Frame::b3), field<R> (frames, &Frame::kh) };
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& v = kept<R> (invariants);
+            each (
+                [] (auto& P, auto& hp0, auto& hp1, auto& hp2, auto& hp3, auto u, auto b1, auto b2, auto b3, auto kh) {
+                    decltype (u) hpLow;
+                    auto hpBand = svf (u, b1, b2, b3, hp0, hp1, hpLow);
+                    u = sub (sub (u, mul (kh, hpBand)), hpLow);
+                    hpBand = svf (u, b1, b2, b3, hp2, hp3, hpLow);
+                    P = sub (sub (u, mul (kh, hpBand)), hpLow);
+                },
+                P[i], hp0, hp1, hp2, hp3, E[i], v.b1, v.b2, v.b3, v.kh);
+        }
+        const R hp[4] = { hp0, hp1, hp2, hp3 };
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
-            hp[k] = both (s0.highpass[k], s1.highpass[k]);
-        const __m256 b1 = both (f0.b1, f1.b1), b2 = both (f0.b2, f1.b2), b3 = both (f0.b3, f1.b3);
-        const __m256 kh = both (f0.kh, f1.kh);
-        for (int i = 0; i < n; ++i)
-        {
-            __m256 u = E[i];
-            for (int k = 0; k < 2; ++k)
-            {
-                __m256 hpLow;
-                const __m256 hpBand = svf (u, b1, b2, b3, hp[2 * k], hp[2 * k + 1], hpLow);
-                u = sub (sub (u, mul (kh, hpBand)), hpLow);
-            }
-            P[i] = u;
-        }
-        for (int k = 0; k < 4; ++k)
-            split (hp[k], s0.highpass[k], s1.highpass[k]);
+            scatter (hp[k], [&] (int c) -> Lanes& { return states[c]->highpass[k]; });
     }
 
     {
-        __m256 mud1 = both (s0.mud1, s1.mud1), mud2 = both (s0.mud2, s1.mud2);
-        const __m256 mudLowpass = all (rc.mudLowpass);
-        const __m256 toneBlendPrevious = both (f0.toneBlendPrevious, f1.toneBlendPrevious);
-        const __m256 toneBlendStep = sub (both (f0.toneBlend, f1.toneBlend), toneBlendPrevious);
-        const __m256 mudCutPrevious = both (f0.mudCutPrevious, f1.mudCutPrevious);
-        const __m256 mudCutStep = sub (both (f0.mudCut, f1.mudCut), mudCutPrevious);
+        R mud1 = field<R> (states, &State::mud1), mud2 = field<R> (states, &State::mud2);
+        const R toneBlendPrevious = field<R> (frames, &Frame::toneBlendPrevious);
+        const R mudCutPrevious = field<R> (frames, &Frame::mudCutPrevious);
+        struct
+        {
+            R lowpass, toneBlendPrevious, toneBlendStep, mudCutPrevious, mudCutStep;
+        } const invariants { all<R> (rc.mudLowpass), toneBlendPrevious,
+                             sub (field<R> (frames, &Frame::toneBlend), toneBlendPrevious), mudCutPrevious,
+                             sub (field<R> (frames, &Frame::mudCut), mudCutPrevious) };
         for (int i = 0; i < n; ++i)
         {
-            onePole (mud1, P[i], mudLowpass);
-            const __m256 M = onePole (mud2, mud1, mudLowpass);
-            const __m256 toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt[i]));
-            const __m256 mudCut = add (mudCutPrevious, mul (mudCutStep, pt[i]));
-            X[i] = add (E[i], mul (toneBlend, sub (sub (P[i], mul (mudCut, M)), E[i])));
+            const auto& v = kept<R> (invariants);
+            each (
+                [] (auto& X, auto& mud1, auto& mud2, auto P, auto E, auto pt, auto lowpass, auto toneBlendPrevious,
+                    auto toneBlendStep, auto mudCutPrevious, auto mudCutStep) {
+                    onePole (mud1, P, lowpass);
+                    const auto M = onePole (mud2, mud1, lowpass);
+                    const auto toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt));
+                    const auto mudCut = add (mudCutPrevious, mul (mudCutStep, pt));
+                    X = add (E, mul (toneBlend, sub (sub (P, mul (mudCut, M)), E)));
+                },
+                X[i], mud1, mud2, P[i], E[i], pt[i], v.lowpass, v.toneBlendPrevious, v.toneBlendStep,
+                v.mudCutPrevious, v.mudCutStep);
         }
-        split (mud1, s0.mud1, s1.mud1), split (mud2, s0.mud2, s1.mud2);
+        setField (states, &State::mud1, mud1), setField (states, &State::mud2, mud2);
     }
 
     {
-        __m256 tone = both (s0.tone, s1.tone), bump = both (s0.bump, s1.bump);
-        __m256 crush1 = both (s0.crush1, s1.crush1), crush2 = both (s0.crush2, s1.crush2);
-        const __m256 toneCoef = both (f0.toneCoef, f1.toneCoef), bumpCoef = both (f0.bumpCoef, f1.bumpCoef);
-        const __m256 crusherCoef = both (f0.crusherCoef, f1.crusherCoef), bumpMix = both (f0.bumpMix, f1.bumpMix);
+        R tone = field<R> (states, &State::tone), bump = field<R> (states, &State::bump);
+        R crush1 = field<R> (states, &State::crush1), crush2 = field<R> (states, &State::crush2);
+        struct
+        {
+            R toneCoef, bumpCoef, crusherCoef, bumpMix;
+        } const invariants { field<R> (frames, &Frame::toneCoef), field<R> (frames, &Frame::bumpCoef),
+                             field<R> (frames, &Frame::crusherCoef), field<R> (frames, &Frame::bumpMix) };
         for (int i = 0; i < n; ++i)
         {
-            const __m256 T = onePole (tone, X[i], toneCoef);
-            const __m256 U = onePole (bump, X[i], bumpCoef);
-            onePole (crush1, T, crusherCoef);
-            const __m256 Z = onePole (crush2, crush1, crusherCoef);
-            H[i] = add (mul (bumpMix, U), Z);
+            const auto& v = kept<R> (invariants);
+            each (
+                [] (auto& H, auto& tone, auto& bump, auto& crush1, auto& crush2, auto X, auto toneCoef,
+                    auto bumpCoef, auto crusherCoef, auto bumpMix) {
+                    const auto T = onePole (tone, X, toneCoef);
+                    const auto U = onePole (bump, X, bumpCoef);
+                    onePole (crush1, T, crusherCoef);
+                    const auto Z = onePole (crush2, crush1, crusherCoef);
+                    H = add (mul (bumpMix, U), Z);
+                },
+                H[i], tone, bump, crush1, crush2, X[i], v.toneCoef, v.bumpCoef, v.crusherCoef, v.bumpMix);
         }
-        split (tone, s0.tone, s1.tone), split (bump, s0.bump, s1.bump);
-        split (crush1, s0.crush1, s1.crush1), split (crush2, s0.crush2, s1.crush2);
+        setField (states, &State::tone, tone), setField (states, &State::bump, bump);
+        setField (states, &State::crush1, crush1), setField (states, &State::crush2, crush2);
     }
 
     {
-        __m256 lowpass = both (s0.low, s1.low), bandPower = both (s0.bandPower, s1.bandPower);
-        const __m256 boosting = bothMasks (f0.boosting, f1.boosting), saturating = bothMasks (f0.saturating, f1.saturating);
-        const __m256 lowShelf = bothMasks (f0.lowShelf, f1.lowShelf), highShelf = bothMasks (f0.highShelf, f1.highShelf);
-        const __m256 tapeLowPrevious = both (f0.tapeLowPrevious, f1.tapeLowPrevious);
-        const __m256 tapeLowStep = sub (both (f0.tapeLow, f1.tapeLow), tapeLowPrevious);
-        const __m256 correlationPrevious = both (f0.correlationPrevious, f1.correlationPrevious);
-        const __m256 correlationStep = sub (both (f0.correlation, f1.correlation), correlationPrevious);
-        const __m256 k = both (f0.k, f1.k), lift = sub (both (f0.linearGain, f1.linearGain), all (1.0f));
-        const __m256 lowLowpass = all (rc.lowLowpass), bandPowerCoef = all (rc.bandPowerCoef), zero = _mm256_setzero_ps();
+        R lowpass = field<R> (states, &State::low), bandPower = field<R> (states, &State::bandPower);
+        const R tapeLowPrevious = field<R> (frames, &Frame::tapeLowPrevious);
+        const R correlationPrevious = field<R> (frames, &Frame::correlationPrevious);
+        struct
+        {
+            R boosting, saturating, lowShelf, highShelf, tapeLowPrevious, tapeLowStep, correlationPrevious;
+            R correlationStep, k, lift, lowLowpass, bandPowerCoef;
+        } const invariants { field<R> (frames, &Frame::boosting),
+                             field<R> (frames, &Frame::saturating),
+                             field<R> (frames, &Frame::lowShelf),
+                             field<R> (frames, &Frame::highShelf),
+                             tapeLowPrevious,
+                             sub (field<R> (frames, &Frame::tapeLow), tapeLowPrevious),
+                             correlationPrevious,
+                             sub (field<R> (frames, &Frame::correlation), correlationPrevious),
+                             field<R> (frames, &Frame::k),
+                             sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f)),
+                             all<R> (rc.lowLowpass),
+                             all<R> (rc.bandPowerCoef) };
         for (int i = 0; i < n; ++i)
         {
-            const __m256 x = both (xs[0][i], xs[1][i]), band = both (bands[0][i], bands[1][i]);
-            const __m256 low = both (lows[0][i], lows[1][i]);
-            const __m256 ei = all (e[i]);
-            const __m256 keep = pick (boosting, all (1.0f - d[i]), all (1.0f));
-            const __m256 L = onePole (lowpass, delta[i], lowLowpass);
-            const __m256 w = pick (saturating, add (tapeLowPrevious, mul (tapeLowStep, pt[i])), zero);
-            const __m256 corr = add (correlationPrevious, mul (correlationStep, pt[i]));
-            const __m256 a = mul (clamp (mul (rho[i], corr), -0.05882353f, 0.05882353f), ei);
+            const auto& v = kept<R> (invariants);
+            const R x = at<R> (xs, i), band = at<R> (bands, i), low = at<R> (lows, i);
+            R output, harmonic, reference, solo;
+            each (
+                [di = d[i], ei = e[i]] (auto& output, auto& harmonic, auto& reference, auto& solo, auto& lowpass,
+                                        auto& bandPower, auto x, auto band, auto low, auto delta, auto pt, auto rho,
+                                        auto H, auto boosting, auto saturating, auto lowShelf, auto highShelf,
+                                        auto tapeLowPrevious, auto tapeLowStep, auto correlationPrevious,
+                                        auto correlationStep, auto k, auto lift, auto lowLowpass, auto bandPowerCoef) {
+                    const auto e = all (ei, x), one = all (1.0f, x);
+                    const auto keep = pick (boosting, all (1.0f - di, x), one);
+                    const auto L = onePole (lowpass, delta, lowLowpass);
+                    const auto w = only (saturating, add (tapeLowPrevious, mul (tapeLowStep, pt)));
+                    const auto corr = add (correlationPrevious, mul (correlationStep, pt));
+                    const auto a = mul (clamp (mul (rho, corr), -0.05882353f, 0.05882353f), e);
 
-            const __m256 added = add (mul (add (mul (mul (w, keep), L), H[i]), ei), mul (mul (keep, a), delta[i]));
-            const __m256 output = add (mul (keep, delta[i]), added);
-            const __m256 harmonic = pick (saturating, mul (H[i], ei), zero);
-            const __m256 reference = mul (add (all (1.0f), a), delta[i]);
-            const __m256 S = pick (lowShelf, low, pick (highShelf, sub (sub (x, mul (k, band)), low), mul (k, band)));
-            bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
-            const __m256 solo = add (mul (add (all (1.0f), mul (lift, keep)), S), added);
-            split (output, outs[0][i].output, outs[1][i].output);
-            split (harmonic, outs[0][i].harmonic, outs[1][i].harmonic);
-            split (reference, outs[0][i].reference, outs[1][i].reference);
-            split (solo, outs[0][i].solo, outs[1][i].solo);
+                    const auto added = add (mul (add (mul (mul (w, keep), L), H), e), mul (mul (keep, a), delta));
+                    output = add (mul (keep, delta), added);
+                    harmonic = only (saturating, mul (H, e));
+                    reference = mul (add (one, a), delta);
+                    const auto kBand = mul (k, band);
+                    const auto S = pick (lowShelf, low, pick (highShelf, sub (sub (x, kBand), low), kBand));
+                    bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
+                    solo = add (mul (add (one, mul (lift, keep)), S), added);
+                },
+                output, harmonic, reference, solo, lowpass, bandPower, x, band, low, delta[i], pt[i], rho[i], H[i],
+                v.boosting, v.saturating, v.lowShelf, v.highShelf, v.tapeLowPrevious, v.tapeLowStep,
+                v.correlationPrevious, v.correlationStep, v.k, v.lift, v.lowLowpass, v.bandPowerCoef);
+            scatter (output, [&] (int c) -> Lanes& { return outs[c][i].output; });
+            scatter (harmonic, [&] (int c) -> Lanes& { return outs[c][i].harmonic; });
+            scatter (reference, [&] (int c) -> Lanes& { return outs[c][i].reference; });
+            scatter (solo, [&] (int c) -> Lanes& { return outs[c][i].solo; });
         }
-        split (lowpass, s0.low, s1.low), split (bandPower, s0.bandPower, s1.bandPower);
+        setField (states, &State::low, lowpass), setField (states, &State::bandPower, bandPower);
     }
 }
 } // namespace
 
-// A constant: no code of this unit runs before the form is chosen.
-extern constinit const WideTailsRun kTailsPair = &tailsPair;
+// Constants: no code of this unit runs before the form is chosen.
+extern constinit const WideTailsRun kTailsPair = &tails<Two>;
+extern constinit const WideTailsRun kTailsTriple = &tails<Three>;
 
 } // namespace veltrane::dsp::tails::avx2
 

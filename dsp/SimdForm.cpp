@@ -1,5 +1,6 @@
 #include "dsp/SimdForm.h"
 
+#include "dsp/AirVoices.h"
 #include "dsp/ChannelKernel.h"
 #include "dsp/HalfBandWide.h"
 #include "dsp/HarmonicMeter.h"
@@ -36,7 +37,12 @@ extern const WideDetectorRun kTrackDetectors;
 namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
+extern const WideTailsRun kTailsTriple;
 } // namespace tails::avx2
+namespace airvoices::avx2
+{
+extern const WideRun kVoices;
+} // namespace airvoices::avx2
 #endif
 
 namespace
@@ -111,7 +117,13 @@ const lanecurves::MergedPairRun* lanecurves::wideMergedPairRuns() noexcept
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
 
-WideTailsRun wideTailsRun() noexcept { return VELTRANE_WHEN_AVX2 (tails::avx2::kTailsPair); }
+WideTailsRun wideTailsRun (int packs) noexcept
+{
+    return packs == 2 || packs == 3 ? VELTRANE_WHEN_AVX2 (packs == 2 ? tails::avx2::kTailsPair : tails::avx2::kTailsTriple)
+                                    : nullptr;
+}
+
+airvoices::WideRun airvoices::wideRun() noexcept { return VELTRANE_WHEN_AVX2 (avx2::kVoices); }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {

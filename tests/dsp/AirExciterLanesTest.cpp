@@ -1,8 +1,10 @@
 // The air exciter runs its four voices and two channels of shelves in vector
 // lanes, over runs of samples. These tests hold it to the plain one-sample,
-// one-channel form in tests/dsp/ScalarAirExciter.h, sample for sample.
+// one-channel form in tests/dsp/ScalarAirExciter.h, sample for sample, in
+// every vector form the processor supports.
 
 #include "dsp/AirExciter.h"
+#include "dsp/SimdForm.h"
 #include "tests/dsp/ScalarAirExciter.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +80,20 @@ bool matches (float lanes, float scalar)
     return std::fabs (lanes - scalar) <= 1e-5f * (1.0f + std::fabs (scalar));
 }
 
-TEST (AirExciterLanes, MatchesTheScalarFormUnderRandomAmountsSignalsAndRates)
+class AirExciterForms : public ::testing::TestWithParam<SimdForm>
+{
+protected:
+    void SetUp() override
+    {
+        if (! useSimdForm (GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << simdFormName (GetParam()) << " form: not compared";
+    }
+    void TearDown() override { useSimdForm (before); }
+
+    const SimdForm before = activeSimdForm();
+};
+
+TEST_P (AirExciterForms, MatchTheScalarFormUnderRandomAmountsSignalsAndRates)
 {
     constexpr int kLength = 14000;
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -99,7 +114,7 @@ TEST (AirExciterLanes, MatchesTheScalarFormUnderRandomAmountsSignalsAndRates)
             lanes.prepare (rate);
             reference.prepare (rate);
 
-            std::uniform_int_distribution<int> blockLength (1, 700);
+            std::uniform_int_distribution<int> blockLength (1, 700), shortLength (1, 10);
             std::uniform_real_distribution<float> unit (0.0f, 1.0f);
             int mismatches = 0;
             for (int start = 0; start < kLength;)
@@ -111,7 +126,8 @@ TEST (AirExciterLanes, MatchesTheScalarFormUnderRandomAmountsSignalsAndRates)
                 lanes.setAmounts (mid, high);
                 reference.setAmounts (mid, high);
 
-                const int n = std::min (blockLength (rng), kLength - start);
+                // Short blocks too, as the engine hands over 16 samples at a time.
+                const int n = std::min (unit (rng) < 0.8f ? blockLength (rng) : shortLength (rng), kLength - start);
                 lanes.process (laneLeft.data() + start, laneRight.data() + start, n);
                 reference.process (refLeft.data() + start, refRight.data() + start, n);
                 for (int i = start; i < start + n; ++i)
@@ -135,6 +151,10 @@ TEST (AirExciterLanes, MatchesTheScalarFormUnderRandomAmountsSignalsAndRates)
             EXPECT_EQ (mismatches, 0);
         }
 }
+
+INSTANTIATE_TEST_SUITE_P (AirExciterLanes, AirExciterForms,
+                          ::testing::Values (SimdForm::scalar, SimdForm::sse, SimdForm::avx2),
+                          [] (const ::testing::TestParamInfo<SimdForm>& info) { return std::string (simdFormName (info.param)); });
 
 // While both amounts are 0 the audio passes bit for bit, also right after the
 // exciter was working (its memories are cleared, not faded).

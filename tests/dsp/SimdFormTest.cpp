@@ -6,6 +6,10 @@
 #include "EngineTestSupport.h"
 #include "SeededRandom.h"
 
+#include "dsp/AirExciter.h"
+#include "dsp/BandFilter.h"
+#include "dsp/ChannelKernel.h"
+#include "dsp/HarmonicMeter.h"
 #include "dsp/LaneShaper.h"
 #include "dsp/Oversampling.h"
 #include "dsp/Saturation.h"
@@ -13,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -100,6 +107,115 @@ std::vector<float> render (SimdForm form, std::uint32_t seed, double rate)
     return trace;
 }
 
+// Fresh settings for the live lanes of a pack (bit c of `live` for lane c),
+// gliding from what they were and crossfading from the previous curve.
+void randomPackFrame (ChannelFrame<Lanes>& frame, std::uint32_t live, SeededRandom& r, const RateConstants& rc)
+{
+    for (int lane = 0; lane < kLaneCount; ++lane)
+    {
+        if (! (live >> lane & 1u))
+            continue;
+        ChannelSettings s;
+        s.shape = r.pick (3);
+        const float gain = r.uniform (-12.0f, 18.0f);
+        s.coefs = designBandFilter (s.shape, r.uniform (30.0f, 15000.0f), gain, r.uniform (0.2f, 8.0f), rc.sampleRate);
+        s.toneCoef = rc.onePole (r.uniform (500.0f, 12000.0f)), s.bumpCoef = rc.onePole (r.uniform (60.0f, 400.0f));
+        s.bumpMix = r.unit(), s.crusherCoef = rc.onePole (r.uniform (2000.0f, 12000.0f));
+        s.toneBlend = r.unit(), s.toneBlendPrevious = r.unit(), s.mudCut = r.unit(), s.mudCutPrevious = r.unit();
+        s.tapeLow = r.unit(), s.tapeLowPrevious = r.unit(), s.correlation = r.unit(), s.correlationPrevious = r.unit();
+        s.saturating = ! r.chance (0.2f), s.boosting = gain > 0.0f;
+        s.shaper = Shaper::make (r.pick (kNumSaturationTypes), r.uniform (0.5f, 8.0f));
+        s.previousShaper = Shaper::make (r.pick (kNumSaturationTypes), r.uniform (0.5f, 8.0f));
+        frame.setLane (lane, s);
+    }
+    frame.finish();
+}
+
+// `count` packs through channelBlocks in runs of up to a frame, every output
+// of every run as one list of floats: changing settings, type and quality
+// crossfades, and loud, tiny, denormal, silent and at the end infinite input.
+std::vector<float> renderPacks (SimdForm form, int count, const std::uint32_t* live, std::uint32_t seed)
+{
+    const FormScope scope (form);
+    constexpr int kPacks = BasicOversamplingChain<Lanes>::kMaxChainsAtOnce;
+    SeededRandom r { seed };
+    const RateConstants rc = RateConstants::forRate (48000.0);
+    const auto& latency = OversamplingChain::qualityLatencies();
+    std::vector<ChannelState<Lanes>> states ((size_t) count);
+    ChannelFrame<Lanes> frames[kPacks];
+    const ChannelFrame<Lanes>* framePointers[kPacks];
+    ChannelState<Lanes>* statePointers[kPacks];
+    for (int c = 0; c < count; ++c)
+    {
+        states[(size_t) c].setStages();
+        states[(size_t) c].writeIndex = 13 * c; // the packs' delay lines need not be in step
+        framePointers[c] = &frames[c], statePointers[c] = &states[(size_t) c];
+    }
+    int quality = 2, previousQuality = 2, typeStart = 0, qualityStart = -1000;
+    std::vector<float> trace;
+    for (int block = 0, t = 0; block < 400; ++block)
+    {
+        if (block % 50 == 0)
+        {
+            for (int c = 0; c < count; ++c)
+                randomPackFrame (frames[c], live[c], r, rc);
+            typeStart = t;
+        }
+        if (block % 50 == 25)
+            previousQuality = quality, quality = r.pick (numQualities), qualityStart = t;
+        const ChannelContext ctx { &rc, quality, previousQuality, latency[(size_t) quality],
+                                   latency[(size_t) previousQuality] };
+        const int n = 1 + r.pick (kMaxBlock);
+        const float scales[] = { 0.8f, 3e-20f, 1e-41f, 0.0f, 1.5f, 1.5f, 1.5f, 1.5f };
+        const float scale = scales[block / 50];
+        Lanes x[kPacks][kMaxBlock] {}, pt[kPacks][kMaxBlock] {};
+        float pq[kMaxBlock], d[kMaxBlock], e[kMaxBlock];
+        for (int i = 0; i < n; ++i, ++t)
+        {
+            pq[i] = std::min (1.0f, (t - qualityStart) / 300.0f);
+            d[i] = r.unit(), e[i] = r.uniform (0.0f, 2.0f);
+            for (int c = 0; c < count; ++c)
+                for (int lane = 0; lane < kLaneCount; ++lane)
+                {
+                    pt[c][i][lane] = (live[c] >> lane & 1u) ? std::min (1.0f, (t - typeStart) / 200.0f) : 1.0f;
+                    if (! (live[c] >> lane & 1u))
+                        continue;
+                    float v = scale == 0.0f ? (r.chance (0.5f) ? -0.0f : 0.0f) : r.centred (scale);
+                    if (block >= 390 && r.chance (0.01f))
+                        v = r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                    x[c][i][lane] = v;
+                }
+        }
+        const Lanes* xs[kPacks];
+        const Lanes* pts[kPacks];
+        ChannelOut<Lanes> out[kPacks][kMaxBlock];
+        ChannelOut<Lanes>* outs[kPacks];
+        for (int c = 0; c < count; ++c)
+            xs[c] = x[c], pts[c] = pt[c], outs[c] = out[c];
+        channelBlocks (count, framePointers, statePointers, xs, pts, pq, d, e, n, ctx, outs);
+        const auto append = [&trace] (const Lanes& v) {
+            for (int lane = 0; lane < kLaneCount; ++lane)
+                trace.push_back (v[lane]);
+        };
+        for (int c = 0; c < count; ++c)
+        {
+            for (int i = 0; i < n; ++i)
+                for (const Lanes& v : { out[c][i].output, out[c][i].harmonic, out[c][i].reference, out[c][i].solo })
+                    append (v);
+            append (states[(size_t) c].bandPower); // read only by the meters
+        }
+    }
+    return trace;
+}
+
+void expectSameBits (const std::vector<float>& got, const std::vector<float>& expected)
+{
+    ASSERT_EQ (got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ (std::memcmp (&got[i], &expected[i], sizeof (float)), 0)
+            << "value " << i << ": " << got[i] << " against " << expected[i];
+}
+
 void rendersTheBaselineBits (SimdForm form)
 {
     if (! simdFormSupported (form))
@@ -108,12 +224,9 @@ void rendersTheBaselineBits (SimdForm form)
                                       std::pair { 4u, 48000.0 }, std::pair { 5u, 48000.0 }, std::pair { 6u, 88200.0 } })
     {
         SCOPED_TRACE (::testing::Message() << "seed " << seed << ", " << rate << " Hz");
-        const auto expected = render (baselineForm(), seed, rate);
-        const auto got = render (form, seed, rate);
-        ASSERT_EQ (got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ (std::memcmp (&got[i], &expected[i], sizeof (float)), 0)
-                << "value " << i << ": " << got[i] << " against " << expected[i];
+        expectSameBits (render (form, seed, rate), render (baselineForm(), seed, rate));
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 } // namespace
@@ -126,6 +239,37 @@ TEST (SimdForms, TheWidestSupportedFormIsChosen)
 }
 
 TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
+
+// The channel packs on their own, two or three side by side, every lane
+// live or some dead (as the third pack of five stereo bands has).
+TEST (SimdForms, Avx2ChannelPacksMatchTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    struct Case
+    {
+        const char* name;
+        int count;
+        std::uint32_t live[3];
+    };
+    const Case cases[] = {
+        { "two packs, every lane", 2, { 0xf, 0xf, 0 } },
+        { "three packs, every lane", 3, { 0xf, 0xf, 0xf } },
+        { "five stereo bands", 3, { 0xf, 0xf, 0x3 } },
+        { "scattered dead lanes", 3, { 0x5, 0xe, 0x8 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        {
+            expectSameBits (renderPacks (SimdForm::avx2, c.count, c.live, seed),
+                            renderPacks (baselineForm(), c.count, c.live, seed));
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
 
 // The half-band stages alone, one to three chains side by side, every stage
 // count, with loud, tiny, denormal and silent input. Then with only lanes 0
@@ -276,5 +420,137 @@ TEST (SimdForms, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
             lanes.residuals (x, previous, base, kCount);
         }
         ASSERT_EQ (std::memcmp (wide, base, sizeof wide), 0) << "round " << round;
+    }
+}
+
+// The detectors alone, from memories and inputs at and around the flush
+// threshold (and signed zeros), with bands that listen, bands that only
+// decay and detectors switched off: every memory, bit for bit.
+TEST (SimdForms, Avx2DetectorsMatchTheBaselineAroundTheFlush)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 91u };
+    const auto value = [&r] {
+        switch (r.pick (5))
+        {
+            case 0: return 0.0f;
+            case 1: return -0.0f;
+            case 2: return r.centred (6e-20f);
+            case 3: return r.centred (1e-19f);
+            default: return r.centred (0.5f);
+        }
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        const int count = 1 + r.pick (numBands);
+        BandMeter wide[numBands], base[numBands];
+        bool saturating[numBands] {};
+        for (int k = 0; k < count; ++k)
+        {
+            saturating[k] = r.chance (0.7f);
+            for (auto& d : wide[k].detectors)
+            {
+                d.tune (r.uniform (30.0f, 30000.0f), 48000.0f); // the highest switch off
+                d.s1 = value(), d.s2 = value(), d.energy = std::abs (value());
+            }
+            base[k] = wide[k];
+        }
+        float references[kFrameLength][kDetectorLanes] {}, harmonics[kFrameLength][kDetectorLanes] {};
+        for (int i = 0; i < kFrameLength; ++i)
+            for (int k = 0; k < count; ++k)
+                references[i][k] = value(), harmonics[i][k] = value();
+        const int n = 1 + r.pick (kFrameLength);
+        BandMeter* wides[numBands];
+        BandMeter* bases[numBands];
+        for (int k = 0; k < count; ++k)
+            wides[k] = &wide[k], bases[k] = &base[k];
+        {
+            const FormScope scope (SimdForm::avx2);
+            trackDetectorsSideBySide (wides, saturating, count, references, harmonics, n, 0.999f);
+        }
+        {
+            const FormScope scope (baselineForm());
+            trackDetectorsSideBySide (bases, saturating, count, references, harmonics, n, 0.999f);
+        }
+        for (int k = 0; k < count; ++k)
+            for (int h = 0; h < BandMeter::numDetectors; ++h)
+            {
+                const HarmonicDetector &a = wide[k].detectors[h], &b = base[k].detectors[h];
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s1), std::bit_cast<std::uint32_t> (b.s1)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s2), std::bit_cast<std::uint32_t> (b.s2)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.energy), std::bit_cast<std::uint32_t> (b.energy)) << "round " << round;
+            }
+    }
+}
+
+// The same bits, or NaN in both: where two NaNs meet, either may pass on
+// (the compiler orders the operands of a sum as it likes), so a NaN's sign
+// and payload are not compared. The engine never hands the exciter one.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+// The air exciter alone, whose voices and shelves have an AVX2 form: blocks
+// from a single sample to several runs, amounts that jump, glide and bypass,
+// and loud, tiny, denormal, silent and non-finite input; then a burst and the
+// long decay to silence, where the memories are flushed while the output
+// still shows them.
+TEST (SimdForms, Avx2AirExciterMatchesTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    constexpr int kHostile = 12000, kBurst = 500, kLength = kHostile + 120000;
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (::testing::Message() << rate << " Hz");
+        SeededRandom r { static_cast<std::uint32_t> (rate) };
+        std::vector<float> input[2] = { std::vector<float> (kLength), std::vector<float> (kLength) };
+        for (int i = 0; i < kHostile; ++i)
+        {
+            const int part = (i / 1500) % 5;
+            const float scale = part == 0 ? 2.0f : (part == 1 ? 3e-20f : (part == 2 ? 1e-42f : (part == 3 ? 0.0f : 0.6f)));
+            for (auto& channel : input)
+                channel[(size_t) i] = r.centred (scale) + (part == 4 ? 0.3f * std::sin (0.4f * i) : 0.0f);
+        }
+        for (int i = kHostile; i < kHostile + kBurst; ++i)
+            input[0][(size_t) i] = 0.5f * std::sin (0.7f * i), input[1][(size_t) i] = 0.4f * std::sin (1.1f * i);
+        input[0][7000] = std::numeric_limits<float>::quiet_NaN();
+        input[1][7001] = std::numeric_limits<float>::infinity();
+
+        std::vector<float> output[2][2];
+        std::vector<float> readings[2];
+        const SimdForm forms[2] = { baselineForm(), SimdForm::avx2 };
+        for (int f = 0; f < 2; ++f)
+        {
+            const FormScope scope (forms[f]);
+            SeededRandom blocks { 7u };
+            AirExciter air;
+            air.prepare (rate);
+            output[f][0] = input[0], output[f][1] = input[1];
+            for (int start = 0; start < kLength;)
+            {
+                if (start >= kHostile)
+                    air.setAmounts (0.8f, 1.0f);
+                else if (blocks.chance (0.2f))
+                    air.setAmounts (blocks.chance (0.2f) ? 0.0f : blocks.unit(), blocks.chance (0.3f) ? 1.0f : blocks.unit());
+                const int n = std::min (blocks.chance (0.5f) ? 1 + blocks.pick (12) : 1 + blocks.pick (300), kLength - start);
+                air.process (output[f][0].data() + start, output[f][1].data() + start, n);
+                for (const float v : { air.getAirLevel(), air.getMidShelfDb(), air.getHighShelfDb(), air.getMidFactor(), air.getHighFactor() })
+                    readings[f].push_back (v);
+                start += n;
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kLength; ++i)
+                ASSERT_TRUE (sameBits (output[1][c][(size_t) i], output[0][c][(size_t) i]))
+                    << "channel " << c << ", sample " << i << ": " << output[1][c][(size_t) i] << " against " << output[0][c][(size_t) i];
+        ASSERT_EQ (readings[1].size(), readings[0].size());
+        for (std::size_t i = 0; i < readings[0].size(); ++i)
+            ASSERT_TRUE (sameBits (readings[1][i], readings[0][i])) << "reading " << i << ": " << readings[1][i] << " against " << readings[0][i];
     }
 }

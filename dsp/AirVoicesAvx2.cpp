@@ -1,0 +1,238 @@
+// The AVX2 form of the air voices and shelves, built with -mavx2
+// -ffp-contract=off and entered only through the pointer below once the
+// processor is known to support it. Nothing here is inline code shared with
+// other units (the linker could keep this unit's copy for every caller), so
+// the lanes are handled with intrinsics and local functions only.
+//
+// The shelves are three sections in series as the voices' first three are,
+// and both channels fill only two lanes: so each of the voices' first three
+// sections shares an eight-lane register with the shelf of the same place,
+// voices in the low half. Every value sees the generic passes' operations.
+
+#if defined(__AVX2__)
+
+#include "dsp/AirVoices.h"
+
+#include <immintrin.h>
+
+namespace veltrane::dsp::airvoices::avx2
+{
+namespace
+{
+
+constexpr float kVoiceDrive = 0.7f;
+
+using Four = Lanes;
+typedef float Eight __attribute__ ((vector_size (32)));
+
+inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
+inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
+inline Eight both (const Lanes& low, const Lanes& high) noexcept { return _mm256_set_m128 (load (high), load (low)); }
+inline Eight pairAt (const Lanes& low) noexcept { return _mm256_loadu_ps (reinterpret_cast<const float*> (&low)); }
+inline Eight twice (const Lanes& v) noexcept { return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (&v)); }
+
+// The same operations on four and on eight lanes.
+inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
+inline __m256 add (__m256 a, __m256 b) noexcept { return _mm256_add_ps (a, b); }
+inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
+inline __m256 sub (__m256 a, __m256 b) noexcept { return _mm256_sub_ps (a, b); }
+inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
+inline __m256 mul (__m256 a, __m256 b) noexcept { return _mm256_mul_ps (a, b); }
+
+template <class V>
+V all (float v) noexcept
+{
+    if constexpr (sizeof (V) == 32)
+        return _mm256_set1_ps (v);
+    else
+        return _mm_set1_ps (v);
+}
+
+// The float's bits without the sign: ordered as the magnitudes, NaN above all.
+inline __m128i magnitudeBits (__m128 v) noexcept { return _mm_and_si128 (_mm_castps_si128 (v), _mm_set1_epi32 (0x7fffffff)); }
+inline __m256i magnitudeBits (__m256 v) noexcept
+{
+    return _mm256_and_si256 (_mm256_castps_si256 (v), _mm256_set1_epi32 (0x7fffffff));
+}
+
+// flushTiny: |v| < kDenormalThreshold becomes +0, NaN passes.
+template <class V>
+V flush (V v) noexcept
+{
+    if constexpr (sizeof (V) == 32)
+        return _mm256_andnot_ps (_mm256_cmp_ps (_mm256_castsi256_ps (magnitudeBits (v)), all<V> (kDenormalThreshold), _CMP_LT_OQ), v);
+    else
+        return _mm_andnot_ps (_mm_cmplt_ps (_mm_castsi128_ps (magnitudeBits (v)), all<V> (kDenormalThreshold)), v);
+}
+
+// The smallest magnitude among the memories, to know at once whether any needs flushing.
+struct TinyWatch
+{
+    __m128i four = _mm_set1_epi32 (0x7fffffff);
+    __m256i eight = _mm256_set1_epi32 (0x7fffffff);
+
+    void see (__m128 a, __m128 b) noexcept { four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b))); }
+    void see (__m256 a, __m256 b) noexcept
+    {
+        eight = _mm256_min_epu32 (eight, _mm256_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
+    }
+
+    // The shelves' lanes 2 and 3 always hold 0 and are left out, as flushing
+    // them changes nothing.
+    bool any() const noexcept
+    {
+        const __m256i watched = _mm256_or_si256 (eight, _mm256_set_epi32 (0x7fffffff, 0x7fffffff, 0, 0, 0, 0, 0, 0));
+        const __m128i smallest = _mm_min_epu32 (four, _mm_min_epu32 (_mm256_castsi256_si128 (watched), _mm256_extracti128_si256 (watched, 1)));
+        const __m128i threshold = _mm_castps_si128 (_mm_set1_ps (kDenormalThreshold));
+        return _mm_movemask_epi8 (_mm_cmpgt_epi32 (threshold, smallest)) != 0;
+    }
+};
+
+// A section's memories and the coefficients that stay for the run.
+template <class V>
+struct Memories
+{
+    V a1, a2, a3, k, s1, s2;
+
+    // svfStep with these coefficients, the memories left unflushed.
+    V step (V in, V c1, V c2, V c3, V& low, TinyWatch& watch) noexcept
+    {
+        const V e0 = sub (in, s2);
+        const V band = add (mul (c1, s1), mul (c2, e0));
+        low = add (add (s2, mul (c2, s1)), mul (c3, e0));
+        s1 = sub (mul (all<V> (2.0f), band), s1);
+        s2 = sub (mul (all<V> (2.0f), low), s2);
+        watch.see (s1, s2);
+        return band;
+    }
+
+    V step (V in, V& low, TinyWatch& watch) noexcept { return step (in, a1, a2, a3, low, watch); }
+
+    V highpass (V in, V band, V low) const noexcept { return sub (sub (in, mul (k, band)), low); }
+
+    void flushMemories() noexcept { s1 = flush (s1), s2 = flush (s2); }
+};
+
+// One of the first three places: voice section low, the shelf high, whose
+// coefficients come with each sample's set.
+struct Shared : Memories<Eight>
+{
+    void load (const Section& v, const Lanes& shelfS1, const Lanes& shelfS2) noexcept
+    {
+        a1 = both (v.a1, v.a1), a2 = both (v.a2, v.a2), a3 = both (v.a3, v.a3), k = both (v.k, v.k);
+        s1 = both (v.s1, shelfS1), s2 = both (v.s2, shelfS2);
+    }
+
+    void storeTo (Section& v, Lanes& shelfS1, Lanes& shelfS2) const noexcept
+    {
+        store (v.s1, _mm256_castps256_ps128 (s1)), store (shelfS1, _mm256_extractf128_ps (s1, 1));
+        store (v.s2, _mm256_castps256_ps128 (s2)), store (shelfS2, _mm256_extractf128_ps (s2, 1));
+    }
+
+    // Voice output low (a highpass for the first section, else a lowpass),
+    // the shelf's o = m0 o + m1 band + m2 low high.
+    template <bool Highpass>
+    Eight run (Eight in, const Shelf& shelf, TinyWatch& watch) noexcept
+    {
+        constexpr int kHigh = 0xf0;
+        Eight low;
+        const Eight band = step (in, pairAt (shelf.voiceA1), pairAt (shelf.voiceA2), pairAt (shelf.voiceA3), low, watch);
+        const Eight shelved = add (add (mul (twice (shelf.m0), in), mul (twice (shelf.m1), band)), mul (twice (shelf.m2), low));
+        return _mm256_blend_ps (Highpass ? highpass (in, band, low) : low, shelved, kHigh);
+    }
+};
+
+struct Single : Memories<Four>
+{
+    void load (const Section& v) noexcept
+    {
+        a1 = avx2::load (v.a1), a2 = avx2::load (v.a2), a3 = avx2::load (v.a3), k = avx2::load (v.k);
+        s1 = avx2::load (v.s1), s2 = avx2::load (v.s2);
+    }
+
+    void storeTo (Section& v) const noexcept { store (v.s1, s1), store (v.s2, s2); }
+};
+
+void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor,
+             Lanes* out, int n) noexcept
+{
+    Section* v = bank.sections;
+    Shared shared[3];
+    Single single[5];
+    for (int k = 0; k < 3; ++k)
+        shared[k].load (v[k], shelves.s1[k], shelves.s2[k]);
+    for (int k = 0; k < 5; ++k)
+        single[k].load (v[3 + k]);
+    Four envelope = load (bank.envelope);
+    const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
+    const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
+
+    // Three loops, so that enough successive samples overlap.
+    for (int i = 0; i < n; ++i)
+    {
+        const Shelf* set = shelves.sets + 3 * shelves.setOf[i];
+        const __m128 l = _mm_broadcast_ss (left + i), r = _mm_broadcast_ss (right + i);
+        const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)); // (left, right, 0, 0)
+        TinyWatch watch;
+        Eight o = _mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100));
+        o = shared[0].run<true> (o, set[0], watch);
+        o = shared[1].run<false> (o, set[1], watch);
+        o = shared[2].run<false> (o, set[2], watch);
+        store (shelves.out[i], _mm256_extractf128_ps (o, 1));
+        store (out[i], _mm256_castps256_ps128 (o));
+        if (__builtin_expect (watch.any(), 0))
+            for (auto& s : shared)
+                s.flushMemories();
+    }
+
+    // Sections 3 and 4 and the shaper: envelope (flushed where used),
+    // normalise, Chebyshev polynomials.
+    for (int i = 0; i < n; ++i)
+    {
+        TinyWatch watch;
+        Four y = load (out[i]);
+        single[0].step (y, y, watch);
+        single[1].step (y, y, watch);
+        if (__builtin_expect (watch.any(), 0))
+            single[0].flushMemories(), single[1].flushMemories();
+
+        const Four a = _mm_castsi128_ps (magnitudeBits (y));
+        const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
+        envelope = flush (add (a, mul (sub (envelope, a), coef)));
+        const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
+        const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
+        const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
+        const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
+        store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        TinyWatch watch;
+        Four z = load (out[i]), low;
+        for (int k = 2; k <= 3; ++k)
+        {
+            const Four band = single[k].step (z, low, watch);
+            z = single[k].highpass (z, band, low);
+        }
+        single[4].step (z, low, watch);
+        store (out[i], low);
+        if (__builtin_expect (watch.any(), 0))
+            single[2].flushMemories(), single[3].flushMemories(), single[4].flushMemories();
+    }
+
+    for (int k = 0; k < 3; ++k)
+        shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
+    for (int k = 0; k < 5; ++k)
+        single[k].storeTo (v[3 + k]);
+    store (bank.envelope, envelope);
+}
+
+} // namespace
+
+// A constant: no code of this unit runs before the form is chosen.
+extern constinit const WideRun kVoices = &voices;
+
+} // namespace veltrane::dsp::airvoices::avx2
+
+#endif
