@@ -71,21 +71,15 @@ inline bool anyTiny (__m256i least) noexcept
     return __builtin_expect (_mm256_movemask_epi8 (tiny) != 0, 0);
 }
 
-// The value a memory takes before any flush.
-template <bool Zeros>
-inline __m256 memoryOf (__m256 y) noexcept
-{
-    if constexpr (Zeros)
-        return _mm256_add_ps (y, _mm256_setzero_ps());
-    else
-        return y;
-}
+inline __m256 plusZero (__m256 y) noexcept { return _mm256_add_ps (y, _mm256_setzero_ps()); }
+inline __m128 plusZero (__m128 y) noexcept { return _mm_add_ps (y, _mm_setzero_ps()); }
 
-template <bool Zeros>
-inline __m128 memoryOf (__m128 y) noexcept
+// The value a memory takes before any flush.
+template <bool Zeros, class R>
+inline R memoryOf (R y) noexcept
 {
     if constexpr (Zeros)
-        return _mm_add_ps (y, _mm_setzero_ps());
+        return plusZero (y);
     else
         return y;
 }
