@@ -1,0 +1,313 @@
+// The kernels that have a wide vector form, each on its own against the
+// baseline form, bit for bit, with the inputs where the forms could part:
+// values around the flush threshold, signed zeros, non-finite values, lanes
+// that carry nothing, and the edges of decisions. A form this processor
+// cannot run is reported as skipped.
+
+#include "FormScope.h"
+#include "SeededRandom.h"
+
+#include "dsp/AirExciter.h"
+#include "dsp/HarmonicMeter.h"
+#include "dsp/LaneShaper.h"
+#include "dsp/Oversampling.h"
+#include "dsp/Saturation.h"
+#include "dsp/SimdForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace veltrane::dsp;
+using namespace veltrane::dsp::test;
+
+// The half-band stages alone, one to three chains side by side, every stage
+// count, with loud, tiny, denormal and silent input. Then with only lanes 0
+// and 1 watched while lanes 2 and 3 carry tiny values throughout: the
+// watched lanes must still match, whatever becomes of the others.
+TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    using Chain = BasicOversamplingChain<Lanes>;
+    constexpr int kMax = Chain::kMaxChainsAtOnce;
+    constexpr int kLength = Chain::kMaxRun * kMaxOversampledLength;
+    // Bits of the compared lanes of n samples of `count` chains.
+    const auto compared = [] (const auto& v, int count, int n, int lanes) {
+        std::vector<std::uint32_t> bits;
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < lanes; ++l)
+                    bits.push_back (std::bit_cast<std::uint32_t> (v[c][k][l]));
+        return bits;
+    };
+    for (const bool halfWatched : { false, true })
+        for (int count = 1; count <= kMax; ++count)
+            for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
+            {
+                SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages"
+                              + (halfWatched ? ", lanes 0-1 watched" : ""));
+                Chain wide[kMax], base[kMax];
+                Chain* wides[kMax];
+                Chain* bases[kMax];
+                for (int c = 0; c < count; ++c)
+                {
+                    wide[c].setStages (stages), base[c].setStages (stages);
+                    wides[c] = &wide[c], bases[c] = &base[c];
+                    if (halfWatched)
+                        wide[c].watchLanes (LaneMask { -1, -1, 0, 0 });
+                }
+                SeededRandom r { static_cast<std::uint32_t> (100 * count + stages) };
+                // Loud, tiny, denormal, silent (signed zeros), then loud with infinities (which
+                // turn into NaN). Only the processor's own NaN arises: a NaN of another sign or
+                // payload would leave the result to the order of each operation's operands.
+                for (int i = 0; i < 2400; i += Chain::kMaxRun)
+                {
+                    const int phase = i / 400;
+                    const float scales[] = { 2.0f, 3e-20f, 1e-42f, 0.0f, 2.0f, 1.0f };
+                    const float scale = scales[phase];
+                    const auto sample = [&] {
+                        if (phase == 3)
+                            return r.chance (0.5f) ? -0.0f : 0.0f;
+                        if (phase == 5 && r.chance (0.02f))
+                            return r.chance (0.5f) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+                        return r.centred (scale);
+                    };
+                    Lanes x[kMax][Chain::kMaxRun];
+                    Lanes up[2][kMax][kLength] {}, y[2][kMax][Chain::kMaxRun] {}; // unused ends stay 0 in both
+                    const Lanes* xs[kMax];
+                    Lanes* ups[2][kMax];
+                    Lanes* ys[2][kMax];
+                    for (int c = 0; c < count; ++c)
+                    {
+                        for (auto& v : x[c])
+                        {
+                            v = Lanes { sample(), sample(), sample(), sample() };
+                            if (halfWatched)
+                                v[2] = r.centred (3e-20f), v[3] = r.centred (3e-20f);
+                        }
+                        xs[c] = x[c];
+                        for (int f = 0; f < 2; ++f)
+                            ups[f][c] = up[f][c], ys[f][c] = y[f][c];
+                    }
+                    const int n = Chain::kMaxRun;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::upsampleRuns (wides, count, xs, n, ups[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::upsampleRuns (bases, count, xs, n, ups[1]);
+                    }
+                    const int lanes = halfWatched ? 2 : kLaneCount;
+                    ASSERT_TRUE (compared (up[0], count, kLength, lanes) == compared (up[1], count, kLength, lanes)) << "up at " << i;
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        Chain::downsampleRuns (bases, count, ups[1], n, ys[1]);
+                    }
+                    ASSERT_TRUE (compared (y[0], count, n, lanes) == compared (y[1], count, n, lanes)) << "down at " << i;
+                }
+            }
+}
+
+// "Digital" inside its clip range only decides a sign, whether the drive
+// times the step from the previous input is at most -1e-4: steps placed on
+// and within a few millionths of that edge, and NaN, decide the same in
+// every form.
+TEST (SimdKernels, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 77u };
+    constexpr int kCount = 64;
+    for (int round = 0; round < 400; ++round)
+    {
+        // Every fourth round a power-of-two drive and steps from 0 onto the
+        // float nearest -1e-4 and its neighbours: exact products, so the
+        // float and the double differences straddle the edge for real.
+        const bool exact = round % 4 == 0;
+        const float drive = exact ? std::exp2 (static_cast<float> (r.pick (7) - 2)) : std::exp2 (r.uniform (-2.0f, 4.0f));
+        LaneShapers lanes;
+        // Digital on one pair of lanes and Tube on the other, so that each
+        // pair runs its own curve; which pair takes Digital alternates.
+        for (int l = 0; l < kLaneCount; ++l)
+            lanes.setLane (l, Shaper::make ((l / 2 == round % 2) ? kDigital : kTube, drive));
+        lanes.index();
+        ASSERT_TRUE (lanes.pairwise);
+        Lanes x[kCount];
+        Lanes previous {};
+        for (int l = 0; l < kLaneCount; ++l)
+        {
+            float v = exact ? 0.0f : r.uniform (-0.4f, 0.4f) / drive;
+            previous[l] = v;
+            for (int k = 0; k < kCount; ++k)
+            {
+                // On the edge, just either side of it, or a plain step.
+                const float offset = r.chance (0.3f) ? 0.0f : r.uniform (-3e-6f, 3e-6f);
+                const float step = r.chance (0.8f) ? (-1e-4f + offset) / drive : r.uniform (-0.01f, 0.01f) / drive;
+                v = std::abs (drive * (v + step)) < 0.9f ? v + step : 0.0f;
+                x[k][l] = (round % 50 == 0 && k == kCount / 2) ? std::numeric_limits<float>::quiet_NaN() : v;
+                if (exact)
+                {
+                    const float edge = -1e-4f / drive;
+                    const float near[] = { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, -1.0f),
+                                           -1.01e-4f / drive, -0.99e-4f / drive };
+                    x[k][l] = k % 2 == 0 ? 0.0f : near[r.pick (5)];
+                }
+            }
+        }
+        Lanes wide[kCount], base[kCount];
+        {
+            const FormScope scope (SimdForm::avx2);
+            lanes.residuals (x, previous, wide, kCount);
+        }
+        {
+            const FormScope scope (baselineForm());
+            lanes.residuals (x, previous, base, kCount);
+        }
+        ASSERT_EQ (std::memcmp (wide, base, sizeof wide), 0) << "round " << round;
+    }
+}
+
+// The detectors alone, from memories and inputs at and around the flush
+// threshold (and signed zeros), with bands that listen, bands that only
+// decay and detectors switched off: every memory, bit for bit.
+TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 91u };
+    const auto value = [&r] {
+        switch (r.pick (5))
+        {
+            case 0: return 0.0f;
+            case 1: return -0.0f;
+            case 2: return r.centred (6e-20f);
+            case 3: return r.centred (1e-19f);
+            default: return r.centred (0.5f);
+        }
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        const int count = 1 + r.pick (numBands);
+        BandMeter wide[numBands], base[numBands];
+        bool saturating[numBands] {};
+        for (int k = 0; k < count; ++k)
+        {
+            saturating[k] = r.chance (0.7f);
+            for (auto& d : wide[k].detectors)
+            {
+                d.tune (r.uniform (30.0f, 30000.0f), 48000.0f); // the highest switch off
+                d.s1 = value(), d.s2 = value(), d.energy = std::abs (value());
+            }
+            base[k] = wide[k];
+        }
+        float references[kFrameLength][kDetectorLanes] {}, harmonics[kFrameLength][kDetectorLanes] {};
+        for (int i = 0; i < kFrameLength; ++i)
+            for (int k = 0; k < count; ++k)
+                references[i][k] = value(), harmonics[i][k] = value();
+        const int n = 1 + r.pick (kFrameLength);
+        BandMeter* wides[numBands];
+        BandMeter* bases[numBands];
+        for (int k = 0; k < count; ++k)
+            wides[k] = &wide[k], bases[k] = &base[k];
+        {
+            const FormScope scope (SimdForm::avx2);
+            trackDetectorsSideBySide (wides, saturating, count, references, harmonics, n, 0.999f);
+        }
+        {
+            const FormScope scope (baselineForm());
+            trackDetectorsSideBySide (bases, saturating, count, references, harmonics, n, 0.999f);
+        }
+        for (int k = 0; k < count; ++k)
+            for (int h = 0; h < BandMeter::numDetectors; ++h)
+            {
+                const HarmonicDetector &a = wide[k].detectors[h], &b = base[k].detectors[h];
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s1), std::bit_cast<std::uint32_t> (b.s1)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s2), std::bit_cast<std::uint32_t> (b.s2)) << "round " << round;
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.energy), std::bit_cast<std::uint32_t> (b.energy)) << "round " << round;
+            }
+    }
+}
+
+// The same bits, or NaN in both: where two NaNs meet, either may pass on
+// (the compiler orders the operands of a sum as it likes), so a NaN's sign
+// and payload are not compared. The engine never hands the exciter one.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+// The air exciter alone, whose voices and shelves have an AVX2 form: blocks
+// from a single sample to several runs, amounts that jump, glide and bypass,
+// and loud, tiny, denormal, silent and non-finite input; then a burst and the
+// long decay to silence, where the memories are flushed while the output
+// still shows them.
+TEST (SimdKernels, Avx2AirExciterMatchesTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    constexpr int kHostile = 12000, kBurst = 500, kLength = kHostile + 120000;
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (::testing::Message() << rate << " Hz");
+        SeededRandom r { static_cast<std::uint32_t> (rate) };
+        std::vector<float> input[2] = { std::vector<float> (kLength), std::vector<float> (kLength) };
+        for (int i = 0; i < kHostile; ++i)
+        {
+            const int part = (i / 1500) % 5;
+            const float scale = part == 0 ? 2.0f : (part == 1 ? 3e-20f : (part == 2 ? 1e-42f : (part == 3 ? 0.0f : 0.6f)));
+            for (auto& channel : input)
+                channel[(size_t) i] = r.centred (scale) + (part == 4 ? 0.3f * std::sin (0.4f * i) : 0.0f);
+        }
+        for (int i = kHostile; i < kHostile + kBurst; ++i)
+            input[0][(size_t) i] = 0.5f * std::sin (0.7f * i), input[1][(size_t) i] = 0.4f * std::sin (1.1f * i);
+        input[0][7000] = std::numeric_limits<float>::quiet_NaN();
+        input[1][7001] = std::numeric_limits<float>::infinity();
+
+        std::vector<float> output[2][2];
+        std::vector<float> readings[2];
+        const SimdForm forms[2] = { baselineForm(), SimdForm::avx2 };
+        for (int f = 0; f < 2; ++f)
+        {
+            const FormScope scope (forms[f]);
+            SeededRandom blocks { 7u };
+            AirExciter air;
+            air.prepare (rate);
+            output[f][0] = input[0], output[f][1] = input[1];
+            for (int start = 0; start < kLength;)
+            {
+                if (start >= kHostile)
+                    air.setAmounts (0.8f, 1.0f);
+                else if (blocks.chance (0.2f))
+                    air.setAmounts (blocks.chance (0.2f) ? 0.0f : blocks.unit(), blocks.chance (0.3f) ? 1.0f : blocks.unit());
+                const int n = std::min (blocks.chance (0.5f) ? 1 + blocks.pick (12) : 1 + blocks.pick (300), kLength - start);
+                air.process (output[f][0].data() + start, output[f][1].data() + start, n);
+                for (const float v : { air.getAirLevel(), air.getMidShelfDb(), air.getHighShelfDb(), air.getMidFactor(), air.getHighFactor() })
+                    readings[f].push_back (v);
+                start += n;
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kLength; ++i)
+                ASSERT_TRUE (sameBits (output[1][c][(size_t) i], output[0][c][(size_t) i]))
+                    << "channel " << c << ", sample " << i << ": " << output[1][c][(size_t) i] << " against " << output[0][c][(size_t) i];
+        ASSERT_EQ (readings[1].size(), readings[0].size());
+        for (std::size_t i = 0; i < readings[0].size(); ++i)
+            ASSERT_TRUE (sameBits (readings[1][i], readings[0][i])) << "reading " << i << ": " << readings[1][i] << " against " << readings[0][i];
+    }
+}
