@@ -41,47 +41,18 @@ inline __m128 isTiny (__m128 y) noexcept
 // magnitudes order as unsigned integers, NaN above every number, and no
 // constant needs a register. One minimum per section and a single compare
 // per sample tell whether any memory needs its flush.
-//
-// Where exact zeros are common (the residual of a curve that is flat at the
-// input, as "Digital" is inside its range), the zeros would take the flush
-// every sample. There each memory is stored as y + 0, which turns -0 into +0
-// just as the flush would and changes no other value, and the key is one
-// less, so that zeros of either sign wrap to the top and only values the
-// flush would still change look tiny.
-template <bool Zeros>
 inline __m256i leastOf (__m256 y, __m256i least) noexcept
 {
-    const __m256i key = _mm256_slli_epi32 (_mm256_castps_si256 (y), 1);
-    if constexpr (Zeros)
-        return _mm256_min_epu32 (_mm256_add_epi32 (key, _mm256_set1_epi32 (-1)), least);
-    else
-        return _mm256_min_epu32 (key, least);
+    return _mm256_min_epu32 (_mm256_slli_epi32 (_mm256_castps_si256 (y), 1), least);
 }
 
 inline __m256i noneYet() noexcept { return _mm256_set1_epi32 (-1); }
 
-template <bool Zeros>
 inline bool anyTiny (__m256i least) noexcept
 {
-    // Magnitudes below the threshold have keys up to twice its bits less one
-    // (less two more for the shifted keys of the zero-tolerant form).
-    constexpr std::uint32_t kLimit = (std::bit_cast<std::uint32_t> (kDenormalThreshold) << 1) - (Zeros ? 3u : 1u);
-    const __m256i limit = _mm256_set1_epi32 (static_cast<int> (kLimit));
+    const __m256i limit = _mm256_set1_epi32 (static_cast<int> ((std::bit_cast<std::uint32_t> (kDenormalThreshold) << 1) - 1));
     const __m256i tiny = _mm256_cmpeq_epi32 (_mm256_min_epu32 (least, limit), least); // least <= limit
     return __builtin_expect (_mm256_movemask_epi8 (tiny) != 0, 0);
-}
-
-inline __m256 plusZero (__m256 y) noexcept { return _mm256_add_ps (y, _mm256_setzero_ps()); }
-inline __m128 plusZero (__m128 y) noexcept { return _mm_add_ps (y, _mm_setzero_ps()); }
-
-// The value a memory takes before any flush.
-template <bool Zeros, class R>
-inline R memoryOf (R y) noexcept
-{
-    if constexpr (Zeros)
-        return plusZero (y);
-    else
-        return y;
 }
 
 inline __m256 flushed (__m256 y) noexcept { return _mm256_andnot_ps (isTiny (y), y); }
@@ -98,19 +69,18 @@ inline __m128i ignoredOf (const Stage& s) noexcept
 inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
 
 // One section of eight lanes: y = (v - y1) a + x1.
-template <bool Zeros>
 inline __m256 section (__m256 v, __m256 c, __m256& x1, __m256& y1) noexcept
 {
     const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (v, y1), c), x1);
     x1 = v;
-    y1 = memoryOf<Zeros> (y);
+    y1 = y;
     return y;
 }
 
 // One stage's memories in registers: the first NB sections of path A beside
 // those of path B (A in the low half), and path A's last section alone when
 // it has one more.
-template <int NA, int NB, bool Zeros>
+template <int NA, int NB>
 struct Paths
 {
     static_assert (NA == NB || NA == NB + 1);
@@ -161,17 +131,17 @@ struct Paths
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
-            v = section<Zeros> (v, c[i], x1[i], y1[i]);
-            least = leastOf<Zeros> (v, least);
+            v = section (v, c[i], x1[i], y1[i]);
+            least = leastOf (v, least);
         }
         if constexpr (NA > NB)
         {
             const __m128 a = _mm256_castps256_ps128 (v);
             const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (a, ye), ce), xe);
             xe = a;
-            ye = memoryOf<Zeros> (y);
+            ye = y;
             v = _mm256_insertf128_ps (v, y, 0);
-            least = leastOf<Zeros> (v, least); // path B's last output once more, harmless
+            least = leastOf (v, least); // path B's last output once more, harmless
         }
         return v;
     }
@@ -190,7 +160,7 @@ struct Paths
 // The same stage of two chains, for paths of unequal length: each register
 // holds one section of both chains (the first in the low half), so path A's
 // extra section fills a whole register instead of half of one.
-template <int NA, int NB, bool Zeros>
+template <int NA, int NB>
 struct PairedPaths
 {
     __m256 ca[NA], xa[NA], ya[NA];
@@ -249,14 +219,14 @@ struct PairedPaths
 #pragma GCC unroll 8
         for (int i = 0; i < NA; ++i)
         {
-            a = section<Zeros> (a, ca[i], xa[i], ya[i]);
-            least = leastOf<Zeros> (a, least);
+            a = section (a, ca[i], xa[i], ya[i]);
+            least = leastOf (a, least);
         }
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
-            b = section<Zeros> (b, cb[i], xb[i], yb[i]);
-            least = leastOf<Zeros> (b, least);
+            b = section (b, cb[i], xb[i], yb[i]);
+            least = leastOf (b, least);
         }
     }
 
@@ -275,15 +245,15 @@ struct PairedPaths
 // others (all of them otherwise) run one per register pair. One compare per
 // sample covers the sections of every chain; when it finds a tiny value all
 // memories take their flush, which leaves every other value as it is.
-template <int NA, int NB, int P, bool Zeros>
+template <int NA, int NB, int P>
 struct StageSet
 {
     static constexpr bool kPaired = P >= 2 && NA > NB;
     static constexpr int kFirstSingle = kPaired ? 2 : 0;
     static constexpr int kSingles = P - kFirstSingle;
 
-    PairedPaths<NA, NB, Zeros> paired;
-    Paths<NA, NB, Zeros> single[kSingles > 0 ? kSingles : 1];
+    PairedPaths<NA, NB> paired;
+    Paths<NA, NB> single[kSingles > 0 ? kSingles : 1];
     Stage* const* stages;
 
     explicit StageSet (Stage* const* s) noexcept : stages (s)
@@ -327,7 +297,7 @@ struct StageSet
 #pragma GCC unroll 4
         for (int p = 0; p < kSingles; ++p)
             all = _mm256_min_epu32 (all, _mm256_or_si256 (least.single[p], single[p].ignored));
-        if (anyTiny<Zeros> (all))
+        if (anyTiny (all))
         {
             if constexpr (kPaired)
                 paired.flush();
@@ -341,7 +311,7 @@ struct StageSet
 template <int NA, int NB, int P>
 void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, int length) noexcept
 {
-    using Set = StageSet<NA, NB, P, false>;
+    using Set = StageSet<NA, NB, P>;
     Set set (stages);
     // Local copies: the stores through `out` could otherwise alias them.
     const Lanes* from[P];
@@ -354,7 +324,7 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
         typename Set::Least least;
         if constexpr (Set::kPaired)
         {
-            __m256 a = PairedPaths<NA, NB, false>::pair (from[0][j], from[1][j]);
+            __m256 a = PairedPaths<NA, NB>::pair (from[0][j], from[1][j]);
             __m256 b = a;
             set.paired.process (a, b, least.paired);
             // Chain 0's A and B to its samples 2j and 2j + 1, chain 1's likewise.
@@ -377,7 +347,7 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
 template <int NA, int NB, int P>
 void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
 {
-    using Set = StageSet<NA, NB, P, true>;
+    using Set = StageSet<NA, NB, P>;
     Set set (stages);
     Lanes* buffer[P];
 #pragma GCC unroll 4
@@ -395,7 +365,7 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
             __m256 a = _mm256_permute2f128_ps (first, second, 0x31);
             __m256 b = _mm256_permute2f128_ps (first, second, 0x20);
             set.paired.process (a, b, least.paired);
-            PairedPaths<NA, NB, true>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
+            PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
         }
 #pragma GCC unroll 4
         for (int p = 0; p < Set::kSingles; ++p)
