@@ -68,12 +68,52 @@ inline __m128i ignoredOf (const Stage& s) noexcept
 }
 inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
 
-// One section of eight lanes: y = (v - y1) a + x1.
-inline __m256 section (__m256 v, __m256 c, __m256& x1, __m256& y1) noexcept
+inline __m128 allOnes() noexcept { return _mm_castsi128_ps (_mm_set1_epi32 (-1)); }
+
+// Lanes whose memories and every input of the run are zeros of either sign
+// hold nothing but zeros throughout the run ((±0 - ±0) a ± 0 is a zero for
+// finite a), and the flush makes each such memory +0. A flat curve's residual
+// ("Digital") is such a lane, its zeros half of them -0, so the flush would
+// run every sample; instead these lanes store y & 0 = +0, one single-cycle
+// op, and stay out of the tiny check. Returns the mask of lanes to keep
+// (all ones where a lane is not known to be zero).
+template <int NA, int NB>
+__m128 keepOf (const Stage& s, const Lanes* in, int count) noexcept
+{
+    __m128 any = _mm_setzero_ps();
+#pragma GCC unroll 8
+    for (int i = 0; i < NA; ++i)
+        any = _mm_or_ps (any, _mm_or_ps (load (s.pathA.x1[i]), load (s.pathA.y1[i])));
+#pragma GCC unroll 8
+    for (int i = 0; i < NB; ++i)
+        any = _mm_or_ps (any, _mm_or_ps (load (s.pathB.x1[i]), load (s.pathB.y1[i])));
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128i watched = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&s.watched));
+    const __m128i silentMemory = _mm_castps_si128 (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()));
+    if (__builtin_expect (_mm_testz_si128 (silentMemory, watched), 1))
+        return allOnes(); // no watched lane is silent: no need to look at the input
+    const float* from = reinterpret_cast<const float*> (in);
+    __m256 wide[4] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            wide[k] = _mm256_or_ps (wide[k], _mm256_loadu_ps (from + 4 * i + 8 * k));
+    for (; i < count; ++i)
+        any = _mm_or_ps (any, load (in[i]));
+    const __m256 all = _mm256_or_ps (_mm256_or_ps (wide[0], wide[1]), _mm256_or_ps (wide[2], wide[3]));
+    any = _mm_or_ps (any, _mm_or_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1)));
+    return _mm_xor_ps (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()), allOnes());
+}
+
+// One section of eight lanes: y = (v - y1) a + x1. With Zeros, the memory
+// keeps only the lanes of `keep` (see keepOf).
+template <bool Zeros>
+inline __m256 section (__m256 v, __m256 c, __m256& x1, __m256& y1, __m256 keep) noexcept
 {
     const __m256 y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (v, y1), c), x1);
     x1 = v;
-    y1 = y;
+    y1 = Zeros ? _mm256_and_ps (y, keep) : y;
     return y;
 }
 
@@ -87,10 +127,12 @@ struct Paths
     __m256 c[NB > 0 ? NB : 1], x1[NB > 0 ? NB : 1], y1[NB > 0 ? NB : 1];
     __m128 ce, xe, ye;
     __m256i ignored;
+    __m256 keep;
 
     void load (const Stage& s) noexcept
     {
         ignored = _mm256_set_m128i (ignoredOf (s), ignoredOf (s));
+        keep = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
@@ -123,15 +165,23 @@ struct Paths
         }
     }
 
+    // Lanes known to hold only zeros for this run: kept out of the check.
+    void keepOnly (__m128 lanes) noexcept
+    {
+        keep = _mm256_set_m128 (lanes, lanes);
+        ignored = _mm256_or_si256 (ignored, _mm256_castps_si256 (_mm256_xor_ps (keep, _mm256_castsi256_ps (noneYet()))));
+    }
+
     // Path A's input in the low half, path B's in the high half; returns
     // both outputs the same way, and lowers `least` to the smallest
     // magnitude of any section's output.
+    template <bool Zeros>
     __m256 process (__m256 v, __m256i& least) noexcept
     {
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
-            v = section (v, c[i], x1[i], y1[i]);
+            v = section<Zeros> (v, c[i], x1[i], y1[i], keep);
             least = leastOf (v, least);
         }
         if constexpr (NA > NB)
@@ -139,7 +189,7 @@ struct Paths
             const __m128 a = _mm256_castps256_ps128 (v);
             const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (a, ye), ce), xe);
             xe = a;
-            ye = y;
+            ye = Zeros ? _mm_and_ps (y, _mm256_castps256_ps128 (keep)) : y;
             v = _mm256_insertf128_ps (v, y, 0);
             least = leastOf (v, least); // path B's last output once more, harmless
         }
@@ -166,6 +216,7 @@ struct PairedPaths
     __m256 ca[NA], xa[NA], ya[NA];
     __m256 cb[NB > 0 ? NB : 1], xb[NB > 0 ? NB : 1], yb[NB > 0 ? NB : 1];
     __m256i ignored;
+    __m256 keep;
 
     static __m256 pair (const Lanes& low, const Lanes& high) noexcept
     {
@@ -181,6 +232,7 @@ struct PairedPaths
     void load (const Stage& s, const Stage& t) noexcept
     {
         ignored = _mm256_set_m128i (ignoredOf (t), ignoredOf (s));
+        keep = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
 #pragma GCC unroll 8
         for (int i = 0; i < NA; ++i)
         {
@@ -213,19 +265,26 @@ struct PairedPaths
         }
     }
 
+    void keepOnly (__m128 first, __m128 second) noexcept
+    {
+        keep = _mm256_set_m128 (second, first);
+        ignored = _mm256_or_si256 (ignored, _mm256_castps_si256 (_mm256_xor_ps (keep, _mm256_castsi256_ps (noneYet()))));
+    }
+
     // Both chains' path A on `a` and path B on `b`, in place.
+    template <bool Zeros>
     void process (__m256& a, __m256& b, __m256i& least) noexcept
     {
 #pragma GCC unroll 8
         for (int i = 0; i < NA; ++i)
         {
-            a = section (a, ca[i], xa[i], ya[i]);
+            a = section<Zeros> (a, ca[i], xa[i], ya[i], keep);
             least = leastOf (a, least);
         }
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
-            b = section (b, cb[i], xb[i], yb[i]);
+            b = section<Zeros> (b, cb[i], xb[i], yb[i], keep);
             least = leastOf (b, least);
         }
     }
@@ -263,6 +322,25 @@ struct StageSet
 #pragma GCC unroll 4
         for (int p = 0; p < kSingles; ++p)
             single[p].load (*stages[kFirstSingle + p]);
+    }
+
+    // Finds the lanes that hold only zeros for the run whose inputs for
+    // chain p are inputs[p][0, count); true if there are any.
+    bool keepZeroLanes (const Lanes* const* inputs, int count) noexcept
+    {
+        __m128 keep[P];
+        __m128 all = allOnes();
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p)
+            all = _mm_and_ps (all, keep[p] = keepOf<NA, NB> (*stages[p], inputs[p], count));
+        if (_mm_movemask_ps (all) == 0xf)
+            return false;
+        if constexpr (kPaired)
+            paired.keepOnly (keep[0], keep[1]);
+#pragma GCC unroll 4
+        for (int p = 0; p < kSingles; ++p)
+            single[p].keepOnly (keep[kFirstSingle + p]);
+        return true;
     }
 
     void storeBack() const noexcept
@@ -308,17 +386,10 @@ struct StageSet
     }
 };
 
-template <int NA, int NB, int P>
-void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, int length) noexcept
+template <bool Zeros, int NA, int NB, int P>
+void upLoop (StageSet<NA, NB, P>& set, const Lanes* const* from, Lanes* const* to, int length) noexcept
 {
     using Set = StageSet<NA, NB, P>;
-    Set set (stages);
-    // Local copies: the stores through `out` could otherwise alias them.
-    const Lanes* from[P];
-    Lanes* to[P];
-#pragma GCC unroll 4
-    for (int p = 0; p < P; ++p)
-        from[p] = in[p], to[p] = out[p];
     for (int j = 0; j < length; ++j)
     {
         typename Set::Least least;
@@ -326,7 +397,7 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
         {
             __m256 a = PairedPaths<NA, NB>::pair (from[0][j], from[1][j]);
             __m256 b = a;
-            set.paired.process (a, b, least.paired);
+            set.paired.template process<Zeros> (a, b, least.paired);
             // Chain 0's A and B to its samples 2j and 2j + 1, chain 1's likewise.
             _mm256_storeu_ps (reinterpret_cast<float*> (to[0] + 2 * j), _mm256_permute2f128_ps (a, b, 0x20));
             _mm256_storeu_ps (reinterpret_cast<float*> (to[1] + 2 * j), _mm256_permute2f128_ps (a, b, 0x31));
@@ -336,23 +407,34 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
         {
             const int chain = Set::kFirstSingle + p;
             const __m128 x = load (from[chain][j]);
-            const __m256 y = set.single[p].process (_mm256_set_m128 (x, x), least.single[p]);
+            const __m256 y = set.single[p].template process<Zeros> (_mm256_set_m128 (x, x), least.single[p]);
             _mm256_storeu_ps (reinterpret_cast<float*> (to[chain] + 2 * j), y); // A to 2j, B to 2j + 1
         }
         set.flushIfTiny (least);
     }
-    set.storeBack();
 }
 
 template <int NA, int NB, int P>
-void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
+void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, int length) noexcept
 {
-    using Set = StageSet<NA, NB, P>;
-    Set set (stages);
-    Lanes* buffer[P];
+    StageSet<NA, NB, P> set (stages);
+    // Local copies: the stores through `out` could otherwise alias them.
+    const Lanes* from[P];
+    Lanes* to[P];
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p)
-        buffer[p] = buffers[p];
+        from[p] = in[p], to[p] = out[p];
+    if (set.keepZeroLanes (from, length))
+        upLoop<true> (set, from, to, length);
+    else
+        upLoop<false> (set, from, to, length);
+    set.storeBack();
+}
+
+template <bool Zeros, int NA, int NB, int P>
+void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
+{
+    using Set = StageSet<NA, NB, P>;
     const __m128 half = _mm_set1_ps (0.5f);
     for (int k = 0; k < length; ++k)
     {
@@ -364,7 +446,7 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
             const __m256 second = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[1] + 2 * k));
             __m256 a = _mm256_permute2f128_ps (first, second, 0x31);
             __m256 b = _mm256_permute2f128_ps (first, second, 0x20);
-            set.paired.process (a, b, least.paired);
+            set.paired.template process<Zeros> (a, b, least.paired);
             PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
         }
 #pragma GCC unroll 4
@@ -372,11 +454,25 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
         {
             Lanes* b = buffer[Set::kFirstSingle + p];
             const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (b + 2 * k));
-            const __m256 y = set.single[p].process (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
+            const __m256 y = set.single[p].template process<Zeros> (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
             store (b[k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
         }
         set.flushIfTiny (least);
     }
+}
+
+template <int NA, int NB, int P>
+void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
+{
+    StageSet<NA, NB, P> set (stages);
+    Lanes* buffer[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p)
+        buffer[p] = buffers[p];
+    if (set.keepZeroLanes (buffer, 2 * length))
+        downLoop<true> (set, buffer, length);
+    else
+        downLoop<false> (set, buffer, length);
     set.storeBack();
 }
 

@@ -121,6 +121,95 @@ TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
             }
 }
 
+// Lanes that carry only zeros for a whole run (a flat curve's residual) take
+// a shortcut in the wide form. Each run gives every lane of every chain its
+// own kind of input: ordinary, zeros of random sign, all -0, all +0, tiny
+// values, or zeros with one tiny or ordinary value somewhere, so lanes turn
+// zero and stop being zero in every order. The stages are fed directly, up
+// and down each with their own input, and must match bit for bit run after
+// run (the memories of one run decide the signs of the next one's zeros).
+TEST (SimdKernels, Avx2HalfBandZeroLanesMatchTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    using Chain = BasicOversamplingChain<Lanes>;
+    constexpr int kMax = Chain::kMaxChainsAtOnce;
+    constexpr int kRun = Chain::kMaxRun;
+    constexpr int kLength = kRun * kMaxOversampledLength;
+    const auto same = [] (const Lanes& a, const Lanes& b) { return std::memcmp (&a, &b, sizeof (Lanes)) == 0; };
+    for (int count = 1; count <= kMax; ++count)
+        for (int stages = 1; stages <= kMaxOversamplingStages; ++stages)
+        {
+            SCOPED_TRACE (std::to_string (count) + " chains, " + std::to_string (stages) + " stages");
+            Chain wide[2][kMax], base[2][kMax]; // [0] up, [1] down
+            Chain* wides[2][kMax];
+            Chain* bases[2][kMax];
+            for (int d = 0; d < 2; ++d)
+                for (int c = 0; c < count; ++c)
+                {
+                    wide[d][c].setStages (stages), base[d][c].setStages (stages);
+                    wides[d][c] = &wide[d][c], bases[d][c] = &base[d][c];
+                }
+            SeededRandom r { static_cast<std::uint32_t> (7000 + 10 * count + stages) };
+            const int factor = 1 << stages;
+            for (int run = 0; run < 300; ++run)
+            {
+                int kind[kMax][kLaneCount];
+                for (auto& chain : kind)
+                    for (auto& k : chain)
+                        k = r.chance (0.5f) ? 1 : r.pick (7); // zeros of random sign half of the time
+                const auto sample = [&] (int k, int i, int n) {
+                    const float zero = r.chance (0.5f) ? -0.0f : 0.0f;
+                    switch (k)
+                    {
+                        case 1: return zero;
+                        case 2: return -0.0f;
+                        case 3: return 0.0f;
+                        case 4: return r.centred (4e-20f);
+                        case 5: return i == n / 2 ? r.centred (4e-20f) : zero;
+                        case 6: return i == n - 1 ? r.centred (1.0f) : zero;
+                        default: return r.centred (1.0f);
+                    }
+                };
+                Lanes x[kMax][kRun], up[2][kMax][kLength], buffer[2][kMax][kLength], y[2][kMax][kRun];
+                const Lanes* xs[kMax];
+                Lanes* ups[2][kMax];
+                Lanes* buffers[2][kMax];
+                Lanes* ys[2][kMax];
+                for (int c = 0; c < count; ++c)
+                {
+                    for (int l = 0; l < kLaneCount; ++l)
+                    {
+                        for (int i = 0; i < kRun; ++i)
+                            x[c][i][l] = sample (kind[c][l], i, kRun);
+                        for (int i = 0; i < kRun * factor; ++i)
+                            buffer[0][c][i][l] = buffer[1][c][i][l] = sample (kind[c][l], i, kRun * factor);
+                    }
+                    xs[c] = x[c];
+                    for (int f = 0; f < 2; ++f)
+                        ups[f][c] = up[f][c], buffers[f][c] = buffer[f][c], ys[f][c] = y[f][c];
+                }
+                {
+                    const FormScope scope (SimdForm::avx2);
+                    Chain::upsampleRuns (wides[0], count, xs, kRun, ups[0]);
+                    Chain::downsampleRuns (wides[1], count, buffers[0], kRun, ys[0]);
+                }
+                {
+                    const FormScope scope (baselineForm());
+                    Chain::upsampleRuns (bases[0], count, xs, kRun, ups[1]);
+                    Chain::downsampleRuns (bases[1], count, buffers[1], kRun, ys[1]);
+                }
+                for (int c = 0; c < count; ++c)
+                {
+                    for (int i = 0; i < kRun * factor; ++i)
+                        ASSERT_TRUE (same (up[0][c][i], up[1][c][i])) << "up, run " << run << ", chain " << c << ", sample " << i;
+                    for (int i = 0; i < kRun; ++i)
+                        ASSERT_TRUE (same (y[0][c][i], y[1][c][i])) << "down, run " << run << ", chain " << c << ", sample " << i;
+                }
+            }
+        }
+}
+
 // "Digital" inside its clip range only decides a sign, whether the drive
 // times the step from the previous input is at most -1e-4: steps placed on
 // and within a few millionths of that edge, and NaN, decide the same in
