@@ -283,23 +283,61 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
             return gather<R> ([&] (int c) -> const Lanes& { return states[c]->highpass[k]; });
         };
         R hp0 = highpass (0), hp1 = highpass (1), hp2 = highpass (2), hp3 = highpass (3);
+        // The third pack's coefficients in both halves of eight lanes.
+        const auto twice = [] (R v) {
+            if constexpr (kPacks == 3)
+                return _mm256_set_m128 (v.third, v.third);
+            else
+                return v.pair;
+        };
+        const R b1 = field<R> (frames, &Frame::b1), b2 = field<R> (frames, &Frame::b2);
+        const R b3 = field<R> (frames, &Frame::b3), kh = field<R> (frames, &Frame::kh);
         struct
         {
             R b1, b2, b3, kh;
-        } const invariants { field<R> (frames, &Frame::b1), field<R> (frames, &Frame::b2),
-                             field<R> (frames, &Frame::b3), field<R> (frames, &Frame::kh) };
-        for (int i = 0; i < n; ++i)
-        {
+            __m256 b1s, b2s, b3s, khs;
+        } const invariants { b1, b2, b3, kh, twice (b1), twice (b2), twice (b3), twice (kh) };
+
+        // One section of the highpass: its output for input u.
+        const auto section = [] (auto u, auto& s1, auto& s2, auto b1, auto b2, auto b3, auto kh) {
+            decltype (u) hpLow;
+            const auto hpBand = svf (u, b1, b2, b3, s1, s2, hpLow);
+            return sub (sub (u, mul (kh, hpBand)), hpLow);
+        };
+        const auto pairSections = [&] (int i) {
             const auto& v = kept<R> (invariants);
-            each (
-                [] (auto& P, auto& hp0, auto& hp1, auto& hp2, auto& hp3, auto u, auto b1, auto b2, auto b3, auto kh) {
-                    decltype (u) hpLow;
-                    auto hpBand = svf (u, b1, b2, b3, hp0, hp1, hpLow);
-                    u = sub (sub (u, mul (kh, hpBand)), hpLow);
-                    hpBand = svf (u, b1, b2, b3, hp2, hp3, hpLow);
-                    P = sub (sub (u, mul (kh, hpBand)), hpLow);
-                },
-                P[i], hp0, hp1, hp2, hp3, E[i], v.b1, v.b2, v.b3, v.kh);
+            const __m256 u = section (E[i].pair, hp0.pair, hp1.pair, v.b1.pair, v.b2.pair, v.b3.pair, v.kh.pair);
+            P[i].pair = section (u, hp2.pair, hp3.pair, v.b1.pair, v.b2.pair, v.b3.pair, v.kh.pair);
+        };
+        if constexpr (kPacks == 2)
+            for (int i = 0; i < n; ++i)
+                pairSections (i);
+        else if (n > 0)
+        {
+            // The third pack's two sections side by side in eight lanes, the
+            // second (high half) a sample behind the first: each step takes
+            // sample i + 1 through the first and the first's output of sample
+            // i through the second. The first section's sample 0 and the
+            // second's last sample go alone.
+            const auto& v0 = kept<R> (invariants);
+            __m128 first1 = hp0.third, first2 = hp1.third;
+            __m128 u = section (E[0].third, first1, first2, v0.b1.third, v0.b2.third, v0.b3.third, v0.kh.third);
+            __m256 s1 = _mm256_set_m128 (hp2.third, first1), s2 = _mm256_set_m128 (hp3.third, first2);
+            int i = 0;
+            for (; i + 1 < n; ++i)
+            {
+                pairSections (i);
+                const auto& v = kept<R> (invariants);
+                const __m256 out = section (_mm256_set_m128 (u, E[i + 1].third), s1, s2, v.b1s, v.b2s, v.b3s, v.khs);
+                P[i].third = _mm256_extractf128_ps (out, 1);
+                u = _mm256_castps256_ps128 (out);
+            }
+            pairSections (i);
+            const auto& v = kept<R> (invariants);
+            __m128 second1 = _mm256_extractf128_ps (s1, 1), second2 = _mm256_extractf128_ps (s2, 1);
+            P[i].third = section (u, second1, second2, v.b1.third, v.b2.third, v.b3.third, v.kh.third);
+            hp0.third = _mm256_castps256_ps128 (s1), hp1.third = _mm256_castps256_ps128 (s2);
+            hp2.third = second1, hp3.third = second2;
         }
         const R hp[4] = { hp0, hp1, hp2, hp3 };
 #pragma GCC unroll 4
