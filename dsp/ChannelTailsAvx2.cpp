@@ -355,20 +355,54 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         } const invariants { all<R> (rc.mudLowpass), toneBlendPrevious,
                              sub (field<R> (frames, &Frame::toneBlend), toneBlendPrevious), mudCutPrevious,
                              sub (field<R> (frames, &Frame::mudCut), mudCutPrevious) };
-        for (int i = 0; i < n; ++i)
-        {
+        const auto blend = [] (auto& X, auto M, auto P, auto E, auto pt, auto toneBlendPrevious, auto toneBlendStep,
+                               auto mudCutPrevious, auto mudCutStep) {
+            const auto toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt));
+            const auto mudCut = add (mudCutPrevious, mul (mudCutStep, pt));
+            X = add (E, mul (toneBlend, sub (sub (P, mul (mudCut, M)), E)));
+        };
+        const auto pairStep = [&] (int i) {
             const auto& v = kept<R> (invariants);
-            each (
-                [] (auto& X, auto& mud1, auto& mud2, auto P, auto E, auto pt, auto lowpass, auto toneBlendPrevious,
-                    auto toneBlendStep, auto mudCutPrevious, auto mudCutStep) {
-                    onePole (mud1, P, lowpass);
-                    const auto M = onePole (mud2, mud1, lowpass);
-                    const auto toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt));
-                    const auto mudCut = add (mudCutPrevious, mul (mudCutStep, pt));
-                    X = add (E, mul (toneBlend, sub (sub (P, mul (mudCut, M)), E)));
-                },
-                X[i], mud1, mud2, P[i], E[i], pt[i], v.lowpass, v.toneBlendPrevious, v.toneBlendStep,
-                v.mudCutPrevious, v.mudCutStep);
+            onePole (mud1.pair, P[i].pair, v.lowpass.pair);
+            const __m256 M = onePole (mud2.pair, mud1.pair, v.lowpass.pair);
+            blend (X[i].pair, M, P[i].pair, E[i].pair, pt[i].pair, v.toneBlendPrevious.pair, v.toneBlendStep.pair,
+                   v.mudCutPrevious.pair, v.mudCutStep.pair);
+        };
+        const auto thirdBlend = [&] (int i, __m128 M) {
+            if constexpr (kPacks == 3)
+            {
+                const auto& v = kept<R> (invariants);
+                blend (X[i].third, M, P[i].third, E[i].third, pt[i].third, v.toneBlendPrevious.third,
+                       v.toneBlendStep.third, v.mudCutPrevious.third, v.mudCutStep.third);
+            }
+        };
+        if constexpr (kPacks == 2)
+            for (int i = 0; i < n; ++i)
+                pairStep (i);
+        else if (n > 0)
+        {
+            // The third pack's mud1 and mud2 side by side in eight lanes, mud2
+            // (high half) a sample behind: each step takes sample i through
+            // mud1 and mud1's sample i - 1 through mud2. mud1's sample 0 and
+            // mud2's last sample go alone.
+            const auto& v0 = kept<R> (invariants);
+            __m128 first = mud1.third;
+            onePole (first, P[0].third, v0.lowpass.third);
+            __m256 mud = _mm256_set_m128 (mud2.third, first);
+            const __m256 lowpass = _mm256_set_m128 (v0.lowpass.third, v0.lowpass.third);
+            pairStep (0);
+            int i = 1;
+            for (; i < n; ++i)
+            {
+                pairStep (i);
+                const __m256 in = _mm256_set_m128 (_mm256_castps256_ps128 (mud), P[i].third);
+                onePole (mud, in, lowpass);
+                thirdBlend (i - 1, _mm256_extractf128_ps (mud, 1));
+            }
+            const auto& v = kept<R> (invariants);
+            __m128 second = _mm256_extractf128_ps (mud, 1);
+            thirdBlend (i - 1, onePole (second, _mm256_castps256_ps128 (mud), v.lowpass.third));
+            mud1.third = _mm256_castps256_ps128 (mud), mud2.third = second;
         }
         setField (states, &State::mud1, mud1), setField (states, &State::mud2, mud2);
     }
