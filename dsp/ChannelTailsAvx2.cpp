@@ -3,12 +3,14 @@
 // third pack in a four-lane register beside them, with exactly the
 // arithmetic of channelTails lane by lane. The filter loops wait on their
 // recursions, so there the third pack's work fills issue slots that would
-// stay idle; the first and last loops are bound by their instruction count,
-// so the last one takes the third pack's samples two at a time in eight lanes
-// wherever no recursion orders them. Built with -mavx2 and entered only
-// through the pointers below once the processor is known to support it;
-// nothing here is inline code shared with other units, so the lanes are
-// handled with intrinsics and local functions only.
+// stay idle; where one of its filters feeds another (the highpass sections,
+// mud1 and mud2) the two share eight lanes, the second a sample behind. The
+// first and last loops are bound by their instruction count, so the last one
+// takes the third pack's samples two at a time in eight lanes wherever no
+// recursion orders them. Built with -mavx2 and entered only through the
+// pointers below once the processor is known to support it; nothing here is
+// inline code shared with other units, so the lanes are handled with
+// intrinsics and local functions only.
 
 #if defined(__AVX2__)
 
