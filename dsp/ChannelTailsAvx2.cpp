@@ -3,11 +3,14 @@
 // third pack in a four-lane register beside them, with exactly the
 // arithmetic of channelTails lane by lane. The filter loops wait on their
 // recursions, so there the third pack's work fills issue slots that would
-// stay idle; the first and last loops are bound by their instruction count
-// and gain little. Built with -mavx2 and entered only through the pointers
-// below once the processor is known to support it; nothing here is inline
-// code shared with other units, so the lanes are handled with intrinsics and
-// local functions only.
+// stay idle; where one of its filters feeds another (the highpass sections,
+// mud1 and mud2) the two share eight lanes, the second a sample behind. The
+// first and last loops are bound by their instruction count, so the last one
+// takes the third pack's samples two at a time in eight lanes wherever no
+// recursion orders them. Built with -mavx2 and entered only through the
+// pointers below once the processor is known to support it; nothing here is
+// inline code shared with other units, so the lanes are handled with
+// intrinsics and local functions only.
 
 #if defined(__AVX2__)
 
@@ -200,6 +203,54 @@ inline const T& kept (const T& invariants) noexcept
     return *p;
 }
 
+// The register of `Width` lanes.
+template <int Width>
+struct Register;
+template <>
+struct Register<8>
+{
+    using Type = __m256;
+};
+template <>
+struct Register<4>
+{
+    using Type = __m128;
+};
+
+// A frame's values the outputs use, in registers of `Width` lanes.
+template <int Width>
+struct OutputCoefs
+{
+    using V = typename Register<Width>::Type;
+    V boosting, saturating, lowShelf, highShelf, tapeLowPrevious, tapeLowStep, correlationPrevious, correlationStep;
+    V k, lift;
+};
+
+// The band-limited signal of a sample.
+template <class C, class V>
+inline V shelved (const C& c, V x, V band, V low) noexcept
+{
+    const V kBand = mul (c.k, band);
+    return pick (c.lowShelf, low, pick (c.highShelf, sub (sub (x, kBand), low), kBand));
+}
+
+// The outputs of a sample, given the clean delta's lowpass L and the
+// band-limited signal S: the recursion-free rest of channelTails' last loop.
+template <class C, class V>
+inline void outputs (const C& c, V delta, V pt, V rho, V H, V L, V S, V e, V keep, V& output, V& harmonic,
+                     V& reference, V& solo) noexcept
+{
+    const V one = all (1.0f, delta);
+    const V w = only (c.saturating, add (c.tapeLowPrevious, mul (c.tapeLowStep, pt)));
+    const V corr = add (c.correlationPrevious, mul (c.correlationStep, pt));
+    const V a = mul (clamp (mul (rho, corr), -0.05882353f, 0.05882353f), e);
+    const V added = add (mul (add (mul (mul (w, keep), L), H), e), mul (mul (keep, a), delta));
+    output = add (mul (keep, delta), added);
+    harmonic = only (c.saturating, mul (H, e));
+    reference = mul (add (one, a), delta);
+    solo = add (mul (add (one, mul (c.lift, keep)), S), added);
+}
+
 using Frame = ChannelFrame<Lanes>;
 using State = ChannelState<Lanes>;
 
@@ -283,23 +334,61 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
             return gather<R> ([&] (int c) -> const Lanes& { return states[c]->highpass[k]; });
         };
         R hp0 = highpass (0), hp1 = highpass (1), hp2 = highpass (2), hp3 = highpass (3);
+        // The third pack's coefficients in both halves of eight lanes.
+        const auto twice = [] (R v) {
+            if constexpr (kPacks == 3)
+                return _mm256_set_m128 (v.third, v.third);
+            else
+                return v.pair;
+        };
+        const R b1 = field<R> (frames, &Frame::b1), b2 = field<R> (frames, &Frame::b2);
+        const R b3 = field<R> (frames, &Frame::b3), kh = field<R> (frames, &Frame::kh);
         struct
         {
             R b1, b2, b3, kh;
-        } const invariants { field<R> (frames, &Frame::b1), field<R> (frames, &Frame::b2),
-                             field<R> (frames, &Frame::b3), field<R> (frames, &Frame::kh) };
-        for (int i = 0; i < n; ++i)
-        {
+            __m256 b1s, b2s, b3s, khs;
+        } const invariants { b1, b2, b3, kh, twice (b1), twice (b2), twice (b3), twice (kh) };
+
+        // One section of the highpass: its output for input u.
+        const auto section = [] (auto u, auto& s1, auto& s2, auto b1, auto b2, auto b3, auto kh) {
+            decltype (u) hpLow;
+            const auto hpBand = svf (u, b1, b2, b3, s1, s2, hpLow);
+            return sub (sub (u, mul (kh, hpBand)), hpLow);
+        };
+        const auto pairSections = [&] (int i) {
             const auto& v = kept<R> (invariants);
-            each (
-                [] (auto& P, auto& hp0, auto& hp1, auto& hp2, auto& hp3, auto u, auto b1, auto b2, auto b3, auto kh) {
-                    decltype (u) hpLow;
-                    auto hpBand = svf (u, b1, b2, b3, hp0, hp1, hpLow);
-                    u = sub (sub (u, mul (kh, hpBand)), hpLow);
-                    hpBand = svf (u, b1, b2, b3, hp2, hp3, hpLow);
-                    P = sub (sub (u, mul (kh, hpBand)), hpLow);
-                },
-                P[i], hp0, hp1, hp2, hp3, E[i], v.b1, v.b2, v.b3, v.kh);
+            const __m256 u = section (E[i].pair, hp0.pair, hp1.pair, v.b1.pair, v.b2.pair, v.b3.pair, v.kh.pair);
+            P[i].pair = section (u, hp2.pair, hp3.pair, v.b1.pair, v.b2.pair, v.b3.pair, v.kh.pair);
+        };
+        if constexpr (kPacks == 2)
+            for (int i = 0; i < n; ++i)
+                pairSections (i);
+        else if (n > 0)
+        {
+            // The third pack's two sections side by side in eight lanes, the
+            // second (high half) a sample behind the first: each step takes
+            // sample i + 1 through the first and the first's output of sample
+            // i through the second. The first section's sample 0 and the
+            // second's last sample go alone.
+            const auto& v0 = kept<R> (invariants);
+            __m128 first1 = hp0.third, first2 = hp1.third;
+            __m128 u = section (E[0].third, first1, first2, v0.b1.third, v0.b2.third, v0.b3.third, v0.kh.third);
+            __m256 s1 = _mm256_set_m128 (hp2.third, first1), s2 = _mm256_set_m128 (hp3.third, first2);
+            int i = 0;
+            for (; i + 1 < n; ++i)
+            {
+                pairSections (i);
+                const auto& v = kept<R> (invariants);
+                const __m256 out = section (_mm256_set_m128 (u, E[i + 1].third), s1, s2, v.b1s, v.b2s, v.b3s, v.khs);
+                P[i].third = _mm256_extractf128_ps (out, 1);
+                u = _mm256_castps256_ps128 (out);
+            }
+            pairSections (i);
+            const auto& v = kept<R> (invariants);
+            __m128 second1 = _mm256_extractf128_ps (s1, 1), second2 = _mm256_extractf128_ps (s2, 1);
+            P[i].third = section (u, second1, second2, v.b1.third, v.b2.third, v.b3.third, v.kh.third);
+            hp0.third = _mm256_castps256_ps128 (s1), hp1.third = _mm256_castps256_ps128 (s2);
+            hp2.third = second1, hp3.third = second2;
         }
         const R hp[4] = { hp0, hp1, hp2, hp3 };
 #pragma GCC unroll 4
@@ -317,20 +406,54 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         } const invariants { all<R> (rc.mudLowpass), toneBlendPrevious,
                              sub (field<R> (frames, &Frame::toneBlend), toneBlendPrevious), mudCutPrevious,
                              sub (field<R> (frames, &Frame::mudCut), mudCutPrevious) };
-        for (int i = 0; i < n; ++i)
-        {
+        const auto blend = [] (auto& X, auto M, auto P, auto E, auto pt, auto toneBlendPrevious, auto toneBlendStep,
+                               auto mudCutPrevious, auto mudCutStep) {
+            const auto toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt));
+            const auto mudCut = add (mudCutPrevious, mul (mudCutStep, pt));
+            X = add (E, mul (toneBlend, sub (sub (P, mul (mudCut, M)), E)));
+        };
+        const auto pairStep = [&] (int i) {
             const auto& v = kept<R> (invariants);
-            each (
-                [] (auto& X, auto& mud1, auto& mud2, auto P, auto E, auto pt, auto lowpass, auto toneBlendPrevious,
-                    auto toneBlendStep, auto mudCutPrevious, auto mudCutStep) {
-                    onePole (mud1, P, lowpass);
-                    const auto M = onePole (mud2, mud1, lowpass);
-                    const auto toneBlend = add (toneBlendPrevious, mul (toneBlendStep, pt));
-                    const auto mudCut = add (mudCutPrevious, mul (mudCutStep, pt));
-                    X = add (E, mul (toneBlend, sub (sub (P, mul (mudCut, M)), E)));
-                },
-                X[i], mud1, mud2, P[i], E[i], pt[i], v.lowpass, v.toneBlendPrevious, v.toneBlendStep,
-                v.mudCutPrevious, v.mudCutStep);
+            onePole (mud1.pair, P[i].pair, v.lowpass.pair);
+            const __m256 M = onePole (mud2.pair, mud1.pair, v.lowpass.pair);
+            blend (X[i].pair, M, P[i].pair, E[i].pair, pt[i].pair, v.toneBlendPrevious.pair, v.toneBlendStep.pair,
+                   v.mudCutPrevious.pair, v.mudCutStep.pair);
+        };
+        const auto thirdBlend = [&] (int i, __m128 M) {
+            if constexpr (kPacks == 3)
+            {
+                const auto& v = kept<R> (invariants);
+                blend (X[i].third, M, P[i].third, E[i].third, pt[i].third, v.toneBlendPrevious.third,
+                       v.toneBlendStep.third, v.mudCutPrevious.third, v.mudCutStep.third);
+            }
+        };
+        if constexpr (kPacks == 2)
+            for (int i = 0; i < n; ++i)
+                pairStep (i);
+        else if (n > 0)
+        {
+            // The third pack's mud1 and mud2 side by side in eight lanes, mud2
+            // (high half) a sample behind: each step takes sample i through
+            // mud1 and mud1's sample i - 1 through mud2. mud1's sample 0 and
+            // mud2's last sample go alone.
+            const auto& v0 = kept<R> (invariants);
+            __m128 first = mud1.third;
+            onePole (first, P[0].third, v0.lowpass.third);
+            __m256 mud = _mm256_set_m128 (mud2.third, first);
+            const __m256 lowpass = _mm256_set_m128 (v0.lowpass.third, v0.lowpass.third);
+            pairStep (0);
+            int i = 1;
+            for (; i < n; ++i)
+            {
+                pairStep (i);
+                const __m256 in = _mm256_set_m128 (_mm256_castps256_ps128 (mud), P[i].third);
+                onePole (mud, in, lowpass);
+                thirdBlend (i - 1, _mm256_extractf128_ps (mud, 1));
+            }
+            const auto& v = kept<R> (invariants);
+            __m128 second = _mm256_extractf128_ps (mud, 1);
+            thirdBlend (i - 1, onePole (second, _mm256_castps256_ps128 (mud), v.lowpass.third));
+            mud1.third = _mm256_castps256_ps128 (mud), mud2.third = second;
         }
         setField (states, &State::mud1, mud1), setField (states, &State::mud2, mud2);
     }
@@ -365,56 +488,126 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         R lowpass = field<R> (states, &State::low), bandPower = field<R> (states, &State::bandPower);
         const R tapeLowPrevious = field<R> (frames, &Frame::tapeLowPrevious);
         const R correlationPrevious = field<R> (frames, &Frame::correlationPrevious);
+        const R boosting = field<R> (frames, &Frame::boosting), saturating = field<R> (frames, &Frame::saturating);
+        const R lowShelf = field<R> (frames, &Frame::lowShelf), highShelf = field<R> (frames, &Frame::highShelf);
+        const R tapeLowStep = sub (field<R> (frames, &Frame::tapeLow), tapeLowPrevious);
+        const R correlationStep = sub (field<R> (frames, &Frame::correlation), correlationPrevious);
+        const R k = field<R> (frames, &Frame::k), lift = sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f));
+        const auto coefsOf = [&] (auto of) {
+            return OutputCoefs<sizeof (of (boosting)) / sizeof (float)> {
+                of (boosting),   of (saturating),          of (lowShelf),       of (highShelf), of (tapeLowPrevious),
+                of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k),         of (lift)
+            };
+        };
+        // The third pack's values in both halves, for two of its samples at once.
+        const auto twice = [] (R v) {
+            if constexpr (kPacks == 3)
+                return _mm256_set_m128 (v.third, v.third);
+            else
+                return v.pair;
+        };
+        const R lowLowpass = all<R> (rc.lowLowpass), bandPowerCoef = all<R> (rc.bandPowerCoef);
         struct
         {
-            R boosting, saturating, lowShelf, highShelf, tapeLowPrevious, tapeLowStep, correlationPrevious;
-            R correlationStep, k, lift, lowLowpass, bandPowerCoef;
-        } const invariants { field<R> (frames, &Frame::boosting),
-                             field<R> (frames, &Frame::saturating),
-                             field<R> (frames, &Frame::lowShelf),
-                             field<R> (frames, &Frame::highShelf),
-                             tapeLowPrevious,
-                             sub (field<R> (frames, &Frame::tapeLow), tapeLowPrevious),
-                             correlationPrevious,
-                             sub (field<R> (frames, &Frame::correlation), correlationPrevious),
-                             field<R> (frames, &Frame::k),
-                             sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f)),
-                             all<R> (rc.lowLowpass),
-                             all<R> (rc.bandPowerCoef) };
-        for (int i = 0; i < n; ++i)
-        {
+            OutputCoefs<8> pair;
+            OutputCoefs<4> third;
+            OutputCoefs<8> thirds;
+            R lowLowpass, bandPowerCoef;
+        } const invariants { coefsOf ([] (R v) { return v.pair; }),
+                             coefsOf ([] (R v) {
+                                 if constexpr (kPacks == 3)
+                                     return v.third;
+                                 else
+                                     return _mm256_castps256_ps128 (v.pair);
+                             }),
+                             coefsOf (twice),
+                             lowLowpass,
+                             bandPowerCoef };
+
+        // One sample of the pair (and with both, of the third pack) as channelTails has it.
+        const auto step = [&] (int i, auto... group) {
             const auto& v = kept<R> (invariants);
             const R x = at<R> (xs, i), band = at<R> (bands, i), low = at<R> (lows, i);
+            const auto one = [&] (const auto& c, auto& output, auto& harmonic, auto& reference, auto& solo,
+                                  auto& lowpass, auto& bandPower, auto x, auto band, auto low, auto delta, auto pt,
+                                  auto rho, auto H, auto lowLowpass, auto bandPowerCoef) {
+                const auto keep = pick (c.boosting, all (1.0f - d[i], x), all (1.0f, x));
+                const auto L = onePole (lowpass, delta, lowLowpass);
+                const auto S = shelved (c, x, band, low);
+                outputs (c, delta, pt, rho, H, L, S, all (e[i], x), keep, output, harmonic, reference, solo);
+                bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
+            };
             R output, harmonic, reference, solo;
-            each (
-                [di = d[i], ei = e[i]] (auto& output, auto& harmonic, auto& reference, auto& solo, auto& lowpass,
-                                        auto& bandPower, auto x, auto band, auto low, auto delta, auto pt, auto rho,
-                                        auto H, auto boosting, auto saturating, auto lowShelf, auto highShelf,
-                                        auto tapeLowPrevious, auto tapeLowStep, auto correlationPrevious,
-                                        auto correlationStep, auto k, auto lift, auto lowLowpass, auto bandPowerCoef) {
-                    const auto e = all (ei, x), one = all (1.0f, x);
-                    const auto keep = pick (boosting, all (1.0f - di, x), one);
-                    const auto L = onePole (lowpass, delta, lowLowpass);
-                    const auto w = only (saturating, add (tapeLowPrevious, mul (tapeLowStep, pt)));
-                    const auto corr = add (correlationPrevious, mul (correlationStep, pt));
-                    const auto a = mul (clamp (mul (rho, corr), -0.05882353f, 0.05882353f), e);
+            (
+                [&] (auto which) {
+                    const auto part = [&] (auto&& r) -> auto& {
+                        if constexpr (decltype (which)::value == 0)
+                            return r.pair;
+                        else
+                            return r.third;
+                    };
+                    one (part (v), part (output), part (harmonic), part (reference), part (solo), part (lowpass),
+                         part (bandPower), part (x), part (band), part (low), part (delta[i]), part (pt[i]),
+                         part (rho[i]), part (H[i]), part (v.lowLowpass), part (v.bandPowerCoef));
+                }(group),
+                ...);
+            const auto put = [&] (auto member, R value) {
+                store (outs[0][i].*member, _mm256_castps256_ps128 (value.pair));
+                store (outs[1][i].*member, _mm256_extractf128_ps (value.pair, 1));
+                if constexpr (sizeof...(group) == 2)
+                    store (outs[2][i].*member, value.third);
+            };
+            put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
+            put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
+        };
+        using Pair = std::integral_constant<int, 0>;
+        using Third = std::integral_constant<int, 1>;
 
-                    const auto added = add (mul (add (mul (mul (w, keep), L), H), e), mul (mul (keep, a), delta));
-                    output = add (mul (keep, delta), added);
-                    harmonic = only (saturating, mul (H, e));
-                    reference = mul (add (one, a), delta);
-                    const auto kBand = mul (k, band);
-                    const auto S = pick (lowShelf, low, pick (highShelf, sub (sub (x, kBand), low), kBand));
-                    bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
-                    solo = add (mul (add (one, mul (lift, keep)), S), added);
-                },
-                output, harmonic, reference, solo, lowpass, bandPower, x, band, low, delta[i], pt[i], rho[i], H[i],
-                v.boosting, v.saturating, v.lowShelf, v.highShelf, v.tapeLowPrevious, v.tapeLowStep,
-                v.correlationPrevious, v.correlationStep, v.k, v.lift, v.lowLowpass, v.bandPowerCoef);
-            scatter (output, [&] (int c) -> Lanes& { return outs[c][i].output; });
-            scatter (harmonic, [&] (int c) -> Lanes& { return outs[c][i].harmonic; });
-            scatter (reference, [&] (int c) -> Lanes& { return outs[c][i].reference; });
-            scatter (solo, [&] (int c) -> Lanes& { return outs[c][i].solo; });
+        int i = 0;
+        if constexpr (kPacks == 3)
+        {
+            // The third pack's samples i and i + 1 side by side in eight lanes
+            // for all but its two filters, which step through them in order.
+            for (; i + 1 < n; i += 2)
+            {
+                step (i, Pair {});
+                step (i + 1, Pair {});
+                const auto& v = kept<R> (invariants);
+                const auto both = [&] (const Lanes* run) {
+                    return _mm256_loadu_ps (reinterpret_cast<const float*> (run + i));
+                };
+                const auto ofBoth = [&] (const R* values) {
+                    return _mm256_set_m128 (values[i + 1].third, values[i].third);
+                };
+                const auto halves = [] (float a, float b) {
+                    return _mm256_set_m128 (_mm_set1_ps (b), _mm_set1_ps (a));
+                };
+                const __m128 L0 = onePole (lowpass.third, load (deltas[2][i]), v.lowLowpass.third);
+                const __m128 L1 = onePole (lowpass.third, load (deltas[2][i + 1]), v.lowLowpass.third);
+                const __m256 S = shelved (v.thirds, both (xs[2]), both (bands[2]), both (lows[2]));
+                const __m256 keep =
+                    pick (v.thirds.boosting, halves (1.0f - d[i], 1.0f - d[i + 1]), _mm256_set1_ps (1.0f));
+                __m256 output, harmonic, reference, solo;
+                outputs (v.thirds, both (deltas[2]), both (pts[2]), ofBoth (rho), ofBoth (H), _mm256_set_m128 (L1, L0),
+                         S, halves (e[i], e[i + 1]), keep, output, harmonic, reference, solo);
+                const __m256 square = mul (S, S);
+                for (const __m128 sq : { _mm256_castps256_ps128 (square), _mm256_extractf128_ps (square, 1) })
+                    bandPower.third =
+                        flush (add (bandPower.third, mul (sub (sq, bandPower.third), v.bandPowerCoef.third)));
+                const auto put = [&] (auto member, __m256 value) {
+                    store (outs[2][i].*member, _mm256_castps256_ps128 (value));
+                    store (outs[2][i + 1].*member, _mm256_extractf128_ps (value, 1));
+                };
+                put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
+                put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
+            }
+        }
+        for (; i < n; ++i)
+        {
+            if constexpr (kPacks == 3)
+                step (i, Pair {}, Third {});
+            else
+                step (i, Pair {});
         }
         setField (states, &State::low, lowpass), setField (states, &State::bandPower, bandPower);
     }
