@@ -153,6 +153,30 @@ struct Single : Memories<Four>
     void storeTo (Section& v) const noexcept { store (v.s1, s1), store (v.s2, s2); }
 };
 
+// Runs three stages in series over n samples, stage s taking sample t - s at
+// step t: the recursions of one step are then independent of each other, and
+// the processor overlaps them instead of waiting on each sample's chain of
+// stages. Each stage still sees its samples in order.
+template <class Step>
+void pipeline (int n, Step& step) noexcept
+{
+    if (n <= 0)
+        return;
+    step.template operator()<0, 0> (0);
+    if (n > 1)
+        step.template operator()<0, 1> (1);
+    for (int t = 2; t < n; ++t)
+        step.template operator()<0, 2> (t);
+    if (n > 1)
+        step.template operator()<1, 2> (n);
+    else
+        step.template operator()<1, 1> (n);
+    step.template operator()<2, 2> (n + 1);
+}
+
+template <int First, int Last, int Stage>
+constexpr bool runs = First <= Stage && Stage <= Last;
+
 void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor,
              Lanes* out, int n) noexcept
 {
@@ -167,59 +191,87 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
     const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
 
-    // Three loops, so that enough successive samples overlap.
-    for (int i = 0; i < n; ++i)
-    {
-        const Shelf* set = shelves.sets + 3 * shelves.setOf[i];
-        const __m128 l = _mm_broadcast_ss (left + i), r = _mm_broadcast_ss (right + i);
-        const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)); // (left, right, 0, 0)
+    // Three pipelines, each holding a step's work to what the processor can
+    // keep in flight. Within a step the later stages go first, so each reads
+    // what the stage before left at the step before.
+    Eight towards1 {}, towards2 {};
+    auto shelved = [&]<int First, int Last> (int t) noexcept {
         TinyWatch watch;
-        Eight o = _mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100));
-        o = shared[0].run<true> (o, set[0], watch);
-        o = shared[1].run<false> (o, set[1], watch);
-        o = shared[2].run<false> (o, set[2], watch);
-        store (shelves.out[i], _mm256_extractf128_ps (o, 1));
-        store (out[i], _mm256_castps256_ps128 (o));
+        if constexpr (runs<First, Last, 2>)
+        {
+            const int i = t - 2;
+            const Eight o = shared[2].run<false> (towards2, shelves.sets[3 * shelves.setOf[i] + 2], watch);
+            store (shelves.out[i], _mm256_extractf128_ps (o, 1));
+            store (out[i], _mm256_castps256_ps128 (o));
+        }
+        if constexpr (runs<First, Last, 1>)
+            towards2 = shared[1].run<false> (towards1, shelves.sets[3 * shelves.setOf[t - 1] + 1], watch);
+        if constexpr (runs<First, Last, 0>)
+        {
+            const __m128 l = _mm_broadcast_ss (left + t), r = _mm_broadcast_ss (right + t);
+            const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + t), _mm_load_ss (right + t)); // (left, right, 0, 0)
+            towards1 = shared[0].run<true> (_mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100)), shelves.sets[3 * shelves.setOf[t]], watch);
+        }
         if (__builtin_expect (watch.any(), 0))
             for (auto& s : shared)
                 s.flushMemories();
-    }
+    };
+    pipeline (n, shelved);
 
-    // Sections 3 and 4 and the shaper: envelope (flushed where used),
+    // Sections 3 and 4, then the shaper: envelope (flushed where used),
     // normalise, Chebyshev polynomials.
-    for (int i = 0; i < n; ++i)
-    {
+    Four towards4 {}, towardsShaper {};
+    auto shaped = [&]<int First, int Last> (int t) noexcept {
+        if constexpr (runs<First, Last, 2>)
+        {
+            const int i = t - 2;
+            const Four y = towardsShaper;
+            const Four a = _mm_castsi128_ps (magnitudeBits (y));
+            const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
+            envelope = flush (add (a, mul (sub (envelope, a), coef)));
+            const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
+            const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
+            const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
+            const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
+            store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
+        }
         TinyWatch watch;
-        Four y = load (out[i]);
-        single[0].step (y, y, watch);
-        single[1].step (y, y, watch);
+        if constexpr (runs<First, Last, 1>)
+            single[1].step (towards4, towardsShaper, watch);
+        if constexpr (runs<First, Last, 0>)
+            single[0].step (load (out[t]), towards4, watch);
         if (__builtin_expect (watch.any(), 0))
             single[0].flushMemories(), single[1].flushMemories();
+    };
+    pipeline (n, shaped);
 
-        const Four a = _mm_castsi128_ps (magnitudeBits (y));
-        const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
-        envelope = flush (add (a, mul (sub (envelope, a), coef)));
-        const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
-        const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
-        const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
-        const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
-        store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
+    // Sections 5 and 6 (highpasses) and 7.
+    Four towards6 {}, towards7 {};
+    auto filtered = [&]<int First, int Last> (int t) noexcept {
         TinyWatch watch;
-        Four z = load (out[i]), low;
-        for (int k = 2; k <= 3; ++k)
+        if constexpr (runs<First, Last, 2>)
         {
-            const Four band = single[k].step (z, low, watch);
-            z = single[k].highpass (z, band, low);
+            Four low;
+            single[4].step (towards7, low, watch);
+            store (out[t - 2], low);
         }
-        single[4].step (z, low, watch);
-        store (out[i], low);
+        if constexpr (runs<First, Last, 1>)
+        {
+            Four low;
+            const Four band = single[3].step (towards6, low, watch);
+            towards7 = single[3].highpass (towards6, band, low);
+        }
+        if constexpr (runs<First, Last, 0>)
+        {
+            Four low;
+            const Four z = load (out[t]);
+            const Four band = single[2].step (z, low, watch);
+            towards6 = single[2].highpass (z, band, low);
+        }
         if (__builtin_expect (watch.any(), 0))
             single[2].flushMemories(), single[3].flushMemories(), single[4].flushMemories();
-    }
+    };
+    pipeline (n, filtered);
 
     for (int k = 0; k < 3; ++k)
         shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
