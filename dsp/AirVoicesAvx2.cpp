@@ -15,6 +15,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace veltrane::dsp::airvoices::avx2
 {
 namespace
@@ -153,130 +156,177 @@ struct Single : Memories<Four>
     void storeTo (Section& v) const noexcept { store (v.s1, s1), store (v.s2, s2); }
 };
 
-// Runs three stages in series over n samples, stage s taking sample t - s at
-// step t: the recursions of one step are then independent of each other, and
-// the processor overlaps them instead of waiting on each sample's chain of
-// stages. Each stage still sees its samples in order.
-template <class Step>
-void pipeline (int n, Step& step) noexcept
+// Two sections in series in one register, the first low: at each step the
+// second takes the sample the first took at the step before.
+struct Pair : Memories<Eight>
 {
-    if (n <= 0)
-        return;
-    step.template operator()<0, 0> (0);
-    if (n > 1)
-        step.template operator()<0, 1> (1);
-    for (int t = 2; t < n; ++t)
-        step.template operator()<0, 2> (t);
-    if (n > 1)
-        step.template operator()<1, 2> (n);
-    else
-        step.template operator()<1, 1> (n);
-    step.template operator()<2, 2> (n + 1);
+    void load (const Section& first, const Section& second) noexcept
+    {
+        a1 = both (first.a1, second.a1), a2 = both (first.a2, second.a2), a3 = both (first.a3, second.a3);
+        k = both (first.k, second.k);
+        s1 = both (first.s1, second.s1), s2 = both (first.s2, second.s2);
+    }
+
+    void storeTo (Section& first, Section& second) const noexcept
+    {
+        store (first.s1, _mm256_castps256_ps128 (s1)), store (second.s1, _mm256_extractf128_ps (s1, 1));
+        store (first.s2, _mm256_castps256_ps128 (s2)), store (second.s2, _mm256_extractf128_ps (s2, 1));
+    }
+
+    // The first section's input, and what the first gave at the step before for the second.
+    static Eight inputs (Four first, Eight before) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (first), _mm256_castps256_ps128 (before), 1);
+    }
+
+    // Where a half had no sample at this step (a run's first or last step),
+    // that half keeps its memories.
+    void keepIdle (bool firstRuns, bool secondRuns, Eight s1Before, Eight s2Before) noexcept
+    {
+        if (! firstRuns)
+            s1 = _mm256_blend_ps (s1, s1Before, 0x0f), s2 = _mm256_blend_ps (s2, s2Before, 0x0f);
+        if (! secondRuns)
+            s1 = _mm256_blend_ps (s1, s1Before, 0xf0), s2 = _mm256_blend_ps (s2, s2Before, 0xf0);
+    }
+};
+
+// Runs stages in series over n samples, the stage of lag s taking sample
+// t - s at step t: the recursions of one step are then independent of each
+// other, and the processor overlaps them instead of waiting on each sample's
+// chain of stages. Each stage still sees its samples in order.
+// step<First, Last> (t, first, last) runs the lags First to Last, or first to
+// last where First is -1; the steps that fill and drain the pipeline are
+// spelled out, so each carries only its own stages.
+template <int Lags, class Step, int... T>
+__attribute__ ((always_inline)) inline void fillAndDrain (Step& step, int n, std::integer_sequence<int, T...>) noexcept
+{
+    (step.template operator()<0, T> (T, 0, 0), ...);
+    for (int t = Lags - 1; t < n; ++t)
+        step.template operator()<0, Lags - 1> (t, 0, 0);
+    (step.template operator()<T + 1, Lags - 1> (n + T, 0, 0), ...);
 }
 
-template <int First, int Last, int Stage>
-constexpr bool runs = First <= Stage && Stage <= Last;
+template <int Lags, class Step>
+__attribute__ ((always_inline)) inline void pipeline (int n, Step& step) noexcept
+{
+    if (n >= Lags - 1)
+        fillAndDrain<Lags> (step, n, std::make_integer_sequence<int, Lags - 1> {});
+    else // a run too short to fill the pipeline
+        for (int t = 0; t < n + Lags - 1; ++t)
+            step.template operator()<-1, -1> (t, std::max (0, t - n + 1), std::min (t, Lags - 1));
+}
+
+// Whether the stage of that lag runs at a step (see pipeline).
+template <int First, int Last>
+inline bool runs (int lag, int first, int last) noexcept
+{
+    if constexpr (First >= 0)
+        return First <= lag && lag <= Last;
+    else
+        return first <= lag && lag <= last;
+}
 
 void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor,
              Lanes* out, int n) noexcept
 {
     Section* v = bank.sections;
     Shared shared[3];
-    Single single[5];
     for (int k = 0; k < 3; ++k)
         shared[k].load (v[k], shelves.s1[k], shelves.s2[k]);
-    for (int k = 0; k < 5; ++k)
-        single[k].load (v[3 + k]);
+    Pair lowpasses, highpasses; // sections 3 and 4, 5 and 6
+    lowpasses.load (v[3], v[4]);
+    highpasses.load (v[5], v[6]);
+    Single last;
+    last.load (v[7]);
     Four envelope = load (bank.envelope);
     const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
     const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
 
-    // Three pipelines, each holding a step's work to what the processor can
+    // Two pipelines, each holding a step's work to what the processor can
     // keep in flight. Within a step the later stages go first, so each reads
     // what the stage before left at the step before.
     Eight towards1 {}, towards2 {};
-    auto shelved = [&]<int First, int Last> (int t) noexcept {
+    const Shelf* setOf1 = shelves.sets; // the sets of the samples stages 1 and 2 take next
+    const Shelf* setOf2 = shelves.sets;
+    auto shelved = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline)) {
+        auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;
-        if constexpr (runs<First, Last, 2>)
+        if (runs (2))
         {
-            const int i = t - 2;
-            const Eight o = shared[2].run<false> (towards2, shelves.sets[3 * shelves.setOf[i] + 2], watch);
-            store (shelves.out[i], _mm256_extractf128_ps (o, 1));
-            store (out[i], _mm256_castps256_ps128 (o));
+            const Eight o = shared[2].run<false> (towards2, setOf2[2], watch);
+            store (shelves.out[t - 2], _mm256_extractf128_ps (o, 1));
+            store (out[t - 2], _mm256_castps256_ps128 (o));
         }
-        if constexpr (runs<First, Last, 1>)
-            towards2 = shared[1].run<false> (towards1, shelves.sets[3 * shelves.setOf[t - 1] + 1], watch);
-        if constexpr (runs<First, Last, 0>)
+        if (runs (1))
+            towards2 = shared[1].run<false> (towards1, setOf1[1], watch), setOf2 = setOf1;
+        if (runs (0))
         {
+            const Shelf* set = shelves.sets + 3 * shelves.setOf[t];
             const __m128 l = _mm_broadcast_ss (left + t), r = _mm_broadcast_ss (right + t);
             const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + t), _mm_load_ss (right + t)); // (left, right, 0, 0)
-            towards1 = shared[0].run<true> (_mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100)), shelves.sets[3 * shelves.setOf[t]], watch);
+            towards1 = shared[0].run<true> (_mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100)), set[0], watch);
+            setOf1 = set;
         }
         if (__builtin_expect (watch.any(), 0))
             for (auto& s : shared)
                 s.flushMemories();
     };
-    pipeline (n, shelved);
+    pipeline<3> (n, shelved);
 
-    // Sections 3 and 4, then the shaper: envelope (flushed where used),
-    // normalise, Chebyshev polynomials.
-    Four towards4 {}, towardsShaper {};
-    auto shaped = [&]<int First, int Last> (int t) noexcept {
-        if constexpr (runs<First, Last, 2>)
+    // Sections 3 and 4 (lags 0 and 1), the shaper (2): envelope (flushed
+    // where used), normalise, Chebyshev polynomials; sections 5 and 6
+    // (highpasses, 3 and 4) and 7 (5).
+    Eight fromLowpasses {}, fromHighpasses {};
+    Four towardsShaper {}, towardsHighpasses {}, towardsLast {};
+    auto shaped = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline)) {
+        auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
+        TinyWatch watch;
+        if (runs (5))
         {
-            const int i = t - 2;
+            Four low;
+            last.step (towardsLast, low, watch);
+            store (out[t - 5], low);
+        }
+        if (runs (3) || runs (4))
+        {
+            const Eight s1Before = highpasses.s1, s2Before = highpasses.s2;
+            const Eight in = Pair::inputs (towardsHighpasses, fromHighpasses);
+            Eight low;
+            const Eight band = highpasses.step (in, low, watch);
+            fromHighpasses = highpasses.highpass (in, band, low);
+            towardsLast = _mm256_extractf128_ps (fromHighpasses, 1);
+            highpasses.keepIdle (runs (3), runs (4), s1Before, s2Before);
+        }
+        if (runs (2))
+        {
             const Four y = towardsShaper;
             const Four a = _mm_castsi128_ps (magnitudeBits (y));
             const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
             envelope = flush (add (a, mul (sub (envelope, a), coef)));
-            const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
+            const Four level = add (add (_mm_broadcast_ss (floor + t - 2), envelope), all<Four> (1e-6f));
             const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
             const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
             const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
-            store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
+            towardsHighpasses = mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope);
         }
-        TinyWatch watch;
-        if constexpr (runs<First, Last, 1>)
-            single[1].step (towards4, towardsShaper, watch);
-        if constexpr (runs<First, Last, 0>)
-            single[0].step (load (out[t]), towards4, watch);
-        if (__builtin_expect (watch.any(), 0))
-            single[0].flushMemories(), single[1].flushMemories();
-    };
-    pipeline (n, shaped);
-
-    // Sections 5 and 6 (highpasses) and 7.
-    Four towards6 {}, towards7 {};
-    auto filtered = [&]<int First, int Last> (int t) noexcept {
-        TinyWatch watch;
-        if constexpr (runs<First, Last, 2>)
+        if (runs (0) || runs (1))
         {
-            Four low;
-            single[4].step (towards7, low, watch);
-            store (out[t - 2], low);
-        }
-        if constexpr (runs<First, Last, 1>)
-        {
-            Four low;
-            const Four band = single[3].step (towards6, low, watch);
-            towards7 = single[3].highpass (towards6, band, low);
-        }
-        if constexpr (runs<First, Last, 0>)
-        {
-            Four low;
-            const Four z = load (out[t]);
-            const Four band = single[2].step (z, low, watch);
-            towards6 = single[2].highpass (z, band, low);
+            const Eight s1Before = lowpasses.s1, s2Before = lowpasses.s2;
+            const Eight in = Pair::inputs (runs (0) ? load (out[t]) : _mm_setzero_ps(), fromLowpasses);
+            lowpasses.step (in, fromLowpasses, watch);
+            towardsShaper = _mm256_extractf128_ps (fromLowpasses, 1);
+            lowpasses.keepIdle (runs (0), runs (1), s1Before, s2Before);
         }
         if (__builtin_expect (watch.any(), 0))
-            single[2].flushMemories(), single[3].flushMemories(), single[4].flushMemories();
+            lowpasses.flushMemories(), highpasses.flushMemories(), last.flushMemories();
     };
-    pipeline (n, filtered);
+    pipeline<6> (n, shaped);
 
     for (int k = 0; k < 3; ++k)
         shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
-    for (int k = 0; k < 5; ++k)
-        single[k].storeTo (v[3 + k]);
+    lowpasses.storeTo (v[3], v[4]);
+    highpasses.storeTo (v[5], v[6]);
+    last.storeTo (v[7]);
     store (bank.envelope, envelope);
 }
 
