@@ -73,21 +73,33 @@ struct TinyWatch
 {
     __m128i four = _mm_set1_epi32 (0x7fffffff);
     __m256i eight = _mm256_set1_epi32 (0x7fffffff);
+    bool fourSeen = false;
 
-    void see (__m128 a, __m128 b) noexcept { four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b))); }
+    void see (__m128 a, __m128 b) noexcept
+    {
+        four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
+        fourSeen = true;
+    }
     void see (__m256 a, __m256 b) noexcept
     {
         eight = _mm256_min_epu32 (eight, _mm256_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
     }
 
-    // The shelves' lanes 2 and 3 always hold 0 and are left out, as flushing
-    // them changes nothing.
+    // With ShelvesHigh, the shelves' lanes 2 and 3 are left out: they always
+    // hold 0, and flushing them changes nothing. The magnitudes' sign bits
+    // are clear, so a signed compare orders them.
+    template <bool ShelvesHigh>
     bool any() const noexcept
     {
-        const __m256i watched = _mm256_or_si256 (eight, _mm256_set_epi32 (0x7fffffff, 0x7fffffff, 0, 0, 0, 0, 0, 0));
-        const __m128i smallest = _mm_min_epu32 (four, _mm_min_epu32 (_mm256_castsi256_si128 (watched), _mm256_extracti128_si256 (watched, 1)));
-        const __m128i threshold = _mm_castps_si128 (_mm_set1_ps (kDenormalThreshold));
-        return _mm_movemask_epi8 (_mm_cmpgt_epi32 (threshold, smallest)) != 0;
+        const __m256i watched = ShelvesHigh ? _mm256_set_epi32 (0, 0, -1, -1, -1, -1, -1, -1) : _mm256_set1_epi32 (-1);
+        const __m256i threshold = _mm256_castps_si256 (_mm256_set1_ps (kDenormalThreshold));
+        bool tiny = ! _mm256_testz_si256 (_mm256_cmpgt_epi32 (threshold, eight), watched);
+        if (fourSeen)
+        {
+            const __m128i tinyFour = _mm_cmpgt_epi32 (_mm256_castsi256_si128 (threshold), four);
+            tiny = tiny | ! _mm_testz_si128 (tinyFour, tinyFour);
+        }
+        return tiny;
     }
 };
 
@@ -132,16 +144,21 @@ struct Shared : Memories<Eight>
         store (v.s2, _mm256_castps256_ps128 (s2)), store (shelfS2, _mm256_extractf128_ps (s2, 1));
     }
 
-    // Voice output low (a highpass for the first section, else a lowpass),
-    // the shelf's o = m0 o + m1 band + m2 low high.
+    // The shelf's o = m0 o + m1 band + m2 low high, and the voice output
+    // low: a lowpass, or for the first section a highpass, which is the same
+    // sum with the set's voice factors (1, -k, -1), so that section takes it
+    // in all eight lanes.
     template <bool Highpass>
     Eight run (Eight in, const Shelf& shelf, TinyWatch& watch) noexcept
     {
         constexpr int kHigh = 0xf0;
         Eight low;
         const Eight band = step (in, pairAt (shelf.voiceA1), pairAt (shelf.voiceA2), pairAt (shelf.voiceA3), low, watch);
-        const Eight shelved = add (add (mul (twice (shelf.m0), in), mul (twice (shelf.m1), band)), mul (twice (shelf.m2), low));
-        return _mm256_blend_ps (Highpass ? highpass (in, band, low) : low, shelved, kHigh);
+        const Eight sum = add (add (mul (pairAt (shelf.voiceM0), in), mul (pairAt (shelf.voiceM1), band)), mul (pairAt (shelf.voiceM2), low));
+        if constexpr (Highpass)
+            return sum;
+        else
+            return _mm256_blend_ps (low, sum, kHigh);
     }
 };
 
@@ -262,12 +279,13 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
         if (runs (0))
         {
             const Shelf* set = shelves.sets + 3 * shelves.setOf[t];
-            const __m128 l = _mm_broadcast_ss (left + t), r = _mm_broadcast_ss (right + t);
-            const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + t), _mm_load_ss (right + t)); // (left, right, 0, 0)
-            towards1 = shared[0].run<true> (_mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100)), set[0], watch);
+            // (left, left, right, right, left, right, 0, 0)
+            const Eight in = _mm256_blend_ps (_mm256_blend_ps (_mm256_broadcast_ss (left + t), _mm256_broadcast_ss (right + t), 0b00101100),
+                                              _mm256_setzero_ps(), 0b11000000);
+            towards1 = shared[0].run<true> (in, set[0], watch);
             setOf1 = set;
         }
-        if (__builtin_expect (watch.any(), 0))
+        if (__builtin_expect (watch.any<true>(), 0))
             for (auto& s : shared)
                 s.flushMemories();
     };
@@ -317,7 +335,7 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
             towardsShaper = _mm256_extractf128_ps (fromLowpasses, 1);
             lowpasses.keepIdle (runs (0), runs (1), s1Before, s2Before);
         }
-        if (__builtin_expect (watch.any(), 0))
+        if (__builtin_expect (watch.any<false>(), 0))
             lowpasses.flushMemories(), highpasses.flushMemories(), last.flushMemories();
     };
     pipeline<6> (n, shaped);
