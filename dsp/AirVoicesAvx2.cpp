@@ -125,7 +125,19 @@ struct Memories
 
     V highpass (V in, V band, V low) const noexcept { return sub (sub (in, mul (k, band)), low); }
 
-    void flushMemories() noexcept { s1 = flush (s1), s2 = flush (s2); }
+    // flushTiny by two compares, a form the watch does not share: the
+    // watch's magnitudes are then not kept for this rare path.
+    static V flushed (V v) noexcept
+    {
+        if constexpr (sizeof (V) == 32)
+            return _mm256_andnot_ps (_mm256_and_ps (_mm256_cmp_ps (v, all<V> (kDenormalThreshold), _CMP_LT_OQ),
+                                                    _mm256_cmp_ps (v, all<V> (-kDenormalThreshold), _CMP_GT_OQ)),
+                                     v);
+        else
+            return _mm_andnot_ps (_mm_and_ps (_mm_cmplt_ps (v, all<V> (kDenormalThreshold)), _mm_cmpgt_ps (v, all<V> (-kDenormalThreshold))), v);
+    }
+
+    void flushMemories() noexcept { s1 = flushed (s1), s2 = flushed (s2); }
 };
 
 // One of the first three places: voice section low, the shelf high, whose
@@ -291,21 +303,21 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     };
     pipeline<3> (n, shelved);
 
-    // Sections 3 and 4 (lags 0 and 1), the shaper (2): envelope (flushed
-    // where used), normalise, Chebyshev polynomials; sections 5 and 6
-    // (highpasses, 3 and 4) and 7 (5).
+    // Sections 3 and 4 (lags 0 and 1); the shaper: envelope (flushed where
+    // used) and normalised input (2), Chebyshev polynomials (3); sections 5
+    // and 6 (highpasses, 4 and 5) and 7 (6).
     Eight fromLowpasses {}, fromHighpasses {};
-    Four towardsShaper {}, towardsHighpasses {}, towardsLast {};
+    Four towardsShaper {}, towardsPolynomials {}, envelopeOfThat {}, towardsHighpasses {}, towardsLast {};
     auto shaped = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline)) {
         auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;
-        if (runs (5))
+        if (runs (6))
         {
             Four low;
             last.step (towardsLast, low, watch);
-            store (out[t - 5], low);
+            store (out[t - 6], low);
         }
-        if (runs (3) || runs (4))
+        if (runs (4) || runs (5))
         {
             const Eight s1Before = highpasses.s1, s2Before = highpasses.s2;
             const Eight in = Pair::inputs (towardsHighpasses, fromHighpasses);
@@ -313,7 +325,14 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
             const Eight band = highpasses.step (in, low, watch);
             fromHighpasses = highpasses.highpass (in, band, low);
             towardsLast = _mm256_extractf128_ps (fromHighpasses, 1);
-            highpasses.keepIdle (runs (3), runs (4), s1Before, s2Before);
+            highpasses.keepIdle (runs (4), runs (5), s1Before, s2Before);
+        }
+        if (runs (3))
+        {
+            const Four u = towardsPolynomials;
+            const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
+            const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
+            towardsHighpasses = mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelopeOfThat);
         }
         if (runs (2))
         {
@@ -322,10 +341,8 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
             const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
             envelope = flush (add (a, mul (sub (envelope, a), coef)));
             const Four level = add (add (_mm_broadcast_ss (floor + t - 2), envelope), all<Four> (1e-6f));
-            const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
-            const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
-            const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
-            towardsHighpasses = mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope);
+            towardsPolynomials = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
+            envelopeOfThat = envelope;
         }
         if (runs (0) || runs (1))
         {
@@ -338,7 +355,7 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
         if (__builtin_expect (watch.any<false>(), 0))
             lowpasses.flushMemories(), highpasses.flushMemories(), last.flushMemories();
     };
-    pipeline<6> (n, shaped);
+    pipeline<7> (n, shaped);
 
     for (int k = 0; k < 3; ++k)
         shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
