@@ -154,6 +154,7 @@ void AirExciter::prepare (double rate)
     voices.release = timeCoef (40.0f, s);
     airPowerCoef = timeCoef (100.0f, s);
     smoothCoef = timeCoef (30.0f, s);
+    writeVoiceHalves();
     reset();
 }
 
@@ -219,16 +220,28 @@ bool AirExciter::updateShelves (float midDb, float highDb) noexcept
     return true;
 }
 
-// Each shelf's coefficients in every lane. The voices' output factors serve
+// Each shelf's coefficients in every lane; the voices' halves of a set
+// change only with the rate (writeVoiceHalves). Their output factors serve
 // only the first place, a highpass: x - k band - low.
 void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
     const ShelfLanes& c = shelfCoefs;
     for (int k = 0; k < 3; ++k)
     {
-        const airvoices::Section& v = voices.sections[k];
-        set[k] = { v.a1, splat (c.a1[k]), v.a2, splat (c.a2[k]), v.a3, splat (c.a3[k]),
-                   splat (1.0f), splat (c.m0[k]), -v.k, splat (c.m1[k]), splat (-1.0f), splat (c.m2[k]) };
+        ShelfLanes& s = set[k];
+        s.a1 = splat (c.a1[k]), s.a2 = splat (c.a2[k]), s.a3 = splat (c.a3[k]);
+        s.m0 = splat (c.m0[k]), s.m1 = splat (c.m1[k]), s.m2 = splat (c.m2[k]);
+    }
+}
+
+void AirExciter::writeVoiceHalves() noexcept
+{
+    for (int i = 0; i < 3 * (kRun / 4 + 1); ++i)
+    {
+        const airvoices::Section& v = voices.sections[i % 3];
+        ShelfLanes& s = scratch.shelfSets[i];
+        s.voiceA1 = v.a1, s.voiceA2 = v.a2, s.voiceA3 = v.a3;
+        s.voiceM0 = splat (1.0f), s.voiceM1 = -v.k, s.voiceM2 = splat (-1.0f);
     }
 }
 

@@ -93,6 +93,7 @@ private:
     void shelfGainPass (int from, int to, RunScratch& r) noexcept;
     void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
     void writeSet (ShelfLanes* set) const noexcept;
+    void writeVoiceHalves() noexcept;
 
     ShelfLanes shelfCoefs {};          // lane i: shelf i
     float shelfAmplitudes[3] {};       // 10^(dB / 40) of each shelf's gain
