@@ -154,6 +154,7 @@ void AirExciter::prepare (double rate)
     voices.release = timeCoef (40.0f, s);
     airPowerCoef = timeCoef (100.0f, s);
     smoothCoef = timeCoef (30.0f, s);
+    writeVoiceHalves();
     reset();
 }
 
@@ -219,27 +220,42 @@ bool AirExciter::updateShelves (float midDb, float highDb) noexcept
     return true;
 }
 
-// Each shelf's coefficients in every lane.
+// Each shelf's coefficients in every lane; the voices' halves of a set
+// change only with the rate (writeVoiceHalves). Their output factors serve
+// only the first place, a highpass: x - k band - low.
 void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
     const ShelfLanes& c = shelfCoefs;
     for (int k = 0; k < 3; ++k)
     {
-        const airvoices::Section& v = voices.sections[k];
-        set[k] = { v.a1, splat (c.a1[k]), v.a2, splat (c.a2[k]), v.a3, splat (c.a3[k]), splat (c.m0[k]), splat (c.m1[k]), splat (c.m2[k]) };
+        ShelfLanes& s = set[k];
+        s.a1 = splat (c.a1[k]), s.a2 = splat (c.a2[k]), s.a3 = splat (c.a3[k]);
+        s.m0 = splat (c.m0[k]), s.m1 = splat (c.m1[k]), s.m2 = splat (c.m2[k]);
+    }
+}
+
+void AirExciter::writeVoiceHalves() noexcept
+{
+    for (int i = 0; i < 3 * (kRun / 4 + 1); ++i)
+    {
+        const airvoices::Section& v = voices.sections[i % 3];
+        ShelfLanes& s = scratch.shelfSets[i];
+        s.voiceA1 = v.a1, s.voiceA2 = v.a2, s.voiceA3 = v.a3;
+        s.voiceM0 = splat (1.0f), s.voiceM1 = -v.k, s.voiceM2 = splat (-1.0f);
     }
 }
 
 // Detectors: content above 4.5 kHz against the full band, and the two upper
-// bands each exciter listens to, with their fast and slow envelopes.
+// bands each exciter listens to, with their fast and slow envelopes. The
+// envelopes follow a sample behind the lowpasses, so the two recursions of
+// one step overlap.
 void AirExciter::detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept
 {
     const LaneMask filtered = { -1, 0, -1, -1 }; // lane 1 has no lowpass, so it reads the full band
     const Lanes pole = detectorPole, feed = detectorFeed;
     Lanes low[2] = { detectorLow[0], detectorLow[1] };
     Lanes fast = fastEnvelopes, slow = slowEnvelopes;
-    for (int i = 0; i < n; ++i)
-    {
+    auto peakAt = [&] (int i) {
         Lanes peak {};
         for (int c = 0; c < 2; ++c)
         {
@@ -247,13 +263,20 @@ void AirExciter::detectorPass (const float* left, const float* right, int n, Run
             low[c] = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (feed * x + pole * low[c]) & filtered);
             peak = maxOf (peak, absOf (x - low[c]));
         }
-        fast = follow (fast, peak, fastAttack, fastRelease);
-        slow = follow (slow, peak, slowAttack, slowRelease);
-        for (int k = 0; k < 4; ++k)
-            r.envelopes[k][i] = fast[k];
-        r.envelopes[4][i] = slow[2];
-        r.envelopes[5][i] = slow[3];
+        return peak;
+    };
+    auto envelopesAt = [&] (int i, Lanes peak) {
+        r.fastEnvelopes[i] = fast = follow (fast, peak, fastAttack, fastRelease);
+        r.slowEnvelopes[i] = slow = follow (slow, peak, slowAttack, slowRelease);
+    };
+    Lanes peak = peakAt (0);
+    for (int i = 1; i < n; ++i)
+    {
+        const Lanes next = peakAt (i);
+        envelopesAt (i - 1, peak);
+        peak = next;
     }
+    envelopesAt (n - 1, peak);
     detectorLow[0] = low[0], detectorLow[1] = low[1];
     fastEnvelopes = fast, slowEnvelopes = slow;
 }
@@ -287,10 +310,18 @@ void AirExciter::factorPass (int n, RunScratch& r) noexcept
     constexpr float adaptive = 1.0f - kFixedShelfShare;
     for (int i = 0; i < n; i += kLaneCount)
     {
-        const Lanes full = load4 (r.envelopes[1] + i);
+        // Four samples of each envelope.
+        const Lanes* f = r.fastEnvelopes + i;
+        const Lanes* s = r.slowEnvelopes + i;
+        const Lanes f01 = __builtin_shufflevector (f[0], f[1], 0, 4, 1, 5), f23 = __builtin_shufflevector (f[2], f[3], 0, 4, 1, 5);
+        const Lanes g01 = __builtin_shufflevector (f[0], f[1], 2, 6, 3, 7), g23 = __builtin_shufflevector (f[2], f[3], 2, 6, 3, 7);
+        const Lanes s01 = __builtin_shufflevector (s[0], s[1], 2, 6, 3, 7), s23 = __builtin_shufflevector (s[2], s[3], 2, 6, 3, 7);
+        const Lanes bright = __builtin_shufflevector (f01, f23, 0, 1, 4, 5), full = __builtin_shufflevector (f01, f23, 2, 3, 6, 7);
+        const Lanes midFast = __builtin_shufflevector (g01, g23, 0, 1, 4, 5), highFast = __builtin_shufflevector (g01, g23, 2, 3, 6, 7);
+        const Lanes midSlow = __builtin_shufflevector (s01, s23, 0, 1, 4, 5), highSlow = __builtin_shufflevector (s01, s23, 2, 3, 6, 7);
 
         // Already bright material needs less air.
-        const Lanes brightness = load4 (r.envelopes[0] + i) / (full + kEnvelopeFloor);
+        const Lanes brightness = bright / (full + kEnvelopeFloor);
         const Lanes over = brightness - kBrightnessKnee;
         const Lanes guard = 1.0f / (1.0f + kBrightnessSlope * pick (0.0f < over, over, 0.0f));
 
@@ -300,8 +331,8 @@ void AirExciter::factorPass (int n, RunScratch& r) noexcept
             const Lanes rr = pick (ratio < 1.0f, ratio, splat (1.0f));
             return guard * (1.0f - kTransientDepth * (1.0f - rr * rr)) / (1.0f + kLoudnessSlope * maxOf (fast, slow));
         };
-        const Lanes midF = factor (load4 (r.envelopes[2] + i), load4 (r.envelopes[4] + i));
-        const Lanes highF = factor (load4 (r.envelopes[3] + i), load4 (r.envelopes[5] + i));
+        const Lanes midF = factor (midFast, midSlow);
+        const Lanes highF = factor (highFast, highSlow);
         const Lanes midA = load4 (r.midAmount + i), highA = load4 (r.highAmount + i);
         store4 (r.midFactor + i, midF);
         store4 (r.highFactor + i, highF);

@@ -75,9 +75,9 @@ private:
         ShelfLanes shelfSets[3 * (kRun / 4 + 1)]; // three shelves per change of coefficients
         std::uint8_t shelfSet[kRun];              // each sample's set
         int setCount;                             // sets written so far
-        // Envelopes: fast above 4500 Hz, full band, above 2500 Hz and above
-        // 7000 Hz, then slow above 2500 Hz and above 7000 Hz.
-        alignas (16) float envelopes[6][kRun];
+        // Each sample's fast envelopes of (above 4500 Hz, full band, above
+        // 2500 Hz, above 7000 Hz), and the slow ones in lanes 2 and 3.
+        Lanes fastEnvelopes[kRun], slowEnvelopes[kRun];
         alignas (16) float midAmount[kRun], highAmount[kRun];
         alignas (16) float midFactor[kRun], highFactor[kRun];
         alignas (16) float midShelfTarget[kRun], highShelfTarget[kRun]; // in dB
@@ -93,6 +93,7 @@ private:
     void shelfGainPass (int from, int to, RunScratch& r) noexcept;
     void mixPass (float* left, float* right, int n, const RunScratch& r) noexcept;
     void writeSet (ShelfLanes* set) const noexcept;
+    void writeVoiceHalves() noexcept;
 
     ShelfLanes shelfCoefs {};          // lane i: shelf i
     float shelfAmplitudes[3] {};       // 10^(dB / 40) of each shelf's gain

@@ -71,12 +71,13 @@ inline void flushMemories (Lanes& s1, Lanes& s2) noexcept
 }
 
 // A state-variable high shelf's coefficients, the same in every lane; each
-// of a1, a2, a3 follows that of the voices' section in the same place, for
-// the AVX2 form, which runs the two in one register.
+// follows the voices' factor in the same place, for the AVX2 form, which runs
+// the two in one register: the section's a1, a2, a3, and the factors of its
+// output from input, band and low (for the highpass of the first place).
 struct Shelf
 {
     Lanes voiceA1, a1, voiceA2, a2, voiceA3, a3;
-    Lanes m0, m1, m2;
+    Lanes voiceM0, m0, voiceM1, m1, voiceM2, m2;
 };
 
 // The three shelves of both channels, in lanes (left, right, 0, 0), for a run.

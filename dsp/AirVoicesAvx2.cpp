@@ -15,6 +15,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace veltrane::dsp::airvoices::avx2
 {
 namespace
@@ -70,21 +73,33 @@ struct TinyWatch
 {
     __m128i four = _mm_set1_epi32 (0x7fffffff);
     __m256i eight = _mm256_set1_epi32 (0x7fffffff);
+    bool fourSeen = false;
 
-    void see (__m128 a, __m128 b) noexcept { four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b))); }
+    void see (__m128 a, __m128 b) noexcept
+    {
+        four = _mm_min_epu32 (four, _mm_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
+        fourSeen = true;
+    }
     void see (__m256 a, __m256 b) noexcept
     {
         eight = _mm256_min_epu32 (eight, _mm256_min_epu32 (magnitudeBits (a), magnitudeBits (b)));
     }
 
-    // The shelves' lanes 2 and 3 always hold 0 and are left out, as flushing
-    // them changes nothing.
+    // With ShelvesHigh, the shelves' lanes 2 and 3 are left out: they always
+    // hold 0, and flushing them changes nothing. The magnitudes' sign bits
+    // are clear, so a signed compare orders them.
+    template <bool ShelvesHigh>
     bool any() const noexcept
     {
-        const __m256i watched = _mm256_or_si256 (eight, _mm256_set_epi32 (0x7fffffff, 0x7fffffff, 0, 0, 0, 0, 0, 0));
-        const __m128i smallest = _mm_min_epu32 (four, _mm_min_epu32 (_mm256_castsi256_si128 (watched), _mm256_extracti128_si256 (watched, 1)));
-        const __m128i threshold = _mm_castps_si128 (_mm_set1_ps (kDenormalThreshold));
-        return _mm_movemask_epi8 (_mm_cmpgt_epi32 (threshold, smallest)) != 0;
+        const __m256i watched = ShelvesHigh ? _mm256_set_epi32 (0, 0, -1, -1, -1, -1, -1, -1) : _mm256_set1_epi32 (-1);
+        const __m256i threshold = _mm256_castps_si256 (_mm256_set1_ps (kDenormalThreshold));
+        bool tiny = ! _mm256_testz_si256 (_mm256_cmpgt_epi32 (threshold, eight), watched);
+        if (fourSeen)
+        {
+            const __m128i tinyFour = _mm_cmpgt_epi32 (_mm256_castsi256_si128 (threshold), four);
+            tiny = tiny | ! _mm_testz_si128 (tinyFour, tinyFour);
+        }
+        return tiny;
     }
 };
 
@@ -110,7 +125,19 @@ struct Memories
 
     V highpass (V in, V band, V low) const noexcept { return sub (sub (in, mul (k, band)), low); }
 
-    void flushMemories() noexcept { s1 = flush (s1), s2 = flush (s2); }
+    // flushTiny by two compares, a form the watch does not share: the
+    // watch's magnitudes are then not kept for this rare path.
+    static V flushed (V v) noexcept
+    {
+        if constexpr (sizeof (V) == 32)
+            return _mm256_andnot_ps (_mm256_and_ps (_mm256_cmp_ps (v, all<V> (kDenormalThreshold), _CMP_LT_OQ),
+                                                    _mm256_cmp_ps (v, all<V> (-kDenormalThreshold), _CMP_GT_OQ)),
+                                     v);
+        else
+            return _mm_andnot_ps (_mm_and_ps (_mm_cmplt_ps (v, all<V> (kDenormalThreshold)), _mm_cmpgt_ps (v, all<V> (-kDenormalThreshold))), v);
+    }
+
+    void flushMemories() noexcept { s1 = flushed (s1), s2 = flushed (s2); }
 };
 
 // One of the first three places: voice section low, the shelf high, whose
@@ -129,16 +156,21 @@ struct Shared : Memories<Eight>
         store (v.s2, _mm256_castps256_ps128 (s2)), store (shelfS2, _mm256_extractf128_ps (s2, 1));
     }
 
-    // Voice output low (a highpass for the first section, else a lowpass),
-    // the shelf's o = m0 o + m1 band + m2 low high.
+    // The shelf's o = m0 o + m1 band + m2 low high, and the voice output
+    // low: a lowpass, or for the first section a highpass, which is the same
+    // sum with the set's voice factors (1, -k, -1), so that section takes it
+    // in all eight lanes.
     template <bool Highpass>
     Eight run (Eight in, const Shelf& shelf, TinyWatch& watch) noexcept
     {
         constexpr int kHigh = 0xf0;
         Eight low;
         const Eight band = step (in, pairAt (shelf.voiceA1), pairAt (shelf.voiceA2), pairAt (shelf.voiceA3), low, watch);
-        const Eight shelved = add (add (mul (twice (shelf.m0), in), mul (twice (shelf.m1), band)), mul (twice (shelf.m2), low));
-        return _mm256_blend_ps (Highpass ? highpass (in, band, low) : low, shelved, kHigh);
+        const Eight sum = add (add (mul (pairAt (shelf.voiceM0), in), mul (pairAt (shelf.voiceM1), band)), mul (pairAt (shelf.voiceM2), low));
+        if constexpr (Highpass)
+            return sum;
+        else
+            return _mm256_blend_ps (low, sum, kHigh);
     }
 };
 
@@ -153,78 +185,183 @@ struct Single : Memories<Four>
     void storeTo (Section& v) const noexcept { store (v.s1, s1), store (v.s2, s2); }
 };
 
+// Two sections in series in one register, the first low: at each step the
+// second takes the sample the first took at the step before.
+struct Pair : Memories<Eight>
+{
+    void load (const Section& first, const Section& second) noexcept
+    {
+        a1 = both (first.a1, second.a1), a2 = both (first.a2, second.a2), a3 = both (first.a3, second.a3);
+        k = both (first.k, second.k);
+        s1 = both (first.s1, second.s1), s2 = both (first.s2, second.s2);
+    }
+
+    void storeTo (Section& first, Section& second) const noexcept
+    {
+        store (first.s1, _mm256_castps256_ps128 (s1)), store (second.s1, _mm256_extractf128_ps (s1, 1));
+        store (first.s2, _mm256_castps256_ps128 (s2)), store (second.s2, _mm256_extractf128_ps (s2, 1));
+    }
+
+    // The first section's input, and what the first gave at the step before for the second.
+    static Eight inputs (Four first, Eight before) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (first), _mm256_castps256_ps128 (before), 1);
+    }
+
+    // Where a half had no sample at this step (a run's first or last step),
+    // that half keeps its memories.
+    void keepIdle (bool firstRuns, bool secondRuns, Eight s1Before, Eight s2Before) noexcept
+    {
+        if (! firstRuns)
+            s1 = _mm256_blend_ps (s1, s1Before, 0x0f), s2 = _mm256_blend_ps (s2, s2Before, 0x0f);
+        if (! secondRuns)
+            s1 = _mm256_blend_ps (s1, s1Before, 0xf0), s2 = _mm256_blend_ps (s2, s2Before, 0xf0);
+    }
+};
+
+// Runs stages in series over n samples, the stage of lag s taking sample
+// t - s at step t: the recursions of one step are then independent of each
+// other, and the processor overlaps them instead of waiting on each sample's
+// chain of stages. Each stage still sees its samples in order.
+// step<First, Last> (t, first, last) runs the lags First to Last, or first to
+// last where First is -1; the steps that fill and drain the pipeline are
+// spelled out, so each carries only its own stages.
+template <int Lags, class Step, int... T>
+__attribute__ ((always_inline)) inline void fillAndDrain (Step& step, int n, std::integer_sequence<int, T...>) noexcept
+{
+    (step.template operator()<0, T> (T, 0, 0), ...);
+    for (int t = Lags - 1; t < n; ++t)
+        step.template operator()<0, Lags - 1> (t, 0, 0);
+    (step.template operator()<T + 1, Lags - 1> (n + T, 0, 0), ...);
+}
+
+template <int Lags, class Step>
+__attribute__ ((always_inline)) inline void pipeline (int n, Step& step) noexcept
+{
+    if (n >= Lags - 1)
+        fillAndDrain<Lags> (step, n, std::make_integer_sequence<int, Lags - 1> {});
+    else // a run too short to fill the pipeline
+        for (int t = 0; t < n + Lags - 1; ++t)
+            step.template operator()<-1, -1> (t, std::max (0, t - n + 1), std::min (t, Lags - 1));
+}
+
+// Whether the stage of that lag runs at a step (see pipeline).
+template <int First, int Last>
+inline bool runs (int lag, int first, int last) noexcept
+{
+    if constexpr (First >= 0)
+        return First <= lag && lag <= Last;
+    else
+        return first <= lag && lag <= last;
+}
+
 void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor,
              Lanes* out, int n) noexcept
 {
     Section* v = bank.sections;
     Shared shared[3];
-    Single single[5];
     for (int k = 0; k < 3; ++k)
         shared[k].load (v[k], shelves.s1[k], shelves.s2[k]);
-    for (int k = 0; k < 5; ++k)
-        single[k].load (v[3 + k]);
+    Pair lowpasses, highpasses; // sections 3 and 4, 5 and 6
+    lowpasses.load (v[3], v[4]);
+    highpasses.load (v[5], v[6]);
+    Single last;
+    last.load (v[7]);
     Four envelope = load (bank.envelope);
     const Four cubic = load (bank.cubicShare), quadratic = load (bank.quadraticShare);
     const Four attack = all<Four> (bank.attack), release = all<Four> (bank.release);
 
-    // Three loops, so that enough successive samples overlap.
-    for (int i = 0; i < n; ++i)
-    {
-        const Shelf* set = shelves.sets + 3 * shelves.setOf[i];
-        const __m128 l = _mm_broadcast_ss (left + i), r = _mm_broadcast_ss (right + i);
-        const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)); // (left, right, 0, 0)
+    // Two pipelines, each holding a step's work to what the processor can
+    // keep in flight. Within a step the later stages go first, so each reads
+    // what the stage before left at the step before.
+    Eight towards1 {}, towards2 {};
+    const Shelf* setOf1 = shelves.sets; // the sets of the samples stages 1 and 2 take next
+    const Shelf* setOf2 = shelves.sets;
+    auto shelved = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline)) {
+        auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;
-        Eight o = _mm256_set_m128 (pair, _mm_blend_ps (l, r, 0b1100));
-        o = shared[0].run<true> (o, set[0], watch);
-        o = shared[1].run<false> (o, set[1], watch);
-        o = shared[2].run<false> (o, set[2], watch);
-        store (shelves.out[i], _mm256_extractf128_ps (o, 1));
-        store (out[i], _mm256_castps256_ps128 (o));
-        if (__builtin_expect (watch.any(), 0))
+        if (runs (2))
+        {
+            const Eight o = shared[2].run<false> (towards2, setOf2[2], watch);
+            store (shelves.out[t - 2], _mm256_extractf128_ps (o, 1));
+            store (out[t - 2], _mm256_castps256_ps128 (o));
+        }
+        if (runs (1))
+            towards2 = shared[1].run<false> (towards1, setOf1[1], watch), setOf2 = setOf1;
+        if (runs (0))
+        {
+            const Shelf* set = shelves.sets + 3 * shelves.setOf[t];
+            // (left, left, right, right, left, right, 0, 0)
+            const Eight in = _mm256_blend_ps (_mm256_blend_ps (_mm256_broadcast_ss (left + t), _mm256_broadcast_ss (right + t), 0b00101100),
+                                              _mm256_setzero_ps(), 0b11000000);
+            towards1 = shared[0].run<true> (in, set[0], watch);
+            setOf1 = set;
+        }
+        if (__builtin_expect (watch.any<true>(), 0))
             for (auto& s : shared)
                 s.flushMemories();
-    }
+    };
+    pipeline<3> (n, shelved);
 
-    // Sections 3 and 4 and the shaper: envelope (flushed where used),
-    // normalise, Chebyshev polynomials.
-    for (int i = 0; i < n; ++i)
-    {
+    // Sections 3 and 4 (lags 0 and 1); the shaper: envelope (flushed where
+    // used) and normalised input (2), Chebyshev polynomials (3); sections 5
+    // and 6 (highpasses, 4 and 5) and 7 (6).
+    Eight fromLowpasses {}, fromHighpasses {};
+    Four towardsShaper {}, towardsPolynomials {}, envelopeOfThat {}, towardsHighpasses {}, towardsLast {};
+    auto shaped = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline)) {
+        auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;
-        Four y = load (out[i]);
-        single[0].step (y, y, watch);
-        single[1].step (y, y, watch);
-        if (__builtin_expect (watch.any(), 0))
-            single[0].flushMemories(), single[1].flushMemories();
-
-        const Four a = _mm_castsi128_ps (magnitudeBits (y));
-        const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
-        envelope = flush (add (a, mul (sub (envelope, a), coef)));
-        const Four level = add (add (_mm_broadcast_ss (floor + i), envelope), all<Four> (1e-6f));
-        const Four u = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
-        const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
-        const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
-        store (out[i], mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelope));
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        TinyWatch watch;
-        Four z = load (out[i]), low;
-        for (int k = 2; k <= 3; ++k)
+        if (runs (6))
         {
-            const Four band = single[k].step (z, low, watch);
-            z = single[k].highpass (z, band, low);
+            Four low;
+            last.step (towardsLast, low, watch);
+            store (out[t - 6], low);
         }
-        single[4].step (z, low, watch);
-        store (out[i], low);
-        if (__builtin_expect (watch.any(), 0))
-            single[2].flushMemories(), single[3].flushMemories(), single[4].flushMemories();
-    }
+        if (runs (4) || runs (5))
+        {
+            const Eight s1Before = highpasses.s1, s2Before = highpasses.s2;
+            const Eight in = Pair::inputs (towardsHighpasses, fromHighpasses);
+            Eight low;
+            const Eight band = highpasses.step (in, low, watch);
+            fromHighpasses = highpasses.highpass (in, band, low);
+            towardsLast = _mm256_extractf128_ps (fromHighpasses, 1);
+            highpasses.keepIdle (runs (4), runs (5), s1Before, s2Before);
+        }
+        if (runs (3))
+        {
+            const Four u = towardsPolynomials;
+            const Four chebyshev3 = sub (mul (mul (mul (all<Four> (4.0f), u), u), u), mul (all<Four> (3.0f), u));
+            const Four chebyshev2 = sub (mul (mul (all<Four> (2.0f), u), u), all<Four> (1.0f));
+            towardsHighpasses = mul (add (mul (cubic, chebyshev3), mul (quadratic, chebyshev2)), envelopeOfThat);
+        }
+        if (runs (2))
+        {
+            const Four y = towardsShaper;
+            const Four a = _mm_castsi128_ps (magnitudeBits (y));
+            const Four coef = _mm_blendv_ps (release, attack, _mm_cmplt_ps (envelope, a));
+            envelope = flush (add (a, mul (sub (envelope, a), coef)));
+            const Four level = add (add (_mm_broadcast_ss (floor + t - 2), envelope), all<Four> (1e-6f));
+            towardsPolynomials = _mm_min_ps (all<Four> (1.0f), _mm_max_ps (all<Four> (-1.0f), _mm_div_ps (mul (all<Four> (kVoiceDrive), y), level)));
+            envelopeOfThat = envelope;
+        }
+        if (runs (0) || runs (1))
+        {
+            const Eight s1Before = lowpasses.s1, s2Before = lowpasses.s2;
+            const Eight in = Pair::inputs (runs (0) ? load (out[t]) : _mm_setzero_ps(), fromLowpasses);
+            lowpasses.step (in, fromLowpasses, watch);
+            towardsShaper = _mm256_extractf128_ps (fromLowpasses, 1);
+            lowpasses.keepIdle (runs (0), runs (1), s1Before, s2Before);
+        }
+        if (__builtin_expect (watch.any<false>(), 0))
+            lowpasses.flushMemories(), highpasses.flushMemories(), last.flushMemories();
+    };
+    pipeline<7> (n, shaped);
 
     for (int k = 0; k < 3; ++k)
         shared[k].storeTo (v[k], shelves.s1[k], shelves.s2[k]);
-    for (int k = 0; k < 5; ++k)
-        single[k].storeTo (v[3 + k]);
+    lowpasses.storeTo (v[3], v[4]);
+    highpasses.storeTo (v[5], v[6]);
+    last.storeTo (v[7]);
     store (bank.envelope, envelope);
 }
 
