@@ -157,7 +157,8 @@ using PairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, i
 using MergedPairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, const Lanes* first, Lanes*, int);
 
 // The runs (by type) in the widest form in use (AVX2), or null where that
-// form is not in use: pair 0's, and pair 1's merged run.
+// form is not in use: pair 0's, and pair 1's merged run. Pair 0's wide run
+// keeps its results in an order of its own and fills an even count of them.
 const PairRun* wideFirstPairRuns() noexcept;
 const MergedPairRun* wideMergedPairRuns() noexcept;
 template <int Pair>
@@ -209,7 +210,7 @@ inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* 
     int done = 0;
     if (pairwise && count >= 2)
     {
-        constexpr int kMaxPairs = 128;
+        constexpr int kMaxPairs = 128; // even, for the wide first run
         const int pairs = std::min (count / 2, kMaxPairs);
         Lanes first[kMaxPairs];
         if (const lanecurves::PairRun* wide0 = lanecurves::wideFirstPairRuns())

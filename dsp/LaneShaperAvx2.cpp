@@ -12,20 +12,26 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace veltrane::dsp::lanecurves::avx2
 {
 namespace
 {
-// Eight lanes, and a comparison result over them.
+// Eight lanes, and a comparison result over them. The comparisons and the
+// select are GCC's vector operations: with the intrinsics, GCC 12 rebuilds a
+// mask used twice from its sign bits (one more instruction per use).
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef std::int32_t Mask8 __attribute__ ((vector_size (32)));
 struct W
 {
     __m256 v;
 };
 struct M
 {
-    __m256 v;
+    Mask8 v;
 };
 
 inline W all (float a) noexcept { return { _mm256_set1_ps (a) }; }
@@ -39,13 +45,14 @@ inline W operator- (float a, W b) noexcept { return all (a) - b; }
 inline W operator- (W a, float b) noexcept { return a - all (b); }
 inline W operator* (float a, W b) noexcept { return all (a) * b; }
 inline W operator* (W a, float b) noexcept { return a * all (b); }
-inline M operator>= (W a, float b) noexcept { return { _mm256_cmp_ps (a.v, _mm256_set1_ps (b), _CMP_GE_OS) }; }
-inline M operator<(W a, float b) noexcept { return { _mm256_cmp_ps (a.v, _mm256_set1_ps (b), _CMP_LT_OS) }; }
-inline M operator> (W a, W b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_GT_OS) }; }
-inline M operator| (M a, M b) noexcept { return { _mm256_or_ps (a.v, b.v) }; }
+inline M operator>= (W a, float b) noexcept { return { (Floats8) a.v >= b }; }
+inline M operator<(W a, float b) noexcept { return { (Floats8) a.v < b }; }
+inline M operator> (W a, W b) noexcept { return { (Floats8) a.v > (Floats8) b.v }; }
+inline M operator| (M a, M b) noexcept { return { a.v | b.v }; }
+inline int lanesOf (M c) noexcept { return _mm256_movemask_ps ((__m256) c.v); }
 
 // The Lanes helpers of Lanes.h, with the same results lane by lane.
-inline W pick (M c, W a, W b) noexcept { return { _mm256_blendv_ps (b.v, a.v, c.v) }; }
+inline W pick (M c, W a, W b) noexcept { return { (__m256) (c.v ? (Floats8) a.v : (Floats8) b.v) }; }
 inline W absOf (W a) noexcept { return { _mm256_and_ps (a.v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff))) }; }
 inline W clampOf (W a, float lo, float hi) noexcept
 {
@@ -134,80 +141,108 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
     return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
 }
 
-// One curve on the lane pair `Pair` of four samples at a time: the low half
-// holds samples 4q and 4q + 1, the high half 4q + 2 and 4q + 3, each half
-// exactly what pairRun computes for its two samples.
-// With `first` (lanes 0-1, as pair 0's run wrote them), lanes 2-3 take
-// this run's results and out[k] is the whole residual of sample k: the
-// results go straight to their samples instead of through a second pass.
-template <int Type, int Pair, bool Merged>
-void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, const Lanes* first, Lanes* out,
-              int pairs) noexcept
+// "Digital" on four samples of a pair, as curveIn on the pairs of samples
+// pairRun takes together (k and k + 1: lanes 0-1 and 4-5; k + 2 and k + 3:
+// lanes 2-3 and 6-7): the full quotient where either input of the two clips.
+// The choice only shows for NaN, which the inside form turns to 0.
+inline W digitalDecided (const Params& s, W xs, W ps) noexcept
 {
-    constexpr int a = 2 * Pair, b = 2 * Pair + 1;
+    const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
+    const int lanes = lanesOf (clips);
+    if (lanes == 0)
+        return digitalInside (s, xs, ps);
+    if ((lanes & 0x33) != 0 && (lanes & 0xcc) != 0)
+        return digital (s, xs, ps);
+    const W full = digital (s, xs, ps), inside = digitalInside (s, xs, ps);
+    return (lanes & 0x33) != 0 ? W { _mm256_blend_ps (inside.v, full.v, 0x33) }
+                               : W { _mm256_blend_ps (inside.v, full.v, 0xcc) };
+}
+
+// The same, first tried on the inputs alone: the previous inputs are the
+// inputs of the sample before, so with none of these clipping and the last
+// sample before them not clipping either (`clipBefore`, which this updates
+// for the next four), every input is inside and the inside form's float
+// decision applies wherever it is certain. Anything else takes the full
+// decision above.
+inline W digitalQuad (const Params& s, W xs, W ps, bool& clipBefore) noexcept
+{
+    const __m256 dx = _mm256_mul_ps (s.drive.v, xs.v);
+    const __m256 delta = _mm256_sub_ps (dx, _mm256_mul_ps (s.drive.v, ps.v));
+    const __m256 clip = (__m256) (absOf (W { dx }) >= 0.999f).v;
+    const __m256 negative = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f - 1e-6f), _CMP_LE_OQ);
+    const __m256 positive = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f + 1e-6f), _CMP_GT_OQ);
+    const int sure = _mm256_movemask_ps (_mm256_andnot_ps (clip, _mm256_or_ps (negative, positive)));
+    if (__builtin_expect (sure == 0xff && ! clipBefore, 1))
+        return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
+    clipBefore = (_mm256_movemask_ps (clip) & 0xc0) != 0; // sample k + 3
+    return digitalDecided (s, xs, ps);
+}
+
+inline __m256 twoSamples (const Lanes* x) noexcept { return _mm256_loadu_ps (reinterpret_cast<const float*> (x)); }
+
+// Lane pair `Pair` of four samples k..k+3 in eight lanes, from y0 = samples
+// k, k + 1 and y1 = samples k + 2, k + 3: one in-lane shuffle leaves samples
+// k and k + 2 in the low half, k + 1 and k + 3 in the high half. The curves
+// work lane by lane; the order is undone on the way out.
+template <int Pair>
+inline W pairOf (__m256 y0, __m256 y1) noexcept
+{
+    return { _mm256_shuffle_ps (y0, y1, Pair == 0 ? _MM_SHUFFLE (1, 0, 1, 0) : _MM_SHUFFLE (3, 2, 3, 2)) };
+}
+
+// One curve on lane pair `Pair` of the samples of `pairs` pairs, four at a
+// time (the last two alone, with a copy of themselves in place of the next
+// two): emit (q, r, whole) gets samples 4q..4q+3 (4q, 4q + 1 without
+// `whole`) in the order pairOf gives.
+template <int Type, int Pair, class Emit>
+inline void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, int pairs, Emit&& emit) noexcept
+{
     const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
-    for (int j = 0; j < pairs; j += 2)
-    {
-        // The last pair alone evaluates a copy of itself in the high half.
-        const int k0 = 2 * j, k1 = j + 1 < pairs ? 2 * j + 2 : 2 * j;
-        const auto inputs = [&] (int k) { return __builtin_shufflevector (x[k], x[k + 1], a, b, a + 4, b + 4); };
-        const auto befores = [&] (int k) {
-            const Lanes before = k == 0 ? previousInput : x[k - 1];
-            return __builtin_shufflevector (before, x[k], a, b, a + 4, b + 4);
-        };
-        const W xs { both (inputs (k0), inputs (k1)) };
-        const W ps { both (befores (k0), befores (k1)) };
-        W r;
+    const Lanes head[2] = { previousInput, x[0] };
+    bool clipBefore = true; // not known for the first quad
+    const auto curveAt = [&] (int q, bool whole) {
+        const std::ptrdiff_t k = 4 * (std::ptrdiff_t) q;
+        const __m256 y0 = twoSamples (x + k);
+        const W xs = pairOf<Pair> (y0, whole ? twoSamples (x + k + 2) : y0);
         if constexpr (Type == kDigital)
         {
-            // As curveIn, pair of samples by pair of samples: the full
-            // quotient where either input of the pair clips.
-            const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
-            const int lanes = _mm256_movemask_ps (clips.v);
-            if (lanes == 0)
-                r = digitalInside (s, xs, ps);
-            else if ((lanes & 0x0f) != 0 && (lanes & 0xf0) != 0)
-                r = digital (s, xs, ps);
-            else
-            {
-                const W full = digital (s, xs, ps), inside = digitalInside (s, xs, ps);
-                r = (lanes & 0x0f) != 0 ? W { _mm256_blend_ps (inside.v, full.v, 0x0f) }
-                                        : W { _mm256_blend_ps (inside.v, full.v, 0xf0) };
-            }
+            const __m256 p0 = twoSamples (q == 0 ? head : x + k - 1);
+            const W ps = pairOf<Pair> (p0, whole ? twoSamples (x + k + 1) : p0);
+            return digitalQuad (s, xs, ps, clipBefore);
         }
         else
-            r = shapeOf<Type> (s, xs) - xs;
-        if constexpr (Merged)
-        {
-            // Each half: pair 0's two samples beside this run's two.
-            const __m256 f = j + 1 < pairs ? _mm256_loadu_ps (reinterpret_cast<const float*> (first + j))
-                                           : _mm256_castps128_ps256 (_mm_loadu_ps (reinterpret_cast<const float*> (first + j)));
-            const __m256 even = _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (1, 0, 1, 0)); // samples 2j, 2j + 2
-            const __m256 odd = _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (3, 2, 3, 2));  // samples 2j + 1, 2j + 3
-            _mm256_storeu_ps (reinterpret_cast<float*> (out + 2 * j), _mm256_permute2f128_ps (even, odd, 0x20));
-            if (j + 1 < pairs)
-                _mm256_storeu_ps (reinterpret_cast<float*> (out + 2 * j + 2), _mm256_permute2f128_ps (even, odd, 0x31));
-        }
-        else
-        {
-            _mm_storeu_ps (reinterpret_cast<float*> (out + j), _mm256_castps256_ps128 (r.v));
-            if (j + 1 < pairs)
-                _mm_storeu_ps (reinterpret_cast<float*> (out + j + 1), _mm256_extractf128_ps (r.v, 1));
-        }
-    }
+            return shapeOf<Type> (s, xs) - xs;
+    };
+    const int quads = pairs / 2;
+    for (int q = 0; q < quads; ++q)
+        emit (q, curveAt (q, true), true);
+    if (pairs % 2 != 0)
+        emit (quads, curveAt (quads, false), false);
 }
 
+// Pair 0's results, in the order pairOf gives, eight floats per four
+// samples (an odd count of pairs fills a whole last eight).
 template <int Type>
-void firstPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int pairs) noexcept
+void firstPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* first, int pairs) noexcept
 {
-    quadRun<Type, 0, false> (p, x, previousInput, nullptr, out, pairs);
+    quadRun<Type, 0> (p, x, previousInput, pairs, [first] (int q, W r, bool) {
+        _mm256_storeu_ps (reinterpret_cast<float*> (first + 2 * (std::ptrdiff_t) q), r.v);
+    });
 }
 
+// Pair 1's results beside pair 0's from `first`: one in-lane shuffle of the
+// two gives samples k, k + 1 whole, another k + 2, k + 3.
 template <int Type>
 void mergedSecondPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, const Lanes* first,
                           Lanes* out, int pairs) noexcept
 {
-    quadRun<Type, 1, true> (p, x, previousInput, first, out, pairs);
+    quadRun<Type, 1> (p, x, previousInput, pairs, [first, out] (int q, W r, bool whole) {
+        const std::ptrdiff_t k = 4 * (std::ptrdiff_t) q;
+        const __m256 f = _mm256_loadu_ps (reinterpret_cast<const float*> (first + k / 2));
+        _mm256_storeu_ps (reinterpret_cast<float*> (out + k), _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (1, 0, 1, 0)));
+        if (whole)
+            _mm256_storeu_ps (reinterpret_cast<float*> (out + k + 2), _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (3, 2, 3, 2)));
+    });
 }
 
 template <std::size_t... Type>
