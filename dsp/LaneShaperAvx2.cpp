@@ -169,13 +169,26 @@ inline W digitalQuad (const Params& s, W xs, W ps, bool& clipBefore) noexcept
     const __m256 dx = _mm256_mul_ps (s.drive.v, xs.v);
     const __m256 delta = _mm256_sub_ps (dx, _mm256_mul_ps (s.drive.v, ps.v));
     const __m256 clip = (__m256) (absOf (W { dx }) >= 0.999f).v;
-    const __m256 negative = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f - 1e-6f), _CMP_LE_OQ);
-    const __m256 positive = _mm256_cmp_ps (delta, _mm256_set1_ps (-1e-4f + 1e-6f), _CMP_GT_OQ);
-    const int sure = _mm256_movemask_ps (_mm256_andnot_ps (clip, _mm256_or_ps (negative, positive)));
+    // The step's distance from the edge, t = delta + 1e-4, is certain
+    // beyond 1e-6 as in digitalInside, and then its sign is the decision.
+    const __m256 t = _mm256_add_ps (delta, _mm256_set1_ps (1e-4f));
+    const __m256 far = _mm256_cmp_ps (absOf (W { t }).v, _mm256_set1_ps (1e-6f), _CMP_GT_OQ);
+    const int sure = _mm256_movemask_ps (_mm256_andnot_ps (clip, far));
     if (__builtin_expect (sure == 0xff && ! clipBefore, 1))
-        return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
+        return { _mm256_and_ps (t, _mm256_set1_ps (-0.0f)) };
     clipBefore = (_mm256_movemask_ps (clip) & 0xc0) != 0; // sample k + 3
     return digitalDecided (s, xs, ps);
+}
+
+// shapeOf<kSolid> with the makeup applied after the select: each half's
+// output is still clipped * m, the lower one's clipped first scaled by 0.4,
+// for one product fewer.
+inline W solid (const Params& s, W x) noexcept
+{
+    const W u = s.drive * x;
+    const M positive = u >= 0.0f;
+    const W clipped = softClip (pick (positive, u, 2.5f * u));
+    return pick (positive, clipped, 0.4f * clipped) * s.makeup;
 }
 
 inline __m256 twoSamples (const Lanes* x) noexcept { return _mm256_loadu_ps (reinterpret_cast<const float*> (x)); }
@@ -210,6 +223,8 @@ inline void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInp
             const W ps = pairOf<Pair> (p0, whole ? twoSamples (x + k + 1) : p0);
             return digitalQuad (s, xs, ps, clipBefore);
         }
+        else if constexpr (Type == kSolid)
+            return solid (s, xs) - xs;
         else
             return shapeOf<Type> (s, xs) - xs;
     };
