@@ -1,9 +1,10 @@
-// The AVX2 form of the paired curves (LaneShapers' pairwise path): one curve
+// The AVX2 form of the paired curves (LaneShapers' pairwise path): each curve
 // on its pair of lanes for four samples at once, in eight lanes, where the
-// SSE form takes two. The curve bodies are the shared ones (shapeOf and
-// softClip), instantiated here for a register type of this unit only, so no
-// inline code is shared with other units; built with -mavx2 and entered only
-// through the table below once the processor is known to support it.
+// SSE form takes two, and both pairs' curves in one pass (a run for every
+// two curves). The curve bodies are the shared ones (shapeOf and softClip),
+// instantiated here for a register type of this unit only, so no inline code
+// is shared with other units; built with -mavx2 and entered only through the
+// table below once the processor is known to support it.
 
 #if defined(__AVX2__)
 
@@ -145,7 +146,7 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
 // pairRun takes together (k and k + 1: lanes 0-1 and 4-5; k + 2 and k + 3:
 // lanes 2-3 and 6-7): the full quotient where either input of the two clips.
 // The choice only shows for NaN, which the inside form turns to 0.
-inline W digitalDecided (const Params& s, W xs, W ps) noexcept
+[[gnu::noinline, gnu::cold]] W digitalDecided (const Params& s, W xs, W ps) noexcept
 {
     const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
     const int lanes = lanesOf (clips);
@@ -164,7 +165,7 @@ inline W digitalDecided (const Params& s, W xs, W ps) noexcept
 // for the next four), every input is inside and the inside form's float
 // decision applies wherever it is certain. Anything else takes the full
 // decision above.
-inline W digitalQuad (const Params& s, W xs, W ps, bool& clipBefore) noexcept
+[[gnu::always_inline]] inline W digitalQuad (const Params& s, W xs, W ps, bool& clipBefore) noexcept
 {
     const __m256 dx = _mm256_mul_ps (s.drive.v, xs.v);
     const __m256 delta = _mm256_sub_ps (dx, _mm256_mul_ps (s.drive.v, ps.v));
@@ -203,79 +204,79 @@ inline W pairOf (__m256 y0, __m256 y1) noexcept
     return { _mm256_shuffle_ps (y0, y1, Pair == 0 ? _MM_SHUFFLE (1, 0, 1, 0) : _MM_SHUFFLE (3, 2, 3, 2)) };
 }
 
-// One curve on lane pair `Pair` of the samples of `pairs` pairs, four at a
-// time (the last two alone, with a copy of themselves in place of the next
-// two): emit (q, r, whole) gets samples 4q..4q+3 (4q, 4q + 1 without
-// `whole`) in the order pairOf gives.
-template <int Type, int Pair, class Emit>
-inline void quadRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, int pairs, Emit&& emit) noexcept
+// One curve on lane pair `Pair`, four samples at a time.
+template <int Type, int Pair>
+struct QuadCurve
 {
-    const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
-    const Lanes head[2] = { previousInput, x[0] };
-    bool clipBefore = true; // not known for the first quad
-    const auto curveAt = [&] (int q, bool whole) {
-        const std::ptrdiff_t k = 4 * (std::ptrdiff_t) q;
-        const __m256 y0 = twoSamples (x + k);
-        const W xs = pairOf<Pair> (y0, whole ? twoSamples (x + k + 2) : y0);
+    Params s;
+    bool clipBefore = true; // "Digital": not known for the first four
+
+    explicit QuadCurve (const LaneCurveParams& p) noexcept
+        : s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } }
+    {
+    }
+
+    // Samples k..k+3 in y0, y1 and the samples before each in p0, p1.
+    W operator() (__m256 y0, __m256 y1, __m256 p0, __m256 p1) noexcept
+    {
+        const W xs = pairOf<Pair> (y0, y1);
         if constexpr (Type == kDigital)
-        {
-            const __m256 p0 = twoSamples (q == 0 ? head : x + k - 1);
-            const W ps = pairOf<Pair> (p0, whole ? twoSamples (x + k + 1) : p0);
-            return digitalQuad (s, xs, ps, clipBefore);
-        }
+            return digitalQuad (s, xs, pairOf<Pair> (p0, p1), clipBefore);
         else if constexpr (Type == kSolid)
             return solid (s, xs) - xs;
         else
             return shapeOf<Type> (s, xs) - xs;
+    }
+};
+
+// Both pairs' curves over the samples of `pairs` pairs, four at a time (the
+// last two alone, with a copy of themselves in place of the next two). The
+// two results, each in the order pairOf gives, make samples k, k + 1 whole
+// with one in-lane shuffle and k + 2, k + 3 with another.
+template <int Type0, int Type1>
+void packRun (const LaneCurveParams* p, const Lanes* x, Lanes previousInput, Lanes* out, int pairs) noexcept
+{
+    QuadCurve<Type0, 0> first { p[0] };
+    QuadCurve<Type1, 1> second { p[1] };
+    const Lanes head[2] = { previousInput, x[0] };
+    const auto quad = [&] (int q, bool whole) {
+        const std::ptrdiff_t k = 4 * (std::ptrdiff_t) q;
+        // The previous inputs' loads vanish unless a curve is "Digital".
+        const __m256 y0 = twoSamples (x + k), p0 = twoSamples (q == 0 ? head : x + k - 1);
+        const __m256 y1 = whole ? twoSamples (x + k + 2) : y0, p1 = whole ? twoSamples (x + k + 1) : p0;
+        const W r0 = first (y0, y1, p0, p1), r1 = second (y0, y1, p0, p1);
+        _mm256_storeu_ps (reinterpret_cast<float*> (out + k), _mm256_shuffle_ps (r0.v, r1.v, _MM_SHUFFLE (1, 0, 1, 0)));
+        if (whole)
+            _mm256_storeu_ps (reinterpret_cast<float*> (out + k + 2), _mm256_shuffle_ps (r0.v, r1.v, _MM_SHUFFLE (3, 2, 3, 2)));
     };
     const int quads = pairs / 2;
     for (int q = 0; q < quads; ++q)
-        emit (q, curveAt (q, true), true);
+        quad (q, true);
     if (pairs % 2 != 0)
-        emit (quads, curveAt (quads, false), false);
+        quad (quads, false);
 }
 
-// Pair 0's results, in the order pairOf gives, eight floats per four
-// samples (an odd count of pairs fills a whole last eight).
-template <int Type>
-void firstPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* first, int pairs) noexcept
+// A pack whose pairs share a curve never runs pairwise.
+template <int Index>
+constexpr PackRun packEntry()
 {
-    quadRun<Type, 0> (p, x, previousInput, pairs, [first] (int q, W r, bool) {
-        _mm256_storeu_ps (reinterpret_cast<float*> (first + 2 * (std::ptrdiff_t) q), r.v);
-    });
+    constexpr int type0 = Index / kNumSaturationTypes, type1 = Index % kNumSaturationTypes;
+    if constexpr (type0 == type1)
+        return nullptr;
+    else
+        return &packRun<type0, type1>;
 }
 
-// Pair 1's results beside pair 0's from `first`: one in-lane shuffle of the
-// two gives samples k, k + 1 whole, another k + 2, k + 3.
-template <int Type>
-void mergedSecondPairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, const Lanes* first,
-                          Lanes* out, int pairs) noexcept
+template <std::size_t... Index>
+constexpr std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> packTable (std::index_sequence<Index...>)
 {
-    quadRun<Type, 1> (p, x, previousInput, pairs, [first, out] (int q, W r, bool whole) {
-        const std::ptrdiff_t k = 4 * (std::ptrdiff_t) q;
-        const __m256 f = _mm256_loadu_ps (reinterpret_cast<const float*> (first + k / 2));
-        _mm256_storeu_ps (reinterpret_cast<float*> (out + k), _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (1, 0, 1, 0)));
-        if (whole)
-            _mm256_storeu_ps (reinterpret_cast<float*> (out + k + 2), _mm256_shuffle_ps (f, r.v, _MM_SHUFFLE (3, 2, 3, 2)));
-    });
-}
-
-template <std::size_t... Type>
-constexpr std::array<PairRun, kNumSaturationTypes> firstTable (std::index_sequence<Type...>)
-{
-    return { &firstPairRun<(int) Type>... };
-}
-
-template <std::size_t... Type>
-constexpr std::array<MergedPairRun, kNumSaturationTypes> mergedTable (std::index_sequence<Type...>)
-{
-    return { &mergedSecondPairRun<(int) Type>... };
+    return { packEntry<(int) Index>()... };
 }
 } // namespace
 
-// Constant tables: no code of this unit runs before the form is chosen.
-extern constinit const std::array<PairRun, kNumSaturationTypes> kFirstQuadRuns = firstTable (std::make_index_sequence<kNumSaturationTypes>());
-extern constinit const std::array<MergedPairRun, kNumSaturationTypes> kMergedQuadRuns = mergedTable (std::make_index_sequence<kNumSaturationTypes>());
+// A constant table: no code of this unit runs before the form is chosen.
+extern constinit const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns =
+    packTable (std::make_index_sequence<kNumSaturationTypes * kNumSaturationTypes>());
 
 } // namespace veltrane::dsp::lanecurves::avx2
 
