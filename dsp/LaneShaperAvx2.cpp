@@ -183,13 +183,21 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
 
 // shapeOf<kSolid> with the makeup applied after the select: each half's
 // output is still clipped * m, the lower one's clipped first scaled by 0.4,
-// for one product fewer.
+// for one product fewer. The halves are chosen by u's sign bit instead of
+// u >= 0: they part only there for -0, where both halves give -0, and for
+// NaN, where both give the same NaN (u is a product, so quiet already).
 inline W solid (const Params& s, W x) noexcept
 {
     const W u = s.drive * x;
-    const M positive = u >= 0.0f;
-    const W clipped = softClip (pick (positive, u, 2.5f * u));
-    return pick (positive, clipped, 0.4f * clipped) * s.makeup;
+    // VBLENDVPS written out: GCC 12 turns the intrinsic on a twice-used
+    // mask into an integer comparison first.
+    const auto bySign = [u] (W negative, W positive) {
+        __m256 r;
+        asm ("vblendvps %3, %2, %1, %0" : "=x"(r) : "x"(positive.v), "x"(negative.v), "x"(u.v));
+        return W { r };
+    };
+    const W clipped = softClip (bySign (2.5f * u, u));
+    return bySign (0.4f * clipped, clipped) * s.makeup;
 }
 
 inline __m256 twoSamples (const Lanes* x) noexcept { return _mm256_loadu_ps (reinterpret_cast<const float*> (x)); }
