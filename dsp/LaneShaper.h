@@ -158,6 +158,11 @@ using PairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, i
 using PackRun = void (*) (const LaneCurveParams* pairParams, const Lanes*, Lanes, Lanes*, int);
 const PackRun* widePackRuns() noexcept;
 
+// One curve on all four lanes over a run of samples (by type), in the widest
+// form in use (AVX2); null where that form is not in use.
+using WholeRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, int);
+const WholeRun* wideWholeRuns() noexcept;
+
 template <int Pair>
 inline constexpr PairRun kPairRuns[kNumSaturationTypes] = {
     pairRun<0, Pair>,
@@ -205,6 +210,12 @@ inline constexpr CurveRun kCurveRuns[kNumSaturationTypes] = {
 inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* out, int count) const
 {
     int done = 0;
+    if (distinctCount == 1)
+        if (const lanecurves::WholeRun* wide = lanecurves::wideWholeRuns())
+        {
+            wide[distinct[0]](*this, x, previousInput, out, count);
+            return;
+        }
     if (pairwise && count >= 2)
     {
         constexpr int kMaxPairs = 128;

@@ -142,30 +142,44 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
     return { _mm256_and_ps (negative, _mm256_set1_ps (-0.0f)) };
 }
 
-// "Digital" on four samples of a pair, as curveIn on the pairs of samples
-// pairRun takes together (k and k + 1: lanes 0-1 and 4-5; k + 2 and k + 3:
-// lanes 2-3 and 6-7): the full quotient where either input of the two clips.
-// The choice only shows for NaN, which the inside form turns to 0.
+// Which lanes decide together in "Digital" (as curveIn does on one vector
+// of the SSE form), and which lanes hold the last sample.
+struct Grouping
+{
+    int first, last;
+};
+// Four samples of one pair in pairOf's order: pairRun takes samples k and
+// k + 1 together (lanes 0-1 and 4-5), k + 2 and k + 3 (lanes 2-3 and 6-7).
+inline constexpr Grouping kPairGroups { 0x33, 0xc0 };
+// Two samples of all four lanes: curveRun takes each sample alone.
+inline constexpr Grouping kSampleGroups { 0x0f, 0xf0 };
+
+// "Digital" as curveIn on each group: the full quotient where any input of
+// the group clips. The choice only shows for NaN, which the inside form
+// turns to 0.
+template <Grouping G>
 [[gnu::noinline, gnu::cold]] W digitalDecided (const Params& s, W xs, W ps) noexcept
 {
+    constexpr int other = 0xff & ~G.first;
     const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
     const int lanes = lanesOf (clips);
     if (lanes == 0)
         return digitalInside (s, xs, ps);
-    if ((lanes & 0x33) != 0 && (lanes & 0xcc) != 0)
+    if ((lanes & G.first) != 0 && (lanes & other) != 0)
         return digital (s, xs, ps);
     const W full = digital (s, xs, ps), inside = digitalInside (s, xs, ps);
-    return (lanes & 0x33) != 0 ? W { _mm256_blend_ps (inside.v, full.v, 0x33) }
-                               : W { _mm256_blend_ps (inside.v, full.v, 0xcc) };
+    return (lanes & G.first) != 0 ? W { _mm256_blend_ps (inside.v, full.v, G.first) }
+                                  : W { _mm256_blend_ps (inside.v, full.v, other) };
 }
 
 // The same, first tried on the inputs alone: the previous inputs are the
 // inputs of the sample before, so with none of these clipping and the last
 // sample before them not clipping either (`clipBefore`, which this updates
-// for the next four), every input is inside and the inside form's float
-// decision applies wherever it is certain. Anything else takes the full
-// decision above.
-[[gnu::always_inline]] inline W digitalQuad (const Params& s, W xs, W ps, bool& clipBefore) noexcept
+// for the next run of samples), every input is inside and the inside form's
+// float decision applies wherever it is certain. Anything else takes the
+// full decision above.
+template <Grouping G>
+[[gnu::always_inline]] inline W digitalQuick (const Params& s, W xs, W ps, bool& clipBefore) noexcept
 {
     const __m256 dx = _mm256_mul_ps (s.drive.v, xs.v);
     const __m256 delta = _mm256_sub_ps (dx, _mm256_mul_ps (s.drive.v, ps.v));
@@ -177,8 +191,8 @@ inline W digitalInside (const Params& s, W x, W previous) noexcept
     const int sure = _mm256_movemask_ps (_mm256_andnot_ps (clip, far));
     if (__builtin_expect (sure == 0xff && ! clipBefore, 1))
         return { _mm256_and_ps (t, _mm256_set1_ps (-0.0f)) };
-    clipBefore = (_mm256_movemask_ps (clip) & 0xc0) != 0; // sample k + 3
-    return digitalDecided (s, xs, ps);
+    clipBefore = (_mm256_movemask_ps (clip) & G.last) != 0;
+    return digitalDecided<G> (s, xs, ps);
 }
 
 // shapeOf<kSolid> with the makeup applied after the select: each half's
@@ -212,6 +226,19 @@ inline W pairOf (__m256 y0, __m256 y1) noexcept
     return { _mm256_shuffle_ps (y0, y1, Pair == 0 ? _MM_SHUFFLE (1, 0, 1, 0) : _MM_SHUFFLE (3, 2, 3, 2)) };
 }
 
+// The residual of one curve on eight lanes; `before` gives the previous
+// inputs, which only "Digital" reads.
+template <int Type, Grouping G, class Before>
+inline W curveOf (const Params& s, W xs, Before&& before, bool& clipBefore) noexcept
+{
+    if constexpr (Type == kDigital)
+        return digitalQuick<G> (s, xs, before(), clipBefore);
+    else if constexpr (Type == kSolid)
+        return solid (s, xs) - xs;
+    else
+        return shapeOf<Type> (s, xs) - xs;
+}
+
 // One curve on lane pair `Pair`, four samples at a time.
 template <int Type, int Pair>
 struct QuadCurve
@@ -227,13 +254,7 @@ struct QuadCurve
     // Samples k..k+3 in y0, y1 and the samples before each in p0, p1.
     W operator() (__m256 y0, __m256 y1, __m256 p0, __m256 p1) noexcept
     {
-        const W xs = pairOf<Pair> (y0, y1);
-        if constexpr (Type == kDigital)
-            return digitalQuad (s, xs, pairOf<Pair> (p0, p1), clipBefore);
-        else if constexpr (Type == kSolid)
-            return solid (s, xs) - xs;
-        else
-            return shapeOf<Type> (s, xs) - xs;
+        return curveOf<Type, kPairGroups> (s, pairOf<Pair> (y0, y1), [=] { return pairOf<Pair> (p0, p1); }, clipBefore);
     }
 };
 
@@ -275,16 +296,46 @@ constexpr PackRun packEntry()
         return &packRun<type0, type1>;
 }
 
+// One curve on all four lanes, two samples at a time (a last odd sample
+// with a copy of itself in the high half).
+template <int Type>
+void wholeRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int count) noexcept
+{
+    const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
+    const Lanes head[2] = { previousInput, x[0] };
+    bool clipBefore = true; // "Digital": not known for the first two
+    int k = 0;
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m256 y = twoSamples (x + k);
+        const W r = curveOf<Type, kSampleGroups> (s, W { y }, [&] { return W { twoSamples (k == 0 ? head : x + k - 1) }; }, clipBefore);
+        _mm256_storeu_ps (reinterpret_cast<float*> (out + k), r.v);
+    }
+    if (k < count)
+    {
+        const Lanes& before = k == 0 ? previousInput : x[k - 1];
+        const W r = curveOf<Type, kSampleGroups> (s, W { both (x[k], x[k]) }, [&] { return W { both (before, before) }; }, clipBefore);
+        _mm_storeu_ps (reinterpret_cast<float*> (out + k), _mm256_castps256_ps128 (r.v));
+    }
+}
+
 template <std::size_t... Index>
 constexpr std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> packTable (std::index_sequence<Index...>)
 {
     return { packEntry<(int) Index>()... };
 }
+
+template <std::size_t... Type>
+constexpr std::array<WholeRun, kNumSaturationTypes> wholeTable (std::index_sequence<Type...>)
+{
+    return { &wholeRun<(int) Type>... };
+}
 } // namespace
 
-// A constant table: no code of this unit runs before the form is chosen.
+// Constant tables: no code of this unit runs before the form is chosen.
 extern constinit const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns =
     packTable (std::make_index_sequence<kNumSaturationTypes * kNumSaturationTypes>());
+extern constinit const std::array<WholeRun, kNumSaturationTypes> kWholeRuns = wholeTable (std::make_index_sequence<kNumSaturationTypes>());
 
 } // namespace veltrane::dsp::lanecurves::avx2
 

@@ -28,6 +28,7 @@ extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMa
 namespace lanecurves::avx2
 {
 extern const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns;
+extern const std::array<WholeRun, kNumSaturationTypes> kWholeRuns;
 } // namespace lanecurves::avx2
 namespace meter::avx2
 {
@@ -107,6 +108,11 @@ bool useSimdForm (SimdForm f) noexcept
 const lanecurves::PackRun* lanecurves::widePackRuns() noexcept
 {
     return VELTRANE_WHEN_AVX2 (avx2::kPackRuns.data());
+}
+
+const lanecurves::WholeRun* lanecurves::wideWholeRuns() noexcept
+{
+    return VELTRANE_WHEN_AVX2 (avx2::kWholeRuns.data());
 }
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }

@@ -180,12 +180,13 @@ TEST (SimdKernels, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
     }
 }
 
-// Every pair of curves on the two lane pairs, over runs of every length
-// class (a lone pair, odd and even pair counts, past the longest paired run),
-// at the lowest, a middle and the highest drive, with inputs that mix plain
-// values, held values, signed zeros, values around the flush threshold,
-// denormals, huge values, infinities and NaN.
-TEST (SimdKernels, Avx2PairedCurvesMatchTheBaseline)
+// Every pair of curves on the two lane pairs, and every curve on all four
+// lanes, over runs of every length class (one sample, a lone pair, odd and
+// even pair counts, past the longest paired run), at the lowest, a middle
+// and the highest drive, with inputs that mix plain values, loud values,
+// held values, signed zeros, values around the flush threshold, denormals,
+// huge values, infinities and NaN.
+TEST (SimdKernels, Avx2CurveRunsMatchTheBaseline)
 {
     if (! simdFormSupported (SimdForm::avx2))
         GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
@@ -197,8 +198,6 @@ TEST (SimdKernels, Avx2PairedCurvesMatchTheBaseline)
     for (int first = 0; first < kNumSaturationTypes; ++first)
         for (int second = 0; second < kNumSaturationTypes; ++second)
         {
-            if (first == second)
-                continue;
             for (const float drive : { kMinDrive, 3.7f, kMaxDrive })
             {
                 SCOPED_TRACE (::testing::Message() << "curves " << first << ", " << second << ", drive " << drive);
@@ -206,11 +205,15 @@ TEST (SimdKernels, Avx2PairedCurvesMatchTheBaseline)
                 for (int l = 0; l < kLaneCount; ++l)
                     lanes.setLane (l, Shaper::make (l < 2 ? first : second, drive));
                 lanes.index();
-                ASSERT_TRUE (lanes.pairwise);
+                ASSERT_EQ (lanes.pairwise, first != second);
+                // Mostly inside "Digital"'s clip range, so that a lone clip
+                // or NaN decides differently from its neighbours.
                 const auto value = [&] (float held) {
-                    if (r.chance (0.15f))
+                    if (r.chance (0.1f))
                         return edges[r.pick (static_cast<int> (std::size (edges)))];
-                    return r.chance (0.2f) ? held : r.centred (4.0f) / drive;
+                    if (r.chance (0.2f))
+                        return held;
+                    return r.centred (r.chance (0.1f) ? 4.0f : 1.0f) / drive;
                 };
                 Lanes x[kCount], previous;
                 for (int l = 0; l < kLaneCount; ++l)
