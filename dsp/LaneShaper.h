@@ -152,14 +152,17 @@ inline void pairRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInp
 
 using PairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, int);
 
-// Pair 1's run that also takes pair 0's results and writes every sample
-// whole, lanes 0-1 from `first` (as a pair 0 run wrote them).
-using MergedPairRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, const Lanes* first, Lanes*, int);
+// Both pairs' curves at once, every sample whole, in the widest form in use
+// (AVX2), by pair 0's type times the type count plus pair 1's; null where
+// that form is not in use.
+using PackRun = void (*) (const LaneCurveParams* pairParams, const Lanes*, Lanes, Lanes*, int);
+const PackRun* widePackRuns() noexcept;
 
-// The runs (by type) in the widest form in use (AVX2), or null where that
-// form is not in use: pair 0's, and pair 1's merged run.
-const PairRun* wideFirstPairRuns() noexcept;
-const MergedPairRun* wideMergedPairRuns() noexcept;
+// One curve on all four lanes over a run of samples (by type), in the widest
+// form in use (AVX2); null where that form is not in use.
+using WholeRun = void (*) (const LaneCurveParams&, const Lanes*, Lanes, Lanes*, int);
+const WholeRun* wideWholeRuns() noexcept;
+
 template <int Pair>
 inline constexpr PairRun kPairRuns[kNumSaturationTypes] = {
     pairRun<0, Pair>,
@@ -207,19 +210,21 @@ inline constexpr CurveRun kCurveRuns[kNumSaturationTypes] = {
 inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* out, int count) const
 {
     int done = 0;
+    if (distinctCount == 1)
+        if (const lanecurves::WholeRun* wide = lanecurves::wideWholeRuns())
+        {
+            wide[distinct[0]](*this, x, previousInput, out, count);
+            return;
+        }
     if (pairwise && count >= 2)
     {
         constexpr int kMaxPairs = 128;
         const int pairs = std::min (count / 2, kMaxPairs);
-        Lanes first[kMaxPairs];
-        if (const lanecurves::PairRun* wide0 = lanecurves::wideFirstPairRuns())
-        {
-            wide0[pairType[0]](pairParams[0], x, previousInput, first, pairs);
-            lanecurves::wideMergedPairRuns()[pairType[1]](pairParams[1], x, previousInput, first, out, pairs);
-        }
+        if (const lanecurves::PackRun* wide = lanecurves::widePackRuns())
+            wide[pairType[0] * kNumSaturationTypes + pairType[1]](pairParams, x, previousInput, out, pairs);
         else
         {
-            Lanes second[kMaxPairs];
+            Lanes first[kMaxPairs], second[kMaxPairs];
             lanecurves::kPairRuns<0>[pairType[0]](pairParams[0], x, previousInput, first, pairs);
             lanecurves::kPairRuns<1>[pairType[1]](pairParams[1], x, previousInput, second, pairs);
             for (int j = 0; j < pairs; ++j)

@@ -27,8 +27,8 @@ extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMa
 } // namespace halfband::avx2
 namespace lanecurves::avx2
 {
-extern const std::array<PairRun, kNumSaturationTypes> kFirstQuadRuns;
-extern const std::array<MergedPairRun, kNumSaturationTypes> kMergedQuadRuns;
+extern const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns;
+extern const std::array<WholeRun, kNumSaturationTypes> kWholeRuns;
 } // namespace lanecurves::avx2
 namespace meter::avx2
 {
@@ -105,14 +105,14 @@ bool useSimdForm (SimdForm f) noexcept
 #define VELTRANE_WHEN_AVX2(pointer) nullptr
 #endif
 
-const lanecurves::PairRun* lanecurves::wideFirstPairRuns() noexcept
+const lanecurves::PackRun* lanecurves::widePackRuns() noexcept
 {
-    return VELTRANE_WHEN_AVX2 (avx2::kFirstQuadRuns.data());
+    return VELTRANE_WHEN_AVX2 (avx2::kPackRuns.data());
 }
 
-const lanecurves::MergedPairRun* lanecurves::wideMergedPairRuns() noexcept
+const lanecurves::WholeRun* lanecurves::wideWholeRuns() noexcept
 {
-    return VELTRANE_WHEN_AVX2 (avx2::kMergedQuadRuns.data());
+    return VELTRANE_WHEN_AVX2 (avx2::kWholeRuns.data());
 }
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }

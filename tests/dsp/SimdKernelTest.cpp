@@ -269,6 +269,65 @@ TEST (SimdKernels, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
     }
 }
 
+// Every pair of curves on the two lane pairs, and every curve on all four
+// lanes, over runs of every length class (one sample, a lone pair, odd and
+// even pair counts, past the longest paired run), at the lowest, a middle
+// and the highest drive, with inputs that mix plain values, loud values,
+// held values, signed zeros, values around the flush threshold, denormals,
+// huge values, infinities and NaN.
+TEST (SimdKernels, Avx2CurveRunsMatchTheBaseline)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    SeededRandom r { 23u };
+    constexpr int kCount = 300;
+    const float edges[] = { 0.0f, -0.0f, 1e-20f, -1e-20f, 9.9e-21f, 1.01e-20f, 1e-40f, -1e-40f,
+                            1e30f, -3e38f, std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    for (int first = 0; first < kNumSaturationTypes; ++first)
+        for (int second = 0; second < kNumSaturationTypes; ++second)
+        {
+            for (const float drive : { kMinDrive, 3.7f, kMaxDrive })
+            {
+                SCOPED_TRACE (::testing::Message() << "curves " << first << ", " << second << ", drive " << drive);
+                LaneShapers lanes;
+                for (int l = 0; l < kLaneCount; ++l)
+                    lanes.setLane (l, Shaper::make (l < 2 ? first : second, drive));
+                lanes.index();
+                ASSERT_EQ (lanes.pairwise, first != second);
+                // Mostly inside "Digital"'s clip range, so that a lone clip
+                // or NaN decides differently from its neighbours.
+                const auto value = [&] (float held) {
+                    if (r.chance (0.1f))
+                        return edges[r.pick (static_cast<int> (std::size (edges)))];
+                    if (r.chance (0.2f))
+                        return held;
+                    return r.centred (r.chance (0.1f) ? 4.0f : 1.0f) / drive;
+                };
+                Lanes x[kCount], previous;
+                for (int l = 0; l < kLaneCount; ++l)
+                {
+                    previous[l] = value (0.0f);
+                    for (int k = 0; k < kCount; ++k)
+                        x[k][l] = value (k == 0 ? previous[l] : x[k - 1][l]);
+                }
+                for (const int count : { 1, 2, 3, 4, 5, 6, 7, 10, 31, 256, 257, kCount })
+                {
+                    Lanes wide[kCount], base[kCount];
+                    {
+                        const FormScope scope (SimdForm::avx2);
+                        lanes.residuals (x, previous, wide, count);
+                    }
+                    {
+                        const FormScope scope (baselineForm());
+                        lanes.residuals (x, previous, base, count);
+                    }
+                    ASSERT_EQ (std::memcmp (wide, base, sizeof (Lanes) * (std::size_t) count), 0) << count << " samples";
+                }
+            }
+        }
+}
+
 // The detectors alone, from memories and inputs at and around the flush
 // threshold (and signed zeros), with bands that listen, bands that only
 // decay and detectors switched off: every memory, bit for bit.
