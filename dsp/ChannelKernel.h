@@ -13,6 +13,8 @@
 #include "dsp/Oversampling.h"
 #include "dsp/RateConstants.h"
 
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 namespace veltrane::dsp
@@ -46,6 +48,13 @@ struct ChannelFrame
 
     void setLane (int lane, const ChannelSettings& s)
     {
+        setValuesLane (lane, s);
+        setCurvesLane (lane, s.shaper, s.previousShaper);
+    }
+
+    // Everything but the curves.
+    void setValuesLane (int lane, const ChannelSettings& s)
+    {
         using dsp::setLane;
         const BandFilterCoefs& c = s.coefs;
         setLane (a1, lane, c.a1), setLane (a2, lane, c.a2), setLane (a3, lane, c.a3);
@@ -60,16 +69,53 @@ struct ChannelFrame
         setLane (correlation, lane, s.correlation), setLane (correlationPrevious, lane, s.correlationPrevious);
         setLane (saturating, lane, s.saturating), setLane (boosting, lane, s.boosting);
         setLane (lowShelf, lane, s.shape == kLowShelf), setLane (highShelf, lane, s.shape == kHighShelf);
+    }
+
+    void setCurvesLane (int lane, const Shaper& now, const Shaper& before)
+    {
         if constexpr (std::is_same_v<V, float>)
         {
-            shaper = s.shaper;
-            previousShaper = s.previousShaper;
+            shaper = now;
+            previousShaper = before;
         }
         else
         {
-            shaper.setLane (lane, s.shaper);
-            previousShaper.setLane (lane, s.previousShaper);
+            shaper.setLane (lane, now);
+            previousShaper.setLane (lane, before);
         }
+    }
+
+    // Whether the lane holds what setValuesLane would set, bit for bit.
+    bool holdsValues (int lane, const ChannelSettings& s) const
+    {
+        const BandFilterCoefs& c = s.coefs;
+        return holds (a1, lane, c.a1) && holds (a2, lane, c.a2) && holds (a3, lane, c.a3) && holds (m0, lane, c.m0)
+               && holds (m1, lane, c.m1) && holds (m2, lane, c.m2) && holds (k, lane, c.k)
+               && holds (linearGain, lane, c.linearGain) && holds (kh, lane, c.kh) && holds (b1, lane, c.b1)
+               && holds (b2, lane, c.b2) && holds (b3, lane, c.b3) && holds (toneCoef, lane, s.toneCoef)
+               && holds (bumpCoef, lane, s.bumpCoef) && holds (bumpMix, lane, s.bumpMix)
+               && holds (crusherCoef, lane, s.crusherCoef) && holds (toneBlend, lane, s.toneBlend)
+               && holds (toneBlendPrevious, lane, s.toneBlendPrevious) && holds (mudCut, lane, s.mudCut)
+               && holds (mudCutPrevious, lane, s.mudCutPrevious) && holds (tapeLow, lane, s.tapeLow)
+               && holds (tapeLowPrevious, lane, s.tapeLowPrevious) && holds (correlation, lane, s.correlation)
+               && holds (correlationPrevious, lane, s.correlationPrevious) && holds (saturating, lane, s.saturating)
+               && holds (boosting, lane, s.boosting) && holds (lowShelf, lane, s.shape == kLowShelf)
+               && holds (highShelf, lane, s.shape == kHighShelf);
+    }
+
+    // Whether the lane holds what setCurvesLane would set, bit for bit.
+    bool holdsCurves (int lane, const Shaper& now, const Shaper& before) const
+    {
+        const auto same = [lane] (const ShapersOf<V>& lanes, const Shaper& s) {
+            if constexpr (std::is_same_v<V, float>)
+                return lanes.type == s.type && holds (lanes.drive, lane, s.drive) && holds (lanes.makeup, lane, s.makeup)
+                       && holds (lanes.paramA, lane, s.paramA) && holds (lanes.paramB, lane, s.paramB);
+            else
+                return lanes.types[lane] == s.type && holds (lanes.drive, lane, s.drive)
+                       && holds (lanes.makeup, lane, s.makeup) && holds (lanes.paramA, lane, s.paramA)
+                       && holds (lanes.paramB, lane, s.paramB);
+        };
+        return same (shaper, now) && same (previousShaper, before);
     }
 
     // Call after the lanes of a frame are set.
@@ -81,6 +127,12 @@ struct ChannelFrame
             previousShaper.index();
         }
     }
+
+private:
+    static bool holds (float v, int, float x) { return std::bit_cast<std::uint32_t> (v) == std::bit_cast<std::uint32_t> (x); }
+    static bool holds (const Lanes& v, int lane, float x) { return holds (v[lane], 0, x); }
+    static bool holds (bool v, int, bool x) { return v == x; }
+    static bool holds (const LaneMask& v, int lane, bool x) { return (v[lane] != 0) == x; }
 };
 
 template <class V>

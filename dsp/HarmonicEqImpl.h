@@ -108,6 +108,27 @@ struct HarmonicEq::Impl
     PowerInputs powerInputs {};
     static_assert (numBands <= kDetectorLanes);
 
+    // A curve, made again only when its type or drive changes.
+    struct CachedShaper
+    {
+        const Shaper& make (std::int32_t type, float drive);
+
+    private:
+        Shaper shaper {};
+        std::int32_t type = 0;
+        std::uint32_t driveBits = 0;
+        bool valid = false;
+    };
+
+    // Per band, the costly results of its frame step, kept while their
+    // arguments keep their bits.
+    struct FrameCache
+    {
+        CachedCall hz, modeDrive, fixedDrive;
+        CachedShaper shaper, previousShaper;
+    };
+    FrameCache frameCaches[numBands];
+
     Impl();
 
     void prepare (double sampleRate);
@@ -125,7 +146,7 @@ struct HarmonicEq::Impl
     void resetChannels (int band);
     void clearChains (int band);
     float bandPower (int band) const;
-    void loadChannelFrame (int band);
+    bool loadChannelFrame (int band);
 
     void processSegment (float* left, float* right, int n);
     void advanceBandRamps (int band, int n);
