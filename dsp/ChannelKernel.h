@@ -465,19 +465,29 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         case 2: bandFilters<2> (frames, states, xs, n, bands, lows, deltas); break;
         default: bandFilters<kMax> (frames, states, xs, n, bands, lows, deltas); break;
     }
+    const V* input[kMax];
+    bool whole[kMax]; // every lane of the pack saturates
     for (int c = 0; c < count; ++c)
     {
         const ChannelFrame<V>& f = *frames[c];
-        for (int i = 0; i < n; ++i)
-            residuals[c][i] = V {};
         if (any (f.saturating))
         {
             // Lanes that do not saturate feed silence; their chains are
             // cleared before they are used again.
-            for (int i = 0; i < n; ++i)
-                in[c][i] = pick (f.saturating, deltas[c][i], V {});
-            saturating[used++] = c;
+            whole[c] = ! any (! f.saturating);
+            if (whole[c])
+                input[c] = deltas[c];
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    in[c][i] = pick (f.saturating, deltas[c][i], V {});
+                input[c] = in[c];
+            }
+            saturating[used++] = c; // its residuals are written by the chains
         }
+        else
+            for (int i = 0; i < n; ++i)
+                residuals[c][i] = V {};
     }
 
     if (used > 0)
@@ -491,7 +501,7 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         for (int k = 0; k < used; ++k)
         {
             const int c = saturating[k];
-            f[k] = frames[c], s[k] = states[c], inputs[k] = in[c], typePositions[k] = pts[c];
+            f[k] = frames[c], s[k] = states[c], inputs[k] = input[c], typePositions[k] = pts[c];
             now[k] = residuals[c], then[k] = before[c];
         }
         chainResiduals (used, f, s, ctx.quality, inputs, typePositions, n, now);
@@ -506,8 +516,9 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
                 for (int i = 0; i < n; ++i)
                     if (pq[i] < 1.0f)
                         residuals[c][i] = before[c][i] + (residuals[c][i] - before[c][i]) * pq[i];
-            for (int i = 0; i < n; ++i)
-                residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
+            if (! whole[c]) // else the pick keeps every value
+                for (int i = 0; i < n; ++i)
+                    residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
         }
     }
 
