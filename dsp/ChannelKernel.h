@@ -270,17 +270,18 @@ void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelSta
         else
         {
             f.shaper.residuals (u, previous, res, total);
-            bool fading = false;
+            MaskOf<V> below {}; // gathered without a branch per sample
             for (int j = 0; j < n; ++j)
-                fading = fading || any (typePos[j] < 1.0f);
-            if (fading)
+                below |= typePos[j] < 1.0f;
+            if (any (below))
             {
                 V old[kLength];
                 f.previousShaper.residuals (u, previous, old, total);
-                for (int k = 0; k < total; ++k)
+                for (int j = 0, k = 0; j < n; ++j)
                 {
-                    const V pt = typePos[k / factor];
-                    res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
+                    const V pt = typePos[j]; // for the factor samples made from base sample j
+                    for (int end = k + factor; k < end; ++k)
+                        res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
                 }
             }
         }
@@ -457,7 +458,7 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
     int used = 0;
     bool crossfade = false;
     for (int i = 0; i < n; ++i)
-        crossfade = crossfade || pq[i] < 1.0f;
+        crossfade |= pq[i] < 1.0f; // without a branch per sample
     switch (count)
     {
         case 0: break;
