@@ -5,6 +5,7 @@
 #include "dsp/TypeRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace veltrane::dsp
@@ -28,11 +29,25 @@ float HarmonicEq::Impl::bandPower (int band) const
     return std::max (p[laneOf (band, 0)], p[laneOf (band, 1)]);
 }
 
-// Hands the band's frame values to the lanes of its two channels.
-void HarmonicEq::Impl::loadChannelFrame (int b)
+const Shaper& HarmonicEq::Impl::CachedShaper::make (std::int32_t t, float drive)
 {
-    const Band& band = bands[b];
-    ChannelSettings s = band.frame;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t> (drive);
+    if (! valid || t != type || bits != driveBits)
+    {
+        shaper = Shaper::make (t, drive);
+        type = t, driveBits = bits, valid = true;
+    }
+    return shaper;
+}
+
+// Hands the band's frame values to the lanes of its two channels, the parts
+// that changed since the last time; false when nothing did. The lanes are
+// compared in place, value by value: the frame was just written a value at a
+// time, and copies of it would wait for those stores.
+bool HarmonicEq::Impl::loadChannelFrame (int b)
+{
+    Band& band = bands[b];
+    ChannelSettings& s = band.frame;
     s.shape = band.shape;
     s.toneCoef = band.toneCoef.current;
     s.bumpCoef = band.bumpCoef.current;
@@ -40,10 +55,21 @@ void HarmonicEq::Impl::loadChannelFrame (int b)
     s.crusherCoef = band.crusherCoef.current;
     // A lane that does not saturate never uses its curves: "Clean" keeps the
     // set of curves its pack evaluates small.
-    if (! s.saturating)
-        s.shaper = s.previousShaper = Shaper::make (kClean, 1.0f);
+    const Shaper clean = Shaper::make (kClean, 1.0f);
+    const Shaper& now = s.saturating ? s.shaper : clean;
+    const Shaper& before = s.saturating ? s.previousShaper : clean;
+    ChannelFrame<Lanes>& lanes = channelFrames[packOf (b)];
+    const int lane = laneOf (b, 0); // the band's second lane holds the same
+    const bool values = lanes.holdsValues (lane, s);
+    if (values && lanes.holdsCurves (lane, now, before))
+        return false;
     for (int c = 0; c < 2; ++c)
-        channelFrames[packOf (b)].setLane (laneOf (b, c), s);
+    {
+        if (! values)
+            lanes.setValuesLane (laneOf (b, c), s);
+        lanes.setCurvesLane (laneOf (b, c), now, before);
+    }
+    return true;
 }
 
 void HarmonicEq::Impl::updateFrame()
@@ -69,11 +95,8 @@ void HarmonicEq::Impl::updateFrame()
             continue;
         }
         updateBandFrame (b);
-        if (! (band.idle && band.lanesIdle))
-        {
-            loadChannelFrame (b);
+        if (! (band.idle && band.lanesIdle) && loadChannelFrame (b))
             packChanged[packOf (b)] = true;
-        }
         band.lanesIdle = band.idle;
     }
     for (int p = 0; p < kPacks; ++p)
@@ -121,7 +144,13 @@ float HarmonicEq::Impl::crusherTarget (const Band& band) const
 static float levelFactor (float bandPower)
 {
     const float r = std::sqrt (bandPower);
-    return std::clamp (std::pow (r < 1e-6f ? 250000.0f : 0.25f / r, 0.7f), 1.0f, 8.0f);
+    const float x = r < 1e-6f ? 250000.0f : 0.25f / r;
+    // x^0.7 is below 0.994 up to 0.99 and above 8.1 from 20 on: there the clamp alone decides.
+    if (x <= 0.99f)
+        return 1.0f;
+    if (x >= 20.0f)
+        return 8.0f;
+    return std::clamp (std::pow (x, 0.7f), 1.0f, 8.0f);
 }
 
 void HarmonicEq::Impl::updateBandFrame (int b)
@@ -173,10 +202,12 @@ void HarmonicEq::Impl::updateBandFrame (int b)
             band.boostGainDb = g;
             band.boost = HarmonicEq::boostFactor (g);
         }
-        const float modeDrive = std::exp2 (band.log2ModeDrive.current) * band.boost * band.levelFactor;
-        const float fixedDrive = std::exp2 (band.log2FixedDrive.current) * (1.0f + std::max (g, 0.0f) / 18.0f);
+        FrameCache& cache = frameCaches[b];
+        const auto exp2 = [] (float v) { return std::exp2 (v); };
+        const float modeDrive = cache.modeDrive (band.log2ModeDrive.current, exp2) * band.boost * band.levelFactor;
+        const float fixedDrive = cache.fixedDrive (band.log2FixedDrive.current, exp2) * (1.0f + std::max (g, 0.0f) / 18.0f);
 
-        const float hz = std::exp2 (band.log2Frequency.current);
+        const float hz = cache.hz (band.log2Frequency.current, exp2);
         const TypeFactors now = factorsForType (band.type, driveMode, hz);
         const bool sameType = band.previousType == band.type; // the previous values are the current ones
         const TypeFactors before = sameType ? now : factorsForType (band.previousType, driveMode, hz);
@@ -186,10 +217,10 @@ void HarmonicEq::Impl::updateBandFrame (int b)
         f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
         f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
-        band.frame.shaper = Shaper::make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
+        band.frame.shaper = cache.shaper.make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
         band.frame.previousShaper = sameType ? band.frame.shaper
-                                             : Shaper::make (band.previousType,
-                                                             usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
+                                             : cache.previousShaper.make (band.previousType,
+                                                                          usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))

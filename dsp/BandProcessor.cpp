@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -40,6 +41,15 @@ inline float listenClip (float v)
         return v;
     return std::copysign (0.7f + 0.3f * std::tanh ((a - 0.7f) / 0.3f), v);
 }
+
+inline Lanes loadLanes (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
 // Output gains for the single signal of a non-stereo mode.
 struct Routing
@@ -84,13 +94,20 @@ void HarmonicEq::Impl::advanceBandRamps (int b, int n)
         // Every fade is at its end, where a step leaves it (as the constant,
         // so a -0 reads as the +0 a step makes).
         band.channelFade = channelEnd, band.soloFade = soloEnd, band.listenFade = listenEnd;
-        std::fill_n (typeRamp[b], n, 1.0f);
-        std::fill_n (channelRamp[b], n, channelEnd);
-        std::fill_n (soloRamp[b], n, soloEnd);
-        std::fill_n (listenRamp[b], n, listenEnd);
+        // Flat ramps fill the whole frame, so ramps already flat at these ends stay as they are.
+        if (! band.rampsFlat || channelRamp[b][0] != channelEnd || soloRamp[b][0] != soloEnd
+            || listenRamp[b][0] != listenEnd)
+        {
+            std::fill_n (typeRamp[b], kFrameLength, 1.0f);
+            std::fill_n (channelRamp[b], kFrameLength, channelEnd);
+            std::fill_n (soloRamp[b], kFrameLength, soloEnd);
+            std::fill_n (listenRamp[b], kFrameLength, listenEnd);
+            band.rampsFlat = true;
+        }
         monitoredRun[b] = band.solo || band.listen;
         return;
     }
+    band.rampsFlat = false;
     bool monitored = false;
     for (int i = 0; i < n; ++i)
     {
@@ -107,43 +124,68 @@ void HarmonicEq::Impl::advanceBandRamps (int b, int n)
     monitoredRun[b] = monitored;
 }
 
+namespace
+{
+constexpr float kSilence[kFrameLength] {};
+constexpr auto kUnitRamp = [] {
+    std::array<float, kFrameLength> a {};
+    a.fill (1.0f);
+    return a;
+}();
+
+// out[i] = { a[i], b[i], c[i], d[i] }, four samples at a time.
+void interleave (const float* a, const float* b, const float* c, const float* d, int n, Lanes* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Lanes v0 = loadLanes (a + i), v1 = loadLanes (b + i), v2 = loadLanes (c + i), v3 = loadLanes (d + i);
+        const Lanes lo01 = __builtin_shufflevector (v0, v1, 0, 4, 1, 5), hi01 = __builtin_shufflevector (v0, v1, 2, 6, 3, 7);
+        const Lanes lo23 = __builtin_shufflevector (v2, v3, 0, 4, 1, 5), hi23 = __builtin_shufflevector (v2, v3, 2, 6, 3, 7);
+        out[i] = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
+        out[i + 1] = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
+        out[i + 2] = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
+        out[i + 3] = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
+    }
+    for (; i < n; ++i)
+        out[i] = Lanes { a[i], b[i], c[i], d[i] };
+}
+} // namespace
+
 // The input and type crossfade lanes of a pack's bands; idle bands and
 // unused channels get silence, which leaves their cleared state as it is.
-void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const
+// The inputs are written only with `withInputs`.
+void HarmonicEq::Impl::loadPackInputs (int pack, const float* inL, const float* inR, int n, bool withInputs, Lanes* x,
+                                       Lanes* pt) const
 {
-    int used[kBandsPerPack];
+    static_assert (kBandsPerPack == 2);
+    float mono[kBandsPerPack][kFrameLength];
+    const float* in[4] = { kSilence, kSilence, kSilence, kSilence };
+    const float* ramp[4] = { kUnitRamp.data(), kUnitRamp.data(), kUnitRamp.data(), kUnitRamp.data() };
     for (int k = 0; k < kBandsPerPack; ++k)
     {
         const int b = kBandsPerPack * pack + k;
-        used[k] = (b < numBands && ! bands[b].idle) ? b : -1;
-    }
-    static_assert (kBandsPerPack == 2);
-    if (used[0] >= 0 && used[1] >= 0 && bands[used[0]].channel == kStereo && bands[used[1]].channel == kStereo)
-    {
-        const float* t0 = typeRamp[used[0]];
-        const float* t1 = typeRamp[used[1]];
-        for (int i = 0; i < n; ++i)
+        if (b >= numBands || bands[b].idle)
+            continue;
+        ramp[2 * k] = ramp[2 * k + 1] = typeRamp[b];
+        if (! withInputs)
+            continue;
+        switch (const int mode = bands[b].channel)
         {
-            x[i] = Lanes { inL[i], inR[i], inL[i], inR[i] };
-            pt[i] = Lanes { t0[i], t0[i], t1[i], t1[i] };
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        x[i] = Lanes {};
-        pt[i] = splat (1.0f);
-        for (int k = 0; k < kBandsPerPack; ++k)
-        {
-            const int b = used[k];
-            if (b < 0)
-                continue;
-            const int mode = bands[b].channel;
-            x[i][2 * k] = mode == kStereo ? inL[i] : modeInput (mode, inL[i], inR[i]);
-            x[i][2 * k + 1] = mode == kStereo ? inR[i] : 0.0f;
-            pt[i][2 * k] = pt[i][2 * k + 1] = typeRamp[b][i];
+            case kStereo: in[2 * k] = inL, in[2 * k + 1] = inR; break;
+            case kRight: in[2 * k] = inR; break;
+            case kMid:
+            case kSide:
+                for (int i = 0; i < n; ++i)
+                    mono[k][i] = modeInput (mode, inL[i], inR[i]);
+                in[2 * k] = mono[k];
+                break;
+            default: in[2 * k] = inL; break;
         }
     }
+    if (withInputs)
+        interleave (in[0], in[1], in[2], in[3], n, x);
+    interleave (ramp[0], ramp[1], ramp[2], ramp[3], n, pt);
 }
 
 // Runs the channels of the packs that hold an active band, all at once.
@@ -158,15 +200,21 @@ void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, co
     const Lanes* xs[kPacks];
     const Lanes* pts[kPacks];
     ChannelOut<Lanes>* outs[kPacks];
+    const Lanes* stereoPair = nullptr; // the inputs of a pack of two stereo bands, which every such pack shares
     int count = 0;
     for (int p = 0; p < kPacks; ++p)
     {
         if (! active[p])
             continue;
-        loadPackInputs (p, inL, inR, n, x[count], pt[count]);
+        const auto stereo = [this] (int b) { return b < numBands && ! bands[b].idle && bands[b].channel == kStereo; };
+        const bool pair = stereo (kBandsPerPack * p) && stereo (kBandsPerPack * p + 1);
+        const bool reuse = pair && stereoPair != nullptr;
+        loadPackInputs (p, inL, inR, n, ! reuse, x[count], pt[count]);
+        xs[count] = reuse ? stereoPair : x[count];
+        if (pair)
+            stereoPair = xs[count];
         frames[count] = &channelFrames[p];
         states[count] = &channels[p];
-        xs[count] = x[count];
         pts[count] = pt[count];
         outs[count] = channelOut[p];
         ++count;
@@ -217,15 +265,6 @@ struct Transposed
         lane[3] = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
     }
 };
-
-inline Lanes loadLanes (const float* p) noexcept
-{
-    Lanes v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof v); }
 
 // Four samples' values of two adjacent slots, into rows[i][slot] and rows[i][slot + 1].
 inline void storeSlotPair (float (*rows)[kDetectorLanes], int slot, Lanes first, Lanes second) noexcept
@@ -389,15 +428,21 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
         }
     if (qualityPosition >= 1.0f && deEmphasis == deEmphasisTarget && mix == mixTarget)
     {
-        // Settled: every ramp is flat.
-        if (anyActive)
+        // Settled: every ramp is flat, over the whole frame, so ramps that
+        // hold these same bits already are left as they are.
+        if (anyActive
+            && ! (globalRampsFlat && std::bit_cast<std::uint32_t> (deEmphasisRamp[0]) == std::bit_cast<std::uint32_t> (deEmphasis)
+                  && std::bit_cast<std::uint32_t> (mixRamp[0]) == std::bit_cast<std::uint32_t> (mix)))
         {
-            std::fill_n (qualityRamp, n, 1.0f);
-            std::fill_n (deEmphasisRamp, n, deEmphasis);
-            std::fill_n (mixRamp, n, mix);
+            std::fill_n (qualityRamp, kFrameLength, 1.0f);
+            std::fill_n (deEmphasisRamp, kFrameLength, deEmphasis);
+            std::fill_n (mixRamp, kFrameLength, mix);
+            globalRampsFlat = true;
         }
     }
     else
+    {
+        globalRampsFlat = false;
         for (int i = 0; i < n; ++i)
         {
             qualityRamp[i] = qualityPosition;
@@ -407,13 +452,19 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
             mix = glide (mix, mixTarget, rc.mixSmoothing, 1e-7f);
             mixRamp[i] = mix;
         }
+    }
     if (anyActive || ! sumsClear)
         for (int c = 0; c < 2; ++c)
-        {
-            std::fill_n (soloSum[c], n, 0.0f);
-            std::fill_n (listenSum[c], n, 0.0f);
             std::fill_n (harmonicSum[c], n, 0.0f);
+    if (! monitorSumsClear)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            std::fill_n (soloSum[c], kFrameLength, 0.0f);
+            std::fill_n (listenSum[c], kFrameLength, 0.0f);
         }
+        monitorSumsClear = true;
+    }
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -425,7 +476,11 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
             band.listenFade = towards (band.listenFade, band.listen, static_cast<float> (n) * rc.monitorFadeStep);
         }
         else
+        {
             advanceBandRamps (b, n);
+            // Only a band with a solo or listen fade above 0 adds to those sums.
+            monitorSumsClear = monitorSumsClear && ! monitoredRun[b];
+        }
     }
     bool active[kPacks] {};
     for (int b = 0; b < numBands; ++b)

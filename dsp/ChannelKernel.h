@@ -13,6 +13,8 @@
 #include "dsp/Oversampling.h"
 #include "dsp/RateConstants.h"
 
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 namespace veltrane::dsp
@@ -46,6 +48,13 @@ struct ChannelFrame
 
     void setLane (int lane, const ChannelSettings& s)
     {
+        setValuesLane (lane, s);
+        setCurvesLane (lane, s.shaper, s.previousShaper);
+    }
+
+    // Everything but the curves.
+    void setValuesLane (int lane, const ChannelSettings& s)
+    {
         using dsp::setLane;
         const BandFilterCoefs& c = s.coefs;
         setLane (a1, lane, c.a1), setLane (a2, lane, c.a2), setLane (a3, lane, c.a3);
@@ -60,16 +69,53 @@ struct ChannelFrame
         setLane (correlation, lane, s.correlation), setLane (correlationPrevious, lane, s.correlationPrevious);
         setLane (saturating, lane, s.saturating), setLane (boosting, lane, s.boosting);
         setLane (lowShelf, lane, s.shape == kLowShelf), setLane (highShelf, lane, s.shape == kHighShelf);
+    }
+
+    void setCurvesLane (int lane, const Shaper& now, const Shaper& before)
+    {
         if constexpr (std::is_same_v<V, float>)
         {
-            shaper = s.shaper;
-            previousShaper = s.previousShaper;
+            shaper = now;
+            previousShaper = before;
         }
         else
         {
-            shaper.setLane (lane, s.shaper);
-            previousShaper.setLane (lane, s.previousShaper);
+            shaper.setLane (lane, now);
+            previousShaper.setLane (lane, before);
         }
+    }
+
+    // Whether the lane holds what setValuesLane would set, bit for bit.
+    bool holdsValues (int lane, const ChannelSettings& s) const
+    {
+        const BandFilterCoefs& c = s.coefs;
+        return holds (a1, lane, c.a1) && holds (a2, lane, c.a2) && holds (a3, lane, c.a3) && holds (m0, lane, c.m0)
+               && holds (m1, lane, c.m1) && holds (m2, lane, c.m2) && holds (k, lane, c.k)
+               && holds (linearGain, lane, c.linearGain) && holds (kh, lane, c.kh) && holds (b1, lane, c.b1)
+               && holds (b2, lane, c.b2) && holds (b3, lane, c.b3) && holds (toneCoef, lane, s.toneCoef)
+               && holds (bumpCoef, lane, s.bumpCoef) && holds (bumpMix, lane, s.bumpMix)
+               && holds (crusherCoef, lane, s.crusherCoef) && holds (toneBlend, lane, s.toneBlend)
+               && holds (toneBlendPrevious, lane, s.toneBlendPrevious) && holds (mudCut, lane, s.mudCut)
+               && holds (mudCutPrevious, lane, s.mudCutPrevious) && holds (tapeLow, lane, s.tapeLow)
+               && holds (tapeLowPrevious, lane, s.tapeLowPrevious) && holds (correlation, lane, s.correlation)
+               && holds (correlationPrevious, lane, s.correlationPrevious) && holds (saturating, lane, s.saturating)
+               && holds (boosting, lane, s.boosting) && holds (lowShelf, lane, s.shape == kLowShelf)
+               && holds (highShelf, lane, s.shape == kHighShelf);
+    }
+
+    // Whether the lane holds what setCurvesLane would set, bit for bit.
+    bool holdsCurves (int lane, const Shaper& now, const Shaper& before) const
+    {
+        const auto same = [lane] (const ShapersOf<V>& lanes, const Shaper& s) {
+            if constexpr (std::is_same_v<V, float>)
+                return lanes.type == s.type && holds (lanes.drive, lane, s.drive) && holds (lanes.makeup, lane, s.makeup)
+                       && holds (lanes.paramA, lane, s.paramA) && holds (lanes.paramB, lane, s.paramB);
+            else
+                return lanes.types[lane] == s.type && holds (lanes.drive, lane, s.drive)
+                       && holds (lanes.makeup, lane, s.makeup) && holds (lanes.paramA, lane, s.paramA)
+                       && holds (lanes.paramB, lane, s.paramB);
+        };
+        return same (shaper, now) && same (previousShaper, before);
     }
 
     // Call after the lanes of a frame are set.
@@ -81,6 +127,12 @@ struct ChannelFrame
             previousShaper.index();
         }
     }
+
+private:
+    static bool holds (float v, int, float x) { return std::bit_cast<std::uint32_t> (v) == std::bit_cast<std::uint32_t> (x); }
+    static bool holds (const Lanes& v, int lane, float x) { return holds (v[lane], 0, x); }
+    static bool holds (bool v, int, bool x) { return v == x; }
+    static bool holds (const LaneMask& v, int lane, bool x) { return (v[lane] != 0) == x; }
 };
 
 template <class V>
@@ -218,17 +270,18 @@ void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelSta
         else
         {
             f.shaper.residuals (u, previous, res, total);
-            bool fading = false;
+            MaskOf<V> below {}; // gathered without a branch per sample
             for (int j = 0; j < n; ++j)
-                fading = fading || any (typePos[j] < 1.0f);
-            if (fading)
+                below |= typePos[j] < 1.0f;
+            if (any (below))
             {
                 V old[kLength];
                 f.previousShaper.residuals (u, previous, old, total);
-                for (int k = 0; k < total; ++k)
+                for (int j = 0, k = 0; j < n; ++j)
                 {
-                    const V pt = typePos[k / factor];
-                    res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
+                    const V pt = typePos[j]; // for the factor samples made from base sample j
+                    for (int end = k + factor; k < end; ++k)
+                        res[k] = pick (pt < 1.0f, old[k] + (res[k] - old[k]) * pt, res[k]);
                 }
             }
         }
@@ -405,7 +458,7 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
     int used = 0;
     bool crossfade = false;
     for (int i = 0; i < n; ++i)
-        crossfade = crossfade || pq[i] < 1.0f;
+        crossfade |= pq[i] < 1.0f; // without a branch per sample
     switch (count)
     {
         case 0: break;
@@ -413,19 +466,29 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         case 2: bandFilters<2> (frames, states, xs, n, bands, lows, deltas); break;
         default: bandFilters<kMax> (frames, states, xs, n, bands, lows, deltas); break;
     }
+    const V* input[kMax];
+    bool whole[kMax]; // every lane of the pack saturates
     for (int c = 0; c < count; ++c)
     {
         const ChannelFrame<V>& f = *frames[c];
-        for (int i = 0; i < n; ++i)
-            residuals[c][i] = V {};
         if (any (f.saturating))
         {
             // Lanes that do not saturate feed silence; their chains are
             // cleared before they are used again.
-            for (int i = 0; i < n; ++i)
-                in[c][i] = pick (f.saturating, deltas[c][i], V {});
-            saturating[used++] = c;
+            whole[c] = ! any (! f.saturating);
+            if (whole[c])
+                input[c] = deltas[c];
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    in[c][i] = pick (f.saturating, deltas[c][i], V {});
+                input[c] = in[c];
+            }
+            saturating[used++] = c; // its residuals are written by the chains
         }
+        else
+            for (int i = 0; i < n; ++i)
+                residuals[c][i] = V {};
     }
 
     if (used > 0)
@@ -439,7 +502,7 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         for (int k = 0; k < used; ++k)
         {
             const int c = saturating[k];
-            f[k] = frames[c], s[k] = states[c], inputs[k] = in[c], typePositions[k] = pts[c];
+            f[k] = frames[c], s[k] = states[c], inputs[k] = input[c], typePositions[k] = pts[c];
             now[k] = residuals[c], then[k] = before[c];
         }
         chainResiduals (used, f, s, ctx.quality, inputs, typePositions, n, now);
@@ -454,8 +517,9 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
                 for (int i = 0; i < n; ++i)
                     if (pq[i] < 1.0f)
                         residuals[c][i] = before[c][i] + (residuals[c][i] - before[c][i]) * pq[i];
-            for (int i = 0; i < n; ++i)
-                residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
+            if (! whole[c]) // else the pick keeps every value
+                for (int i = 0; i < n; ++i)
+                    residuals[c][i] = pick (frames[c]->saturating, residuals[c][i], V {});
         }
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace veltrane::dsp
 {
@@ -22,10 +24,34 @@ struct FrameSmoother
     float current = 0.0f;
     float target = 0.0f;
 
-    void advance() { current = glide (current, target, coefficient, 1e-5f); }
+    // At its target a step gives the target (every target is finite), so the glide is left out.
+    void advance() { current = current == target ? target : glide (current, target, coefficient, 1e-5f); }
 
     void jump() { current = target; }
     bool moving() const { return current != target; }
+};
+
+// The result of a costly pure function of one float, computed again only
+// when the argument's bits change.
+struct CachedCall
+{
+    template <class F>
+    float operator() (float x, F&& f)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t> (x);
+        if (! valid || bits != argument)
+        {
+            argument = bits;
+            result = f (x);
+            valid = true;
+        }
+        return result;
+    }
+
+private:
+    std::uint32_t argument = 0;
+    float result = 0.0f;
+    bool valid = false;
 };
 
 } // namespace veltrane::dsp

@@ -123,7 +123,7 @@ void HarmonicEq::Impl::reset()
         resetChannels (b);
     clearPublished();
     outputPower = outputHarmonicPower = 0.0f;
-    sumsClear = false;
+    sumsClear = monitorSumsClear = false;
     soloFade = anySolo ? 1.0f : 0.0f;
     listenFade = anyListen ? 1.0f : 0.0f;
     deEmphasis = deEmphasisTarget;

@@ -39,6 +39,7 @@ struct HarmonicEq::Impl
         bool quiet = false;     // settled idle, and no target has changed since
         BandMeter meter;
         bool solo = false, listen = false;
+        bool rampsFlat = false; // its ramps hold their end values over the whole frame
         float soloFade = 0.0f, listenFade = 0.0f;
 
         // Every smoothed value of the band.
@@ -87,7 +88,8 @@ struct HarmonicEq::Impl
     float qualityPosition = 1.0f;
     std::int32_t frameRemaining = 0;
     float outputPower = 0.0f, outputHarmonicPower = 0.0f;
-    bool sumsClear = false; // the solo, listen and harmonic sums hold zeros
+    bool sumsClear = false;        // the solo, listen and harmonic sums hold zeros
+    bool monitorSumsClear = false; // the solo and listen sums hold zeros over the whole frame
     AirExciter air;
     Published published;
 
@@ -100,10 +102,32 @@ struct HarmonicEq::Impl
     float typeRamp[numBands][kFrameLength] {}, channelRamp[numBands][kFrameLength] {};
     float soloRamp[numBands][kFrameLength] {}, listenRamp[numBands][kFrameLength] {};
     bool monitoredRun[numBands] {}; // a solo or listen fade above 0 in this segment
+    bool globalRampsFlat = false;   // quality, de-emphasis and mix ramps flat over the whole frame
     ChannelOut<Lanes> channelOut[kPacks][kFrameLength] {};
     float detectorReferences[kFrameLength][kDetectorLanes] {}, detectorHarmonics[kFrameLength][kDetectorLanes] {};
     PowerInputs powerInputs {};
     static_assert (numBands <= kDetectorLanes);
+
+    // A curve, made again only when its type or drive changes.
+    struct CachedShaper
+    {
+        const Shaper& make (std::int32_t type, float drive);
+
+    private:
+        Shaper shaper {};
+        std::int32_t type = 0;
+        std::uint32_t driveBits = 0;
+        bool valid = false;
+    };
+
+    // Per band, the costly results of its frame step, kept while their
+    // arguments keep their bits.
+    struct FrameCache
+    {
+        CachedCall hz, modeDrive, fixedDrive;
+        CachedShaper shaper, previousShaper;
+    };
+    FrameCache frameCaches[numBands];
 
     Impl();
 
@@ -122,11 +146,11 @@ struct HarmonicEq::Impl
     void resetChannels (int band);
     void clearChains (int band);
     float bandPower (int band) const;
-    void loadChannelFrame (int band);
+    bool loadChannelFrame (int band);
 
     void processSegment (float* left, float* right, int n);
     void advanceBandRamps (int band, int n);
-    void loadPackInputs (int pack, const float* inL, const float* inR, int n, Lanes* x, Lanes* pt) const;
+    void loadPackInputs (int pack, const float* inL, const float* inR, int n, bool withInputs, Lanes* x, Lanes* pt) const;
     void processChannels (const bool* active, const float* inL, const float* inR, int n);
     void finishBand (int band, int slot, float* outL, float* outR, int n);
     template <int L0>

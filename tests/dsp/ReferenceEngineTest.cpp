@@ -180,3 +180,60 @@ TEST (ReferenceModel, BitCrusherPathFollowsTheRules)
     ASSERT_GT (harmonics, 1.0); // the crusher has plenty to do
     EXPECT_LT (std::sqrt (difference / harmonics), 1e-3);
 }
+
+// The engine keeps per-frame values while their inputs hold: the lane
+// settings and curves, costly calls, flat ramps and cleared sums. One change
+// at a time, made and undone mid-stream off the frame grid, must reach the
+// output as the model says, and must make a difference there.
+TEST (ReferenceModel, KeptFrameValuesFollowEachChange)
+{
+    HarmonicEqParams start;
+    start.bands[1] = singleBand (1, 300.0f, 9.0f, kTube).bands[1];
+    start.bands[2] = singleBand (2, 700.0f, 6.0f, kTape).bands[2];
+    start.bands[3] = singleBand (3, 3000.0f, 6.0f, kDiode).bands[3];
+    const std::pair<const char*, void (*) (HarmonicEqParams&)> changes[] = {
+        { "Q", [] (HarmonicEqParams& p) { p.bands[1].q = 3.0f; } },
+        { "frequency", [] (HarmonicEqParams& p) { p.bands[2].frequency = 150.0f; } },
+        { "drive mode", [] (HarmonicEqParams& p) { p.driveMode = 2; } },
+        { "type", [] (HarmonicEqParams& p) { p.bands[1].type = kRectify; } },
+        { "boost to cut", [] (HarmonicEqParams& p) { p.bands[3].gain = -6.0f; } },
+        { "idle band wakes", [] (HarmonicEqParams& p) { p.bands[0].gain = 8.0f; } },
+        { "channel", [] (HarmonicEqParams& p) { p.bands[2].channel = kMid; } },
+        { "solo", [] (HarmonicEqParams& p) { p.bands[1].solo = true; } },
+        { "listen", [] (HarmonicEqParams& p) { p.bands[3].listen = true; } },
+        { "mix", [] (HarmonicEqParams& p) { p.mix = 80.0f; } },
+        { "de-emphasis", [] (HarmonicEqParams& p) { p.deEmphasis = true; } },
+    };
+    constexpr std::size_t n = 14400, block = 37, changeAt = 37 * 100, undoAt = 37 * 250;
+    Stereo in;
+    in.left = sine (n, 310.0, 0.3);
+    in.right = sine (n, 2900.0, 0.2, 48000.0, 0.5);
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE (name);
+        HarmonicEqParams changed = start;
+        change (changed);
+        HarmonicEq eq, steady;
+        prepareWith (eq, start);
+        prepareWith (steady, start);
+        ReferenceEngine model;
+        model.prepare (48000.0, start);
+        Stereo a = in, b = in, c = in;
+        for (std::size_t at = 0; at < n; at += block)
+        {
+            if (at == changeAt || at == undoAt)
+            {
+                eq.setParams (at == changeAt ? changed : start);
+                model.setParams (at == changeAt ? changed : start);
+            }
+            const int length = static_cast<int> (std::min (block, n - at));
+            eq.process (a.left.data() + at, a.right.data() + at, length);
+            model.process (b.left.data() + at, b.right.data() + at, length);
+            steady.process (c.left.data() + at, c.right.data() + at, length);
+        }
+        // Tighter than above: these paths match the model to the bit, and a
+        // ramp kept from the end of a fade is off by little.
+        EXPECT_LT (std::max (maxAbsDifference (a.left, b.left), maxAbsDifference (a.right, b.right)), 1e-6);
+        EXPECT_GT (std::max (maxAbsDifference (a.left, c.left), maxAbsDifference (a.right, c.right)), 1e-3);
+    }
+}
