@@ -202,10 +202,8 @@ void BandMeter::endSegment (const RateConstants& rc)
     listenGain = std::clamp (rc.listenTarget / std::sqrt (harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
 }
 
-void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
+void BandMeter::decayAll (int numSamples, const RateConstants& rc)
 {
-    if (decayed)
-        return; // 0 times the decay stays 0
     const float k = rc.decayPowers[std::clamp (numSamples, 0, kFrameLength)];
     outputPower = flushTiny (outputPower * k);
     harmonicPower = flushTiny (harmonicPower * k);
@@ -222,6 +220,9 @@ void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
 
 BandReadings BandMeter::readings() const
 {
+    // Decayed, every value is +0 (flushTiny never leaves -0), which reads as nothing measured.
+    if (decayed)
+        return {};
     BandReadings r;
     r.level = std::sqrt (outputPower);
     r.distortion = std::sqrt (harmonicPower);
