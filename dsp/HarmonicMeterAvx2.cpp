@@ -190,12 +190,66 @@ void run (Set* sets, const Constants<Pairs + 1>& constants, const float (*refere
         sets[q].s1 = s1[q], sets[q].s2 = s2[q], sets[q].energy = energy[q];
 }
 
+// With every listening memory at +0 and every input of the run at +0, each
+// sample repeats the first one's operands, so if that step leaves the
+// memories at +0 (after the flush) all steps compute the same values: only
+// the energies move, each sample adding the same (keep x out) x out. Returns
+// false, having changed nothing, where that does not hold.
+template <int Pairs>
+bool runSilent (Set* sets, const Constants<Pairs + 1>& c, const float (*referenceSums)[kDetectorLanes],
+                const float (*harmonicSums)[kDetectorLanes], int n, unsigned used) noexcept
+{
+    constexpr int kSets = Pairs + 1;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256 heard[kSets];
+#pragma GCC unroll 5
+    for (int q = 0; q < kSets; ++q)
+    {
+        const __m256 s1 = sets[q].s1, s2 = sets[q].s2;
+        const __m256i listens = _mm256_castps_si256 (c.k[q].listens);
+        if (! _mm256_testz_si256 (_mm256_castps_si256 (_mm256_or_ps (s1, s2)), listens))
+            return false;
+        const __m256 e0 = _mm256_sub_ps (_mm256_setzero_ps(), s2);
+        const __m256 bp = _mm256_add_ps (_mm256_mul_ps (c.k[q].c1, s1), _mm256_mul_ps (c.k[q].c2, e0));
+        const __m256 low = _mm256_add_ps (_mm256_add_ps (s2, _mm256_mul_ps (c.k[q].c2, s1)), _mm256_mul_ps (c.k[q].c3, e0));
+        const __m256 n1 = flush (_mm256_sub_ps (_mm256_add_ps (bp, bp), s1));
+        const __m256 n2 = flush (_mm256_sub_ps (_mm256_add_ps (low, low), s2));
+        if (! _mm256_testz_si256 (_mm256_castps_si256 (_mm256_or_ps (n1, n2)), listens))
+            return false;
+        const __m256 out = _mm256_mul_ps (c.tenth, bp);
+        heard[q] = _mm256_mul_ps (_mm256_mul_ps (c.keep, out), out);
+    }
+    const __m256i lanes = _mm256_castps_si256 (laneMask (used));
+    __m256i inputs = zero;
+    for (int i = 0; i < n; ++i)
+        inputs = _mm256_or_si256 (inputs, _mm256_or_si256 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (referenceSums[i])),
+                                                           _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (harmonicSums[i]))));
+    if (! _mm256_testz_si256 (inputs, lanes))
+        return false;
+    __m256 energy[kSets];
+#pragma GCC unroll 5
+    for (int q = 0; q < kSets; ++q)
+        energy[q] = sets[q].energy;
+    for (int i = 0; i < n; ++i)
+#pragma GCC unroll 5
+        for (int q = 0; q < kSets; ++q)
+        {
+            const __m256 decayed = _mm256_mul_ps (c.decay, energy[q]);
+            energy[q] = pick (c.k[q].listens, _mm256_add_ps (decayed, heard[q]), decayed);
+        }
+#pragma GCC unroll 5
+    for (int q = 0; q < kSets; ++q)
+        sets[q].energy = energy[q];
+    return true;
+}
+
 // Lane j of the fundamentals is band j; lane 2h + j of harmonic set q is
 // H(h + 2) of band 2q + j, so that the input of a set is its two bands' sums
 // broadcast. Lanes of no band read and write a spare meter.
 template <int Pairs>
-void track (const HarmonicDetector* const* bands, unsigned saturating, const float (*referenceSums)[kDetectorLanes],
-            const float (*harmonicSums)[kDetectorLanes], int n, float decay) noexcept
+void track (const HarmonicDetector* const* bands, unsigned saturating, unsigned used,
+            const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes], int n,
+            float decay) noexcept
 {
     constexpr int kSets = Pairs + 1;
     Set sets[kSets];
@@ -218,7 +272,8 @@ void track (const HarmonicDetector* const* bands, unsigned saturating, const flo
     constants.decay = _mm256_set1_ps (decay);
     constants.keep = _mm256_set1_ps (1.0f - decay);
     constants.tenth = _mm256_set1_ps (0.1f);
-    run<Pairs> (sets, constants, referenceSums, harmonicSums, n);
+    if (! runSilent<Pairs> (sets, constants, referenceSums, harmonicSums, n, used))
+        run<Pairs> (sets, constants, referenceSums, harmonicSums, n);
 #pragma GCC unroll 5
     for (int q = 0; q < kSets; ++q)
         sets[q].write (constants.k[q]);
@@ -236,16 +291,17 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
     unsigned saturatingBits = 0;
     for (int k = 0; k < kDetectorLanes; ++k)
     {
-        const bool used = k < count;
-        bands[k] = used ? meters[k]->detectors : spare.detectors;
-        saturatingBits |= (used && saturating[k] ? 1u : 0u) << k;
+        const bool present = k < count;
+        bands[k] = present ? meters[k]->detectors : spare.detectors;
+        saturatingBits |= (present && saturating[k] ? 1u : 0u) << k;
     }
+    const unsigned used = (1u << count) - 1u;
     switch ((count + 1) / 2)
     {
-        case 1: track<1> (bands, saturatingBits, referenceSums, harmonicSums, n, decay); break;
-        case 2: track<2> (bands, saturatingBits, referenceSums, harmonicSums, n, decay); break;
-        case 3: track<3> (bands, saturatingBits, referenceSums, harmonicSums, n, decay); break;
-        default: track<4> (bands, saturatingBits, referenceSums, harmonicSums, n, decay); break;
+        case 1: track<1> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
+        case 2: track<2> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
+        case 3: track<3> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
+        default: track<4> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
     }
 }
 } // namespace

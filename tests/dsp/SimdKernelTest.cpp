@@ -195,7 +195,9 @@ bool sameBits (float a, float b)
 // threshold (and signed zeros), with bands that listen, bands that only
 // decay and detectors switched off: every memory, bit for bit. Some rounds
 // have every band saturate (no lane then keeps its memories), some feed
-// infinities and huge values, and some are silent throughout.
+// infinities and huge values, and some are silent, from memories at +0
+// (where only the energies move) or with a few at -0, inputs of -0, or one
+// input that is not silent.
 TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
 {
     if (! simdFormSupported (SimdForm::avx2))
@@ -213,7 +215,7 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
     };
     const auto input = [&r, &value] (int round) {
         if (round % 5 == 4)
-            return 0.0f;
+            return round % 20 == 9 && r.chance (0.05f) ? -0.0f : 0.0f;
         if (round % 5 == 3 && r.chance (0.1f))
         {
             const float wild[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e38f,
@@ -234,7 +236,7 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
             {
                 d.tune (r.uniform (30.0f, 30000.0f), 48000.0f); // the highest switch off
                 d.s1 = value(), d.s2 = value(), d.energy = std::abs (value());
-                if (round % 5 == 4 && r.chance (0.8f))
+                if (round % 5 == 4 && (round % 10 == 4 || r.chance (0.8f)))
                     d.s1 = d.s2 = 0.0f;
             }
             base[k] = wide[k];
@@ -244,6 +246,8 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
             for (int k = 0; k < count; ++k)
                 references[i][k] = input (round), harmonics[i][k] = input (round);
         const int n = 1 + r.pick (kFrameLength);
+        if (round % 20 == 14) // silent but for one input
+            (r.chance (0.5f) ? references : harmonics)[r.pick (n)][r.pick (count)] = r.centred (0.5f);
         BandMeter* wides[numBands];
         BandMeter* bases[numBands];
         for (int k = 0; k < count; ++k)
