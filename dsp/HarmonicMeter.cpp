@@ -98,23 +98,18 @@ struct DetectorLanes
 };
 } // namespace
 
-void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc)
+namespace
 {
-    // Band k in lane k % 4 of group k / 4: the steps of trackPowers, lane by lane.
-    constexpr int kGroups = kDetectorLanes / kLaneCount;
-    const int groups = (count + kLaneCount - 1) / kLaneCount;
-    Lanes output[kGroups] {}, harmonic[kGroups] {}, reference[kGroups] {}, envelope[kGroups] {};
-    for (int k = 0; k < count; ++k)
-    {
-        const BandMeter& m = *meters[k];
-        const int g = k / kLaneCount, l = k % kLaneCount;
-        output[g][l] = m.outputPower, harmonic[g][l] = m.harmonicPower;
-        reference[g][l] = m.referencePower, envelope[g][l] = m.harmonicEnvelope;
-    }
+// The steps of trackPowers for `Groups` groups of four lanes, the groups
+// side by side in one loop.
+template <int Groups>
+void trackPowerGroups (Lanes* output, Lanes* harmonic, Lanes* reference, Lanes* envelope, const PowerInputs& in, int n,
+                       const RateConstants& rc)
+{
     const float d = rc.measurementDecay;
-    const Lanes attack = splat (rc.envelopeAttack), release = splat (rc.envelopeRelease);
+    const float attack = rc.envelopeAttack, release = rc.envelopeRelease;
     for (int i = 0; i < n; ++i)
-        for (int g = 0; g < groups; ++g)
+        for (int g = 0; g < Groups; ++g)
         {
             Lanes o, h, r;
             std::memcpy (&o, in.output[i] + kLaneCount * g, sizeof o);
@@ -123,9 +118,32 @@ void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInpu
             output[g] = d * output[g] + (1.0f - d) * o;
             harmonic[g] = d * harmonic[g] + (1.0f - d) * h;
             reference[g] = d * reference[g] + (1.0f - d) * r;
-            const Lanes c = pick (envelope[g] < h, attack, release);
-            envelope[g] = c * envelope[g] + (1.0f - c) * h;
+            // Both candidates of c * envelope + (1 - c) * h, the same operations
+            // whichever c is picked, while the comparison runs beside them.
+            const Lanes rising = attack * envelope[g] + (1.0f - attack) * h;
+            const Lanes falling = release * envelope[g] + (1.0f - release) * h;
+            envelope[g] = pick (envelope[g] < h, rising, falling);
         }
+}
+} // namespace
+
+void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc)
+{
+    // Band k in lane k % 4 of group k / 4: the steps of trackPowers, lane by lane.
+    constexpr int kGroups = kDetectorLanes / kLaneCount;
+    static_assert (kGroups == 2);
+    Lanes output[kGroups] {}, harmonic[kGroups] {}, reference[kGroups] {}, envelope[kGroups] {};
+    for (int k = 0; k < count; ++k)
+    {
+        const BandMeter& m = *meters[k];
+        const int g = k / kLaneCount, l = k % kLaneCount;
+        output[g][l] = m.outputPower, harmonic[g][l] = m.harmonicPower;
+        reference[g][l] = m.referencePower, envelope[g][l] = m.harmonicEnvelope;
+    }
+    if (count > kLaneCount)
+        trackPowerGroups<2> (output, harmonic, reference, envelope, in, n, rc);
+    else
+        trackPowerGroups<1> (output, harmonic, reference, envelope, in, n, rc);
     for (int k = 0; k < count; ++k)
     {
         BandMeter& m = *meters[k];
@@ -184,10 +202,8 @@ void BandMeter::endSegment (const RateConstants& rc)
     listenGain = std::clamp (rc.listenTarget / std::sqrt (harmonicEnvelope + kDenormalThreshold), 1.0f, rc.listenMaxGain);
 }
 
-void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
+void BandMeter::decayAll (int numSamples, const RateConstants& rc)
 {
-    if (decayed)
-        return; // 0 times the decay stays 0
     const float k = rc.decayPowers[std::clamp (numSamples, 0, kFrameLength)];
     outputPower = flushTiny (outputPower * k);
     harmonicPower = flushTiny (harmonicPower * k);
@@ -204,6 +220,9 @@ void BandMeter::decayIdle (int numSamples, const RateConstants& rc)
 
 BandReadings BandMeter::readings() const
 {
+    // Decayed, every value is +0 (flushTiny never leaves -0), which reads as nothing measured.
+    if (decayed)
+        return {};
     BandReadings r;
     r.level = std::sqrt (outputPower);
     r.distortion = std::sqrt (harmonicPower);

@@ -61,8 +61,15 @@ struct BandMeter
     void trackDetectors (bool saturating, const float* referenceSums, const float* harmonicSums, int n, float decay);
 
     void endSegment (const RateConstants& rc);
-    void decayIdle (int numSamples, const RateConstants& rc);
+    void decayIdle (int numSamples, const RateConstants& rc)
+    {
+        if (! decayed) // 0 times the decay stays 0
+            decayAll (numSamples, rc);
+    }
     BandReadings readings() const;
+
+private:
+    void decayAll (int numSamples, const RateConstants& rc);
 };
 
 // BandMeter::trackDetectors for the meters of `count` bands (at most

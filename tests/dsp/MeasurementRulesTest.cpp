@@ -8,6 +8,7 @@
 // of the same band through "Clean" yields the harmonic signal itself.
 
 #include "EngineTestSupport.h"
+#include "SeededRandom.h"
 
 #include "dsp/Saturation.h"
 
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace veltrane::dsp;
 using namespace veltrane::dsp::test;
@@ -192,6 +195,48 @@ TEST (ListenGain, AimsAtMinus14dBBetweenUnityAndForty)
     for (int i = 0; i < 38400; ++i) // 800 ms
         m.trackPowers (0.0f, 0.0f, 0.0f, rc);
     EXPECT_NEAR (m.harmonicEnvelope / peak, std::exp (-1.0), 1e-3);
+}
+
+// The trackers of up to eight bands side by side take the steps of one
+// band's trackPowers, bit for bit: the envelope's attack or release chosen
+// sample by sample as the harmonic input crosses (or meets) it, at every
+// band count.
+TEST (MeasuredPowers, SideBySideTakeTheStepsOfOneBand)
+{
+    const RateConstants rc = RateConstants::forRate (kRate);
+    SeededRandom r { 17u };
+    for (int count = 1; count <= kDetectorLanes; ++count)
+    {
+        BandMeter side[kDetectorLanes], alone[kDetectorLanes];
+        BandMeter* meters[kDetectorLanes];
+        for (int k = 0; k < count; ++k)
+        {
+            side[k].outputPower = r.uniform (0.0f, 1.0f), side[k].harmonicPower = r.uniform (0.0f, 1.0f);
+            side[k].referencePower = r.uniform (0.0f, 1.0f), side[k].harmonicEnvelope = r.uniform (0.0f, 0.2f);
+            alone[k] = side[k];
+            meters[k] = &side[k];
+        }
+        for (int run = 0; run < 20; ++run)
+        {
+            PowerInputs in {};
+            const int n = 1 + r.pick (kFrameLength);
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < count; ++k)
+                {
+                    const float h = r.chance (0.2f)   ? 0.0f
+                                    : r.chance (0.1f) ? alone[k].harmonicEnvelope // equal: the release
+                                                      : r.uniform (0.0f, 0.4f);
+                    in.output[i][k] = r.uniform (0.0f, 2.0f), in.harmonic[i][k] = h, in.reference[i][k] = r.uniform (0.0f, 2.0f);
+                    alone[k].trackPowers (in.output[i][k], h, in.reference[i][k], rc);
+                }
+            trackPowersSideBySide (meters, count, in, n, rc);
+            for (int k = 0; k < count; ++k)
+                for (const auto field : { &BandMeter::outputPower, &BandMeter::harmonicPower, &BandMeter::referencePower,
+                                          &BandMeter::harmonicEnvelope })
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (side[k].*field), std::bit_cast<std::uint32_t> (alone[k].*field))
+                        << count << " bands, band " << k << ", run " << run;
+        }
+    }
 }
 
 // The listen output is clip(gain x harmonic signal), the gain being set at the

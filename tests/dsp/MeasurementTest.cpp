@@ -4,11 +4,13 @@
 #include "EngineTestSupport.h"
 
 #include "dsp/HarmonicMeter.h"
+#include "dsp/RateConstants.h"
 #include "dsp/Saturation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace veltrane::dsp;
 using namespace veltrane::dsp::test;
@@ -156,5 +158,17 @@ TEST (Measurement, PublishingRules)
     m.detectors[0].energy = 1.0f; // harmonics too small to judge the balance
     for (int k = 1; k < 5; ++k)
         m.detectors[k].energy = 1e-9f;
+    EXPECT_EQ (m.readings().evenRatio, 0.5f);
+
+    // Decayed to nothing while idle, a meter reads exactly what a meter of
+    // nothing but +0 reads by the general path.
+    const RateConstants rc = RateConstants::forRate (48000.0);
+    for (int i = 0; i < 100000 && ! m.decayed; ++i)
+        m.decayIdle (kFrameLength, rc);
+    ASSERT_TRUE (m.decayed);
+    const BandMeter silent;
+    ASSERT_FALSE (silent.decayed);
+    const BandReadings decayed = m.readings(), general = silent.readings();
+    EXPECT_EQ (std::memcmp (&decayed, &general, sizeof decayed), 0);
     EXPECT_EQ (m.readings().evenRatio, 0.5f);
 }

@@ -328,9 +328,24 @@ TEST (SimdKernels, Avx2CurveRunsMatchTheBaseline)
         }
 }
 
+// The same bits, or NaN in both: where two NaNs meet, either may pass on
+// (the compiler orders the operands of a sum as it likes), so a NaN's sign
+// and payload are not compared. The engine never hands the exciter one.
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
 // The detectors alone, from memories and inputs at and around the flush
 // threshold (and signed zeros), with bands that listen, bands that only
-// decay and detectors switched off: every memory, bit for bit.
+// decay and detectors switched off: every memory, bit for bit. Some rounds
+// have every band saturate (no lane then keeps its memories), some feed
+// infinities and huge values, and some are silent, from memories at +0
+// (where only the energies move) or with a few at -0, inputs of -0, or one
+// input that is not silent.
 TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
 {
     if (! simdFormSupported (SimdForm::avx2))
@@ -346,26 +361,41 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
             default: return r.centred (0.5f);
         }
     };
-    for (int round = 0; round < 300; ++round)
+    const auto input = [&r, &value] (int round) {
+        if (round % 5 == 4)
+            return round % 20 == 9 && r.chance (0.05f) ? -0.0f : 0.0f;
+        if (round % 5 == 3 && r.chance (0.1f))
+        {
+            const float wild[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3e38f,
+                                   std::numeric_limits<float>::quiet_NaN() };
+            return wild[r.pick (4)];
+        }
+        return value();
+    };
+    for (int round = 0; round < 600; ++round)
     {
         const int count = 1 + r.pick (numBands);
         BandMeter wide[numBands], base[numBands];
         bool saturating[numBands] {};
         for (int k = 0; k < count; ++k)
         {
-            saturating[k] = r.chance (0.7f);
+            saturating[k] = round % 3 == 0 || r.chance (0.7f);
             for (auto& d : wide[k].detectors)
             {
                 d.tune (r.uniform (30.0f, 30000.0f), 48000.0f); // the highest switch off
                 d.s1 = value(), d.s2 = value(), d.energy = std::abs (value());
+                if (round % 5 == 4 && (round % 10 == 4 || r.chance (0.8f)))
+                    d.s1 = d.s2 = 0.0f;
             }
             base[k] = wide[k];
         }
         float references[kFrameLength][kDetectorLanes] {}, harmonics[kFrameLength][kDetectorLanes] {};
         for (int i = 0; i < kFrameLength; ++i)
             for (int k = 0; k < count; ++k)
-                references[i][k] = value(), harmonics[i][k] = value();
+                references[i][k] = input (round), harmonics[i][k] = input (round);
         const int n = 1 + r.pick (kFrameLength);
+        if (round % 20 == 14) // silent but for one input
+            (r.chance (0.5f) ? references : harmonics)[r.pick (n)][r.pick (count)] = r.centred (0.5f);
         BandMeter* wides[numBands];
         BandMeter* bases[numBands];
         for (int k = 0; k < count; ++k)
@@ -382,23 +412,15 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
             for (int h = 0; h < BandMeter::numDetectors; ++h)
             {
                 const HarmonicDetector &a = wide[k].detectors[h], &b = base[k].detectors[h];
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s1), std::bit_cast<std::uint32_t> (b.s1)) << "round " << round;
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.s2), std::bit_cast<std::uint32_t> (b.s2)) << "round " << round;
-                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.energy), std::bit_cast<std::uint32_t> (b.energy)) << "round " << round;
+                ASSERT_TRUE (sameBits (a.s1, b.s1)) << "round " << round << ": " << a.s1 << " against " << b.s1;
+                ASSERT_TRUE (sameBits (a.s2, b.s2)) << "round " << round << ": " << a.s2 << " against " << b.s2;
+                ASSERT_TRUE (sameBits (a.energy, b.energy)) << "round " << round << ": " << a.energy << " against " << b.energy;
+                ASSERT_EQ (a.enabled, b.enabled);
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a.c3), std::bit_cast<std::uint32_t> (b.c3));
             }
     }
 }
 
-// The same bits, or NaN in both: where two NaNs meet, either may pass on
-// (the compiler orders the operands of a sum as it likes), so a NaN's sign
-// and payload are not compared. The engine never hands the exciter one.
-namespace
-{
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
-}
-} // namespace
 
 // The air exciter alone, whose voices and shelves have an AVX2 form: blocks
 // from a single sample to several runs, amounts that jump, glide and bypass,
