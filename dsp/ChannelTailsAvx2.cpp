@@ -263,6 +263,13 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
     constexpr int kPacks = R::kPacks;
     const RateConstants& rc = *ctx.rc;
     R E[kMaxBlock], rho[kMaxBlock], P[kMaxBlock], X[kMaxBlock], H[kMaxBlock], delta[kMaxBlock], pt[kMaxBlock];
+    // The third pack's value in both halves of eight lanes (with two packs, unused).
+    const auto twice = [] (R v) {
+        if constexpr (kPacks == 3)
+            return _mm256_set_m128 (v.third, v.third);
+        else
+            return v.pair;
+    };
     for (int i = 0; i < n; ++i)
     {
         delta[i] = at<R> (deltas, i);
@@ -334,13 +341,6 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
             return gather<R> ([&] (int c) -> const Lanes& { return states[c]->highpass[k]; });
         };
         R hp0 = highpass (0), hp1 = highpass (1), hp2 = highpass (2), hp3 = highpass (3);
-        // The third pack's coefficients in both halves of eight lanes.
-        const auto twice = [] (R v) {
-            if constexpr (kPacks == 3)
-                return _mm256_set_m128 (v.third, v.third);
-            else
-                return v.pair;
-        };
         const R b1 = field<R> (frames, &Frame::b1), b2 = field<R> (frames, &Frame::b2);
         const R b3 = field<R> (frames, &Frame::b3), kh = field<R> (frames, &Frame::kh);
         struct
@@ -498,13 +498,6 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
                 of (boosting),   of (saturating),          of (lowShelf),       of (highShelf), of (tapeLowPrevious),
                 of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k),         of (lift)
             };
-        };
-        // The third pack's values in both halves, for two of its samples at once.
-        const auto twice = [] (R v) {
-            if constexpr (kPacks == 3)
-                return _mm256_set_m128 (v.third, v.third);
-            else
-                return v.pair;
         };
         const R lowLowpass = all<R> (rc.lowLowpass), bandPowerCoef = all<R> (rc.bandPowerCoef);
         struct
