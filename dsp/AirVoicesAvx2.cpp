@@ -15,7 +15,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace veltrane::dsp::airvoices::avx2
@@ -242,7 +241,7 @@ __attribute__ ((always_inline)) inline void pipeline (int n, Step& step) noexcep
         fillAndDrain<Lags> (step, n, std::make_integer_sequence<int, Lags - 1> {});
     else // a run too short to fill the pipeline
         for (int t = 0; t < n + Lags - 1; ++t)
-            step.template operator()<-1, -1> (t, std::max (0, t - n + 1), std::min (t, Lags - 1));
+            step.template operator()<-1, -1> (t, t - n + 1 > 0 ? t - n + 1 : 0, t < Lags - 1 ? t : Lags - 1);
 }
 
 // Whether the stage of that lag runs at a step (see pipeline).
