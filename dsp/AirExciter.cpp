@@ -57,8 +57,6 @@ float onePolePole (float cutoffHz, float s)
 // std::max(a, b) lane by lane, unordered cases included.
 inline Lanes maxOf (Lanes a, Lanes b) noexcept { return pick (a < b, b, a); }
 
-using airvoices::follow;
-
 // Correctly rounded in every lane, as std::sqrt is.
 inline Lanes sqrtOf (Lanes v) noexcept
 {
@@ -221,8 +219,7 @@ bool AirExciter::updateShelves (float midDb, float highDb) noexcept
 }
 
 // Each shelf's coefficients in every lane; the voices' halves of a set
-// change only with the rate (writeVoiceHalves). Their output factors serve
-// only the first place, a highpass: x - k band - low.
+// change only with the rate (writeVoiceHalves).
 void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
     const ShelfLanes& c = shelfCoefs;
@@ -234,6 +231,8 @@ void AirExciter::writeSet (ShelfLanes* set) const noexcept
     }
 }
 
+// The voices' halves of every set. Their output factors serve only the first
+// place, a highpass: x - k band - low.
 void AirExciter::writeVoiceHalves() noexcept
 {
     for (int i = 0; i < 3 * (kRun / 4 + 1); ++i)

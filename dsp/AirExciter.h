@@ -103,11 +103,11 @@ private:
     airvoices::Bank voices {};
     Lanes shelfS1[3] {}, shelfS2[3] {}; // (left, right, 0, 0)
 
-    // The envelopes of (above 4500 Hz, full band, above 2500 Hz, above 7000 Hz),
-    // the slow ones in lanes 2 and 3.
+    // The detectors' lowpasses and the envelopes of (above 4500 Hz, full band,
+    // above 2500 Hz, above 7000 Hz), the slow ones in lanes 2 and 3.
     airvoices::Detectors detectors {};
 
-    // Envelope coefficients.
+    // Smoothing coefficients.
     float airPowerCoef = 0.0f;
     float smoothCoef = 0.0f; // shelf gain rise and amount smoothing
 

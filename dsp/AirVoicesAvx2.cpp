@@ -7,7 +7,9 @@
 // The shelves are three sections in series as the voices' first three are,
 // and both channels fill only two lanes: so each of the voices' first three
 // sections shares an eight-lane register with the shelf of the same place,
-// voices in the low half. Every value sees the generic passes' operations.
+// voices in the low half. The later sections go in pairs, a sample apart.
+// The detectors run both channels, and the fast and slow envelopes, in eight
+// lanes. Every value sees the generic passes' operations.
 
 #if defined(__AVX2__)
 
