@@ -57,8 +57,6 @@ float onePolePole (float cutoffHz, float s)
 // std::max(a, b) lane by lane, unordered cases included.
 inline Lanes maxOf (Lanes a, Lanes b) noexcept { return pick (a < b, b, a); }
 
-using airvoices::follow;
-
 // Correctly rounded in every lane, as std::sqrt is.
 inline Lanes sqrtOf (Lanes v) noexcept
 {
@@ -139,17 +137,17 @@ void AirExciter::prepare (double rate)
                                       onePolePole (7000.0f, s) };
     for (int lane = 0; lane < kLaneCount; ++lane)
     {
-        detectorPole[lane] = poles[lane];
-        detectorFeed[lane] = 1.0f - poles[lane];
+        detectors.pole[lane] = poles[lane];
+        detectors.feed[lane] = 1.0f - poles[lane];
     }
     for (int i = 0; i < 3; ++i)
         shelfTans[i] = std::tan (kPi * std::min (kShelfCutoffs[i], 0.45f * s) / s);
     shelfGainsKnown = false;
 
-    fastAttack = timeCoef (0.3f, s);
-    fastRelease = timeCoef (25.0f, s);
-    slowAttack = timeCoef (40.0f, s);
-    slowRelease = timeCoef (250.0f, s);
+    detectors.fastAttack = timeCoef (0.3f, s);
+    detectors.fastRelease = timeCoef (25.0f, s);
+    detectors.slowAttack = timeCoef (40.0f, s);
+    detectors.slowRelease = timeCoef (250.0f, s);
     voices.attack = timeCoef (0.5f, s);
     voices.release = timeCoef (40.0f, s);
     airPowerCoef = timeCoef (100.0f, s);
@@ -165,8 +163,8 @@ void AirExciter::reset()
     voices.envelope = Lanes {};
     for (int i = 0; i < 3; ++i)
         shelfS1[i] = shelfS2[i] = Lanes {};
-    detectorLow[0] = detectorLow[1] = Lanes {};
-    fastEnvelopes = slowEnvelopes = Lanes {};
+    detectors.low[0] = detectors.low[1] = Lanes {};
+    detectors.fast = detectors.slow = Lanes {};
     midShelfDb = highShelfDb = 0.0f;
     airPower = 0.0f;
     shelfCountdown = 0;
@@ -221,8 +219,7 @@ bool AirExciter::updateShelves (float midDb, float highDb) noexcept
 }
 
 // Each shelf's coefficients in every lane; the voices' halves of a set
-// change only with the rate (writeVoiceHalves). Their output factors serve
-// only the first place, a highpass: x - k band - low.
+// change only with the rate (writeVoiceHalves).
 void AirExciter::writeSet (ShelfLanes* set) const noexcept
 {
     const ShelfLanes& c = shelfCoefs;
@@ -234,6 +231,8 @@ void AirExciter::writeSet (ShelfLanes* set) const noexcept
     }
 }
 
+// The voices' halves of every set. Their output factors serve only the first
+// place, a highpass: x - k band - low.
 void AirExciter::writeVoiceHalves() noexcept
 {
     for (int i = 0; i < 3 * (kRun / 4 + 1); ++i)
@@ -243,42 +242,6 @@ void AirExciter::writeVoiceHalves() noexcept
         s.voiceA1 = v.a1, s.voiceA2 = v.a2, s.voiceA3 = v.a3;
         s.voiceM0 = splat (1.0f), s.voiceM1 = -v.k, s.voiceM2 = splat (-1.0f);
     }
-}
-
-// Detectors: content above 4.5 kHz against the full band, and the two upper
-// bands each exciter listens to, with their fast and slow envelopes. The
-// envelopes follow a sample behind the lowpasses, so the two recursions of
-// one step overlap.
-void AirExciter::detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept
-{
-    const LaneMask filtered = { -1, 0, -1, -1 }; // lane 1 has no lowpass, so it reads the full band
-    const Lanes pole = detectorPole, feed = detectorFeed;
-    Lanes low[2] = { detectorLow[0], detectorLow[1] };
-    Lanes fast = fastEnvelopes, slow = slowEnvelopes;
-    auto peakAt = [&] (int i) {
-        Lanes peak {};
-        for (int c = 0; c < 2; ++c)
-        {
-            const Lanes x = splat (c == 0 ? left[i] : right[i]);
-            low[c] = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (feed * x + pole * low[c]) & filtered);
-            peak = maxOf (peak, absOf (x - low[c]));
-        }
-        return peak;
-    };
-    auto envelopesAt = [&] (int i, Lanes peak) {
-        r.fastEnvelopes[i] = fast = follow (fast, peak, fastAttack, fastRelease);
-        r.slowEnvelopes[i] = slow = follow (slow, peak, slowAttack, slowRelease);
-    };
-    Lanes peak = peakAt (0);
-    for (int i = 1; i < n; ++i)
-    {
-        const Lanes next = peakAt (i);
-        envelopesAt (i - 1, peak);
-        peak = next;
-    }
-    envelopesAt (n - 1, peak);
-    detectorLow[0] = low[0], detectorLow[1] = low[1];
-    fastEnvelopes = fast, slowEnvelopes = slow;
 }
 
 void AirExciter::amountPass (int n, RunScratch& r) noexcept
@@ -311,11 +274,10 @@ void AirExciter::factorPass (int n, RunScratch& r) noexcept
     for (int i = 0; i < n; i += kLaneCount)
     {
         // Four samples of each envelope.
-        const Lanes* f = r.fastEnvelopes + i;
-        const Lanes* s = r.slowEnvelopes + i;
-        const Lanes f01 = __builtin_shufflevector (f[0], f[1], 0, 4, 1, 5), f23 = __builtin_shufflevector (f[2], f[3], 0, 4, 1, 5);
-        const Lanes g01 = __builtin_shufflevector (f[0], f[1], 2, 6, 3, 7), g23 = __builtin_shufflevector (f[2], f[3], 2, 6, 3, 7);
-        const Lanes s01 = __builtin_shufflevector (s[0], s[1], 2, 6, 3, 7), s23 = __builtin_shufflevector (s[2], s[3], 2, 6, 3, 7);
+        const Lanes (*e)[2] = r.envelopes + i;
+        const Lanes f01 = __builtin_shufflevector (e[0][0], e[1][0], 0, 4, 1, 5), f23 = __builtin_shufflevector (e[2][0], e[3][0], 0, 4, 1, 5);
+        const Lanes g01 = __builtin_shufflevector (e[0][0], e[1][0], 2, 6, 3, 7), g23 = __builtin_shufflevector (e[2][0], e[3][0], 2, 6, 3, 7);
+        const Lanes s01 = __builtin_shufflevector (e[0][1], e[1][1], 2, 6, 3, 7), s23 = __builtin_shufflevector (e[2][1], e[3][1], 2, 6, 3, 7);
         const Lanes bright = __builtin_shufflevector (f01, f23, 0, 1, 4, 5), full = __builtin_shufflevector (f01, f23, 2, 3, 6, 7);
         const Lanes midFast = __builtin_shufflevector (g01, g23, 0, 1, 4, 5), highFast = __builtin_shufflevector (g01, g23, 2, 3, 6, 7);
         const Lanes midSlow = __builtin_shufflevector (s01, s23, 0, 1, 4, 5), highSlow = __builtin_shufflevector (s01, s23, 2, 3, 6, 7);
@@ -412,12 +374,15 @@ bool AirExciter::process (float* left, float* right, int numSamples) noexcept
 
     RunScratch& r = scratch;
     const airvoices::WideRun wideVoices = airvoices::wideRun();
+    const airvoices::WideDetectors wideDetectors = airvoices::wideDetectors();
     for (int start = 0; start < numSamples; start += kRun)
     {
         const int n = std::min (kRun, numSamples - start);
         float* const l = left + start;
         float* const rt = right + start;
-        detectorPass (l, rt, n, r);
+        // Detectors: content above 4.5 kHz against the full band, and the two
+        // upper bands each exciter listens to.
+        (wideDetectors != nullptr ? wideDetectors : airvoices::runDetectors) (detectors, l, rt, r.envelopes, n);
         amountPass (n, r);
         factorPass (n, r);
         (wideVoices != nullptr ? wideVoices : airvoices::run) (voices, { r.shelfSets, r.shelfSet, shelfS1, shelfS2, r.shelved },

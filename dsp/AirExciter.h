@@ -77,7 +77,7 @@ private:
         int setCount;                             // sets written so far
         // Each sample's fast envelopes of (above 4500 Hz, full band, above
         // 2500 Hz, above 7000 Hz), and the slow ones in lanes 2 and 3.
-        Lanes fastEnvelopes[kRun], slowEnvelopes[kRun];
+        Lanes envelopes[kRun][2];
         alignas (16) float midAmount[kRun], highAmount[kRun];
         alignas (16) float midFactor[kRun], highFactor[kRun];
         alignas (16) float midShelfTarget[kRun], highShelfTarget[kRun]; // in dB
@@ -87,7 +87,6 @@ private:
         Lanes voice[kRun];              // (left mid, left high, right mid, right high)
     };
 
-    void detectorPass (const float* left, const float* right, int n, RunScratch& r) noexcept;
     void amountPass (int n, RunScratch& r) noexcept;
     void factorPass (int n, RunScratch& r) noexcept;
     void shelfGainPass (int from, int to, RunScratch& r) noexcept;
@@ -104,15 +103,11 @@ private:
     airvoices::Bank voices {};
     Lanes shelfS1[3] {}, shelfS2[3] {}; // (left, right, 0, 0)
 
-    // Detector lowpasses per channel as (4500 Hz, -, 2500 Hz, 7000 Hz), and
-    // the envelopes of (above 4500 Hz, full band, above 2500 Hz, above 7000 Hz).
-    Lanes detectorLow[2] {};
-    Lanes detectorPole {}, detectorFeed {};
-    Lanes fastEnvelopes {}, slowEnvelopes {}; // slow: lanes 2 and 3
+    // The detectors' lowpasses and the envelopes of (above 4500 Hz, full band,
+    // above 2500 Hz, above 7000 Hz), the slow ones in lanes 2 and 3.
+    airvoices::Detectors detectors {};
 
-    // Envelope coefficients.
-    float fastAttack = 0.0f, fastRelease = 0.0f;
-    float slowAttack = 0.0f, slowRelease = 0.0f;
+    // Smoothing coefficients.
     float airPowerCoef = 0.0f;
     float smoothCoef = 0.0f; // shelf gain rise and amount smoothing
 

@@ -8,6 +8,43 @@ namespace
 constexpr float kVoiceDrive = 0.7f;
 }
 
+// The envelopes follow a sample behind the lowpasses, so the two recursions
+// of one step overlap.
+void runDetectors (Detectors& d, const float* left, const float* right, Lanes (*envelopes)[2], int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const LaneMask filtered = { -1, 0, -1, -1 }; // lane 1 has no lowpass, so it reads the full band
+    const Lanes pole = d.pole, feed = d.feed;
+    Lanes low[2] = { d.low[0], d.low[1] };
+    Lanes fast = d.fast, slow = d.slow;
+    auto peakAt = [&] (int i) {
+        Lanes peak {};
+        for (int c = 0; c < 2; ++c)
+        {
+            const Lanes x = splat (c == 0 ? left[i] : right[i]);
+            low[c] = (Lanes) ((LaneMask) flushTiny<Tiny::rare> (feed * x + pole * low[c]) & filtered);
+            const Lanes v = absOf (x - low[c]);
+            peak = pick (peak < v, v, peak);
+        }
+        return peak;
+    };
+    auto envelopesAt = [&] (int i, Lanes peak) {
+        envelopes[i][0] = fast = follow (fast, peak, d.fastAttack, d.fastRelease);
+        envelopes[i][1] = slow = follow (slow, peak, d.slowAttack, d.slowRelease);
+    };
+    Lanes peak = peakAt (0);
+    for (int i = 1; i < n; ++i)
+    {
+        const Lanes next = peakAt (i);
+        envelopesAt (i - 1, peak);
+        peak = next;
+    }
+    envelopesAt (n - 1, peak);
+    d.low[0] = low[0], d.low[1] = low[1];
+    d.fast = fast, d.slow = slow;
+}
+
 // Four loops, so each carries only a few recursions and enough successive
 // samples overlap; each reads what the one before left in out.
 void run (Bank& bank, const ShelfRun& shelves, const float* left, const float* right, const float* floor, Lanes* out,

@@ -90,6 +90,24 @@ struct ShelfRun
     Lanes* out; // each sample after the three shelves
 };
 
+// The detectors the voices' amounts follow: per channel, lowpasses in lanes
+// (4500 Hz, -, 2500 Hz, 7000 Hz), lane 1 holding 0, and the envelopes of what
+// lies above them, the peak over both channels, fast and slow.
+struct Detectors
+{
+    Lanes low[2];
+    Lanes fast, slow;
+    Lanes pole, feed;
+    float fastAttack, fastRelease, slowAttack, slowRelease;
+};
+
+// n samples of the detectors: envelopes[i] is sample i's (fast, slow).
+void runDetectors (Detectors& d, const float* left, const float* right, Lanes (*envelopes)[2], int n) noexcept;
+
+// The same in the widest form in use (AVX2), or null where that form is not in use.
+using WideDetectors = void (*) (Detectors& d, const float* left, const float* right, Lanes (*envelopes)[2], int n) noexcept;
+WideDetectors wideDetectors() noexcept;
+
 // n samples of the voices and the shelves: voice i's input is left[i] in
 // lanes 0 and 1, right[i] in lanes 2 and 3; floor[i] is that sample's
 // envelope floor. Writes the voice outputs and the shelved signal.

@@ -7,7 +7,9 @@
 // The shelves are three sections in series as the voices' first three are,
 // and both channels fill only two lanes: so each of the voices' first three
 // sections shares an eight-lane register with the shelf of the same place,
-// voices in the low half. Every value sees the generic passes' operations.
+// voices in the low half. The later sections go in pairs, a sample apart.
+// The detectors run both channels, and the fast and slow envelopes, in eight
+// lanes. Every value sees the generic passes' operations.
 
 #if defined(__AVX2__)
 
@@ -15,7 +17,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace veltrane::dsp::airvoices::avx2
@@ -242,7 +243,7 @@ __attribute__ ((always_inline)) inline void pipeline (int n, Step& step) noexcep
         fillAndDrain<Lags> (step, n, std::make_integer_sequence<int, Lags - 1> {});
     else // a run too short to fill the pipeline
         for (int t = 0; t < n + Lags - 1; ++t)
-            step.template operator()<-1, -1> (t, std::max (0, t - n + 1), std::min (t, Lags - 1));
+            step.template operator()<-1, -1> (t, t - n + 1 > 0 ? t - n + 1 : 0, t < Lags - 1 ? t : Lags - 1);
 }
 
 // Whether the stage of that lag runs at a step (see pipeline).
@@ -365,10 +366,59 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     store (bank.envelope, envelope);
 }
 
+// The detectors with both channels' lowpasses in one register (left low)
+// and the fast and slow envelopes in another (fast low), which select their
+// coefficients with one blend. The envelopes follow a sample behind the
+// lowpasses, as in runDetectors.
+void detectors (Detectors& d, const float* left, const float* right, Lanes (*envelopes)[2], int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const Eight pole = twice (d.pole), feed = twice (d.feed);
+    const Eight filtered = _mm256_castsi256_ps (_mm256_set_epi32 (-1, -1, 0, -1, -1, -1, 0, -1)); // lane 1 of each channel reads the full band
+    const Eight attack = _mm256_set_m128 (all<Four> (d.slowAttack), all<Four> (d.fastAttack));
+    const Eight release = _mm256_set_m128 (all<Four> (d.slowRelease), all<Four> (d.fastRelease));
+    const Eight threshold = all<Eight> (kDenormalThreshold);
+    Eight low = both (d.low[0], d.low[1]);
+    Eight env = both (d.fast, d.slow);
+
+    // flushTiny, passing the value straight on unless a lane is tiny.
+    auto flushRare = [&] (Eight v) noexcept {
+        const Eight tiny = _mm256_cmp_ps (_mm256_castsi256_ps (magnitudeBits (v)), threshold, _CMP_LT_OQ);
+        return __builtin_expect (_mm256_testz_ps (tiny, tiny), 1) ? v : Eight (_mm256_andnot_ps (tiny, v));
+    };
+    // The larger of the channels' magnitudes above the lowpasses, as
+    // max (max (0, left), right) with max (a, b) = a < b ? b : a.
+    auto peakAt = [&] (int i) noexcept {
+        const Eight x = _mm256_set_m128 (_mm_broadcast_ss (right + i), _mm_broadcast_ss (left + i));
+        low = _mm256_and_ps (flushRare (add (mul (feed, x), mul (pole, low))), filtered);
+        const Eight v = _mm256_castsi256_ps (magnitudeBits (sub (x, low)));
+        const Four peak = _mm_max_ps (_mm256_castps256_ps128 (v), _mm_setzero_ps());
+        return _mm_max_ps (_mm256_extractf128_ps (v, 1), peak);
+    };
+    auto envelopesAt = [&] (int i, Four peak) noexcept {
+        const Eight a = _mm256_set_m128 (peak, peak);
+        const Eight coef = _mm256_blendv_ps (release, attack, _mm256_cmp_ps (env, a, _CMP_LT_OQ));
+        env = flushRare (add (a, mul (sub (env, a), coef)));
+        _mm256_storeu_ps (reinterpret_cast<float*> (envelopes[i]), env);
+    };
+    Four peak = peakAt (0);
+    for (int i = 1; i < n; ++i)
+    {
+        const Four next = peakAt (i);
+        envelopesAt (i - 1, peak);
+        peak = next;
+    }
+    envelopesAt (n - 1, peak);
+    store (d.low[0], _mm256_castps256_ps128 (low)), store (d.low[1], _mm256_extractf128_ps (low, 1));
+    store (d.fast, _mm256_castps256_ps128 (env)), store (d.slow, _mm256_extractf128_ps (env, 1));
+}
+
 } // namespace
 
 // A constant: no code of this unit runs before the form is chosen.
 extern constinit const WideRun kVoices = &voices;
+extern constinit const WideDetectors kDetectors = &detectors;
 
 } // namespace veltrane::dsp::airvoices::avx2
 

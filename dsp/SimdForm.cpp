@@ -42,6 +42,7 @@ extern const WideTailsRun kTailsTriple;
 namespace airvoices::avx2
 {
 extern const WideRun kVoices;
+extern const WideDetectors kDetectors;
 } // namespace airvoices::avx2
 #endif
 
@@ -124,6 +125,7 @@ WideTailsRun wideTailsRun (int packs) noexcept
 }
 
 airvoices::WideRun airvoices::wideRun() noexcept { return VELTRANE_WHEN_AVX2 (avx2::kVoices); }
+airvoices::WideDetectors airvoices::wideDetectors() noexcept { return VELTRANE_WHEN_AVX2 (avx2::kDetectors); }
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {

@@ -481,3 +481,55 @@ TEST (SimdKernels, Avx2AirExciterMatchesTheBaseline)
             ASSERT_TRUE (sameBits (readings[1][i], readings[0][i])) << "reading " << i << ": " << readings[1][i] << " against " << readings[0][i];
     }
 }
+
+// The air exciter's detectors alone: their tiny values rarely reach the
+// exciter's output, so the envelopes and lowpasses themselves are compared,
+// through loud, tiny, denormal, zero, negative-zero and non-finite input and
+// decays (short envelope times here) down through the flush threshold.
+TEST (SimdKernels, Avx2AirDetectorsMatchTheGenericForm)
+{
+    if (! simdFormSupported (SimdForm::avx2))
+        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    const FormScope scope (SimdForm::avx2);
+    const airvoices::WideDetectors wide = airvoices::wideDetectors();
+    ASSERT_NE (wide, nullptr);
+
+    constexpr int kLength = 6000;
+    SeededRandom r { 11u };
+    std::vector<float> input[2] = { std::vector<float> (kLength), std::vector<float> (kLength) };
+    for (int i = 0; i < kLength; ++i)
+    {
+        const int part = (i / 400) % 6;
+        const float scale = part == 0 ? 1.5f : (part == 1 ? 4e-20f : (part == 2 ? 1e-41f : 0.0f));
+        for (auto& channel : input)
+            channel[(size_t) i] = part == 4 ? -0.0f : r.centred (scale);
+    }
+    input[0][900] = std::numeric_limits<float>::quiet_NaN();
+    input[1][1300] = -std::numeric_limits<float>::infinity();
+
+    airvoices::Detectors generic {};
+    generic.pole = Lanes { 0.55f, 0.0f, 0.72f, 0.4f };
+    generic.feed = 1.0f - generic.pole;
+    generic.fastAttack = 0.2f, generic.fastRelease = 0.5f, generic.slowAttack = 0.6f, generic.slowRelease = 0.7f;
+    airvoices::Detectors widened = generic;
+
+    auto sameLanes = [] (Lanes a, Lanes b) {
+        for (int k = 0; k < kLaneCount; ++k)
+            if (! sameBits (a[k], b[k]))
+                return false;
+        return true;
+    };
+    Lanes genericOut[40][2], wideOut[40][2];
+    for (int start = 0; start < kLength;)
+    {
+        const int n = std::min (1 + r.pick (40), kLength - start);
+        airvoices::runDetectors (generic, input[0].data() + start, input[1].data() + start, genericOut, n);
+        wide (widened, input[0].data() + start, input[1].data() + start, wideOut, n);
+        for (int i = 0; i < n; ++i)
+            for (int e = 0; e < 2; ++e)
+                ASSERT_TRUE (sameLanes (genericOut[i][e], wideOut[i][e])) << "sample " << start + i << ", envelope " << e;
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE (sameLanes (generic.low[c], widened.low[c])) << "lowpasses of channel " << c << " after " << start + n;
+        start += n;
+    }
+}
