@@ -158,7 +158,7 @@ inline constexpr Grouping kSampleGroups { 0x0f, 0xf0 };
 // the group clips. The choice only shows for NaN, which the inside form
 // turns to 0.
 template <Grouping G>
-[[gnu::noinline, gnu::cold]] W digitalDecided (const Params& s, W xs, W ps) noexcept
+[[gnu::noinline]] W digitalDecided (const Params& s, W xs, W ps) noexcept
 {
     constexpr int other = 0xff & ~G.first;
     const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
