@@ -86,13 +86,14 @@ inline __m128 digitalHalf (__m256d d, __m256d m, __m256d u0x, __m256d u1x, __m12
     const __m256d u0 = _mm256_mul_pd (d, u0x), u1 = _mm256_mul_pd (d, u1x);
     const __m256d delta = _mm256_sub_pd (u1, u0);
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5);
-    const auto magnitude = [&] (__m256d u) {
-        return _mm256_blendv_pd (u, _mm256_sub_pd (zero, u), _mm256_cmp_pd (u, zero, _CMP_LT_OS));
+    // |u| by the sign bit, where the shared form takes u < 0 ? -u : u: they
+    // part only for -0 and NaN, which both end below as they do there (in
+    // over's 0, or as the false of |delta| < 1e-4).
+    const auto magnitude = [] (__m256d u) {
+        return _mm256_and_pd (u, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff)));
     };
-    const auto over = [&] (__m256d mag) {
-        const __m256d o = _mm256_sub_pd (mag, one);
-        return _mm256_blendv_pd (zero, o, _mm256_cmp_pd (o, zero, _CMP_GT_OS));
-    };
+    // o > 0 ? o : 0 is exactly MAXPD (o, 0), NaN and -0 included.
+    const auto over = [&] (__m256d mag) { return _mm256_max_pd (_mm256_sub_pd (mag, one), zero); };
     const __m256d over0 = over (magnitude (u0)), over1 = over (magnitude (u1));
     const __m256d integral = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (half, over0), over0),
                                             _mm256_mul_pd (_mm256_mul_pd (half, over1), over1));
