@@ -77,6 +77,12 @@ inline __m256 both (const Lanes& low, const Lanes& high) noexcept
                             _mm_loadu_ps (reinterpret_cast<const float*> (&low)));
 }
 
+// The four lanes' constants in both halves.
+inline Params paramsOf (const LaneCurveParams& p) noexcept
+{
+    return { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
+}
+
 // lanecurves::digital: the anti-aliased clip residual in double precision.
 inline __m256d lowDoubles (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_castps256_ps128 (v)); }
 inline __m256d highDoubles (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)); }
@@ -247,10 +253,7 @@ struct QuadCurve
     Params s;
     bool clipBefore = true; // "Digital": not known for the first four
 
-    explicit QuadCurve (const LaneCurveParams& p) noexcept
-        : s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } }
-    {
-    }
+    explicit QuadCurve (const LaneCurveParams& p) noexcept : s (paramsOf (p)) {}
 
     // Samples k..k+3 in y0, y1 and the samples before each in p0, p1.
     W operator() (__m256 y0, __m256 y1, __m256 p0, __m256 p1) noexcept
@@ -302,7 +305,7 @@ constexpr PackRun packEntry()
 template <int Type>
 void wholeRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int count) noexcept
 {
-    const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
+    const Params s = paramsOf (p);
     const Lanes head[2] = { previousInput, x[0] };
     bool clipBefore = true; // "Digital": not known for the first two
     int k = 0;
