@@ -210,7 +210,7 @@ inline constexpr CurveRun kCurveRuns[kNumSaturationTypes] = {
 inline void LaneShapers::residuals (const Lanes* x, Lanes previousInput, Lanes* out, int count) const
 {
     int done = 0;
-    if (distinctCount == 1)
+    if (distinctCount == 1 && count > 0)
         if (const lanecurves::WholeRun* wide = lanecurves::wideWholeRuns())
         {
             wide[distinct[0]](*this, x, previousInput, out, count);

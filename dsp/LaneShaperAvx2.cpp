@@ -77,6 +77,12 @@ inline __m256 both (const Lanes& low, const Lanes& high) noexcept
                             _mm_loadu_ps (reinterpret_cast<const float*> (&low)));
 }
 
+// The four lanes' constants in both halves.
+inline Params paramsOf (const LaneCurveParams& p) noexcept
+{
+    return { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
+}
+
 // lanecurves::digital: the anti-aliased clip residual in double precision.
 inline __m256d lowDoubles (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_castps256_ps128 (v)); }
 inline __m256d highDoubles (__m256 v) noexcept { return _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)); }
@@ -86,13 +92,14 @@ inline __m128 digitalHalf (__m256d d, __m256d m, __m256d u0x, __m256d u1x, __m12
     const __m256d u0 = _mm256_mul_pd (d, u0x), u1 = _mm256_mul_pd (d, u1x);
     const __m256d delta = _mm256_sub_pd (u1, u0);
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5);
-    const auto magnitude = [&] (__m256d u) {
-        return _mm256_blendv_pd (u, _mm256_sub_pd (zero, u), _mm256_cmp_pd (u, zero, _CMP_LT_OS));
+    // |u| by the sign bit, where the shared form takes u < 0 ? -u : u: they
+    // part only for -0 and NaN, which both end below as they do there (in
+    // over's 0, or as the false of |delta| < 1e-4).
+    const auto magnitude = [] (__m256d u) {
+        return _mm256_and_pd (u, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff)));
     };
-    const auto over = [&] (__m256d mag) {
-        const __m256d o = _mm256_sub_pd (mag, one);
-        return _mm256_blendv_pd (zero, o, _mm256_cmp_pd (o, zero, _CMP_GT_OS));
-    };
+    // o > 0 ? o : 0 is exactly MAXPD (o, 0), NaN and -0 included.
+    const auto over = [&] (__m256d mag) { return _mm256_max_pd (_mm256_sub_pd (mag, one), zero); };
     const __m256d over0 = over (magnitude (u0)), over1 = over (magnitude (u1));
     const __m256d integral = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (half, over0), over0),
                                             _mm256_mul_pd (_mm256_mul_pd (half, over1), over1));
@@ -158,7 +165,7 @@ inline constexpr Grouping kSampleGroups { 0x0f, 0xf0 };
 // the group clips. The choice only shows for NaN, which the inside form
 // turns to 0.
 template <Grouping G>
-[[gnu::noinline, gnu::cold]] W digitalDecided (const Params& s, W xs, W ps) noexcept
+[[gnu::noinline]] W digitalDecided (const Params& s, W xs, W ps) noexcept
 {
     constexpr int other = 0xff & ~G.first;
     const M clips = (absOf (s.drive * xs) >= 0.999f) | (absOf (s.drive * ps) >= 0.999f);
@@ -246,10 +253,7 @@ struct QuadCurve
     Params s;
     bool clipBefore = true; // "Digital": not known for the first four
 
-    explicit QuadCurve (const LaneCurveParams& p) noexcept
-        : s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } }
-    {
-    }
+    explicit QuadCurve (const LaneCurveParams& p) noexcept : s (paramsOf (p)) {}
 
     // Samples k..k+3 in y0, y1 and the samples before each in p0, p1.
     W operator() (__m256 y0, __m256 y1, __m256 p0, __m256 p1) noexcept
@@ -301,7 +305,7 @@ constexpr PackRun packEntry()
 template <int Type>
 void wholeRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, Lanes* out, int count) noexcept
 {
-    const Params s { { both (p.drive, p.drive) }, { both (p.makeup, p.makeup) }, { both (p.paramA, p.paramA) }, { both (p.paramB, p.paramB) } };
+    const Params s = paramsOf (p);
     const Lanes head[2] = { previousInput, x[0] };
     bool clipBefore = true; // "Digital": not known for the first two
     int k = 0;
