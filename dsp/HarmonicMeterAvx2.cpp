@@ -304,10 +304,58 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
         default: track<4> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
     }
 }
+
+// BandMeter::trackPowers for up to eight bands, band k in lane k: each
+// meter's four trackers are read and written as one 16-byte row.
+static_assert (offsetof (BandMeter, outputPower) == 0 && offsetof (BandMeter, harmonicPower) == 4
+               && offsetof (BandMeter, referencePower) == 8 && offsetof (BandMeter, harmonicEnvelope) == 12);
+
+void trackPowers (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc) noexcept
+{
+    if (count <= 0)
+        return;
+    BandMeter spare; // the lanes of no band
+    float* row[kDetectorLanes];
+    for (int k = 0; k < kDetectorLanes; ++k)
+        row[k] = &(k < count ? meters[k] : &spare)->outputPower;
+    const __m256 a0 = rows (row[0], row[4]), a1 = rows (row[1], row[5]), a2 = rows (row[2], row[6]), a3 = rows (row[3], row[7]);
+    const __m256 t0 = _mm256_unpacklo_ps (a0, a1), t1 = _mm256_unpackhi_ps (a0, a1);
+    const __m256 t2 = _mm256_unpacklo_ps (a2, a3), t3 = _mm256_unpackhi_ps (a2, a3);
+    __m256 output = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    __m256 harmonic = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    __m256 reference = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    __m256 envelope = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const float d = rc.measurementDecay, attack = rc.envelopeAttack, release = rc.envelopeRelease;
+    const __m256 decay = _mm256_set1_ps (d), keep = _mm256_set1_ps (1.0f - d);
+    const __m256 rise = _mm256_set1_ps (attack), riseKeep = _mm256_set1_ps (1.0f - attack);
+    const __m256 fall = _mm256_set1_ps (release), fallKeep = _mm256_set1_ps (1.0f - release);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 o = _mm256_loadu_ps (in.output[i]), h = _mm256_loadu_ps (in.harmonic[i]), r = _mm256_loadu_ps (in.reference[i]);
+        output = _mm256_add_ps (_mm256_mul_ps (decay, output), _mm256_mul_ps (keep, o));
+        harmonic = _mm256_add_ps (_mm256_mul_ps (decay, harmonic), _mm256_mul_ps (keep, h));
+        reference = _mm256_add_ps (_mm256_mul_ps (decay, reference), _mm256_mul_ps (keep, r));
+        // Both candidates of c x envelope + (1 - c) x h, picked after the comparison.
+        const __m256 rising = _mm256_add_ps (_mm256_mul_ps (rise, envelope), _mm256_mul_ps (riseKeep, h));
+        const __m256 falling = _mm256_add_ps (_mm256_mul_ps (fall, envelope), _mm256_mul_ps (fallKeep, h));
+        envelope = pick (_mm256_cmp_ps (envelope, h, _CMP_LT_OQ), rising, falling);
+    }
+    const __m256 u0 = _mm256_unpacklo_ps (output, harmonic), u1 = _mm256_unpackhi_ps (output, harmonic);
+    const __m256 u2 = _mm256_unpacklo_ps (reference, envelope), u3 = _mm256_unpackhi_ps (reference, envelope);
+    const auto store = [&row] (int j, __m256 v) {
+        _mm_storeu_ps (row[j], _mm256_castps256_ps128 (v));
+        _mm_storeu_ps (row[j + 4], _mm256_extractf128_ps (v, 1));
+    };
+    store (0, _mm256_shuffle_ps (u0, u2, _MM_SHUFFLE (1, 0, 1, 0)));
+    store (1, _mm256_shuffle_ps (u0, u2, _MM_SHUFFLE (3, 2, 3, 2)));
+    store (2, _mm256_shuffle_ps (u1, u3, _MM_SHUFFLE (1, 0, 1, 0)));
+    store (3, _mm256_shuffle_ps (u1, u3, _MM_SHUFFLE (3, 2, 3, 2)));
+}
 } // namespace
 
 // A constant: no code of this unit runs before the form is chosen.
 extern constinit const WideDetectorRun kTrackDetectors = &trackDetectors;
+extern constinit const WidePowerRun kTrackPowers = &trackPowers;
 
 } // namespace veltrane::dsp::meter::avx2
 
