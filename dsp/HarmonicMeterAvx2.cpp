@@ -137,9 +137,9 @@ struct Constants
 // HarmonicDetector::step across every set before the next. Every lane takes
 // its new memories, their flush left out until `least`, which learns their
 // magnitudes, finds one tiny. 2 x bp is bp + bp, the same exact doubling.
-template <int Pairs>
+template <int Pairs, bool Lone>
 void run (Set* sets, const Constants<Pairs + 1>& constants, const float (*referenceSums)[kDetectorLanes],
-          const float (*harmonicSums)[kDetectorLanes], int n) noexcept
+          const float (*harmonicSums)[kDetectorLanes], int n, int lone) noexcept
 {
     constexpr int kSets = Pairs + 1;
     __m256 s1[kSets], s2[kSets], energy[kSets];
@@ -150,7 +150,11 @@ void run (Set* sets, const Constants<Pairs + 1>& constants, const float (*refere
     {
         const Constants<kSets>* c = &constants;
         __m256 e0[kSets], bp[kSets], low[kSets];
-        e0[0] = _mm256_sub_ps (_mm256_loadu_ps (referenceSums[i]), s2[0]);
+        const __m256 references = _mm256_loadu_ps (referenceSums[i]);
+        if constexpr (Lone)
+            e0[0] = _mm256_sub_ps (_mm256_blend_ps (references, _mm256_broadcast_ss (harmonicSums[i] + lone), 0xf0), s2[0]);
+        else
+            e0[0] = _mm256_sub_ps (references, s2[0]);
 #pragma GCC unroll 4
         for (int q = 1; q < kSets; ++q)
             e0[q] = _mm256_sub_ps (_mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (harmonicSums[i] + 2 * (q - 1)))), s2[q]);
@@ -245,24 +249,30 @@ bool runSilent (Set* sets, const Constants<Pairs + 1>& c, const float (*referenc
 
 // Lane j of the fundamentals is band j; lane 2h + j of harmonic set q is
 // H(h + 2) of band 2q + j, so that the input of a set is its two bands' sums
-// broadcast. Lanes of no band read and write a spare meter.
-template <int Pairs>
+// broadcast. Where `Lone`, the last of an odd count of at most three bands
+// has its H2..H5 in lanes 4 to 7 of the fundamentals, which saves a set.
+// Lanes of no band read and write a spare meter.
+template <int Pairs, bool Lone = false>
 void track (const HarmonicDetector* const* bands, unsigned saturating, unsigned used,
             const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes], int n,
             float decay) noexcept
 {
     constexpr int kSets = Pairs + 1;
+    const int lone = std::bit_width (used) - 1;
     Set sets[kSets];
     Constants<kSets> constants;
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j)
-        sets[0].lanes[j] = &bands[j][0];
+        sets[0].lanes[j] = Lone && j >= 4 ? &bands[lone][j - 3] : &bands[j][0];
 #pragma GCC unroll 4
     for (int q = 0; q < Pairs; ++q)
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
             sets[1 + q].lanes[j] = &bands[2 * q + (j & 1)][1 + j / 2];
-    sets[0].read (saturating, constants.k[0]);
+    unsigned fundamentals = saturating;
+    if constexpr (Lone)
+        fundamentals = (saturating & 0x0fu) | ((saturating >> lone) & 1u ? 0xf0u : 0u);
+    sets[0].read (fundamentals, constants.k[0]);
 #pragma GCC unroll 4
     for (int q = 0; q < Pairs; ++q)
     {
@@ -273,7 +283,7 @@ void track (const HarmonicDetector* const* bands, unsigned saturating, unsigned 
     constants.keep = _mm256_set1_ps (1.0f - decay);
     constants.tenth = _mm256_set1_ps (0.1f);
     if (! runSilent<Pairs> (sets, constants, referenceSums, harmonicSums, n, used))
-        run<Pairs> (sets, constants, referenceSums, harmonicSums, n);
+        run<Pairs, Lone> (sets, constants, referenceSums, harmonicSums, n, lone);
 #pragma GCC unroll 5
     for (int q = 0; q < kSets; ++q)
         sets[q].write (constants.k[q]);
@@ -296,6 +306,9 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
         saturatingBits |= (present && saturating[k] ? 1u : 0u) << k;
     }
     const unsigned used = (1u << count) - 1u;
+    if (count == 1 || count == 3)
+        return count == 1 ? track<0, true> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay)
+                          : track<1, true> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay);
     switch ((count + 1) / 2)
     {
         case 1: track<1> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
