@@ -129,6 +129,8 @@ void trackPowerGroups (Lanes* output, Lanes* harmonic, Lanes* reference, Lanes* 
 
 void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc)
 {
+    if (const WidePowerRun wide = widePowerRun())
+        return wide (meters, count, in, n, rc);
     // Band k in lane k % 4 of group k / 4: the steps of trackPowers, lane by lane.
     constexpr int kGroups = kDetectorLanes / kLaneCount;
     static_assert (kGroups == 2);

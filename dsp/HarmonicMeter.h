@@ -89,6 +89,11 @@ struct PowerInputs
 // BandMeter::trackPowers over a run of n samples for `count` meters side by side.
 void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc);
 
+// trackPowersSideBySide in the widest form in use (AVX2), or null where
+// that form is not in use.
+using WidePowerRun = void (*) (BandMeter* const*, int, const PowerInputs&, int, const RateConstants&) noexcept;
+WidePowerRun widePowerRun() noexcept;
+
 void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay);

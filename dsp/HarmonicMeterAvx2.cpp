@@ -137,9 +137,9 @@ struct Constants
 // HarmonicDetector::step across every set before the next. Every lane takes
 // its new memories, their flush left out until `least`, which learns their
 // magnitudes, finds one tiny. 2 x bp is bp + bp, the same exact doubling.
-template <int Pairs>
+template <int Pairs, bool Lone>
 void run (Set* sets, const Constants<Pairs + 1>& constants, const float (*referenceSums)[kDetectorLanes],
-          const float (*harmonicSums)[kDetectorLanes], int n) noexcept
+          const float (*harmonicSums)[kDetectorLanes], int n, int lone) noexcept
 {
     constexpr int kSets = Pairs + 1;
     __m256 s1[kSets], s2[kSets], energy[kSets];
@@ -150,7 +150,11 @@ void run (Set* sets, const Constants<Pairs + 1>& constants, const float (*refere
     {
         const Constants<kSets>* c = &constants;
         __m256 e0[kSets], bp[kSets], low[kSets];
-        e0[0] = _mm256_sub_ps (_mm256_loadu_ps (referenceSums[i]), s2[0]);
+        const __m256 references = _mm256_loadu_ps (referenceSums[i]);
+        if constexpr (Lone)
+            e0[0] = _mm256_sub_ps (_mm256_blend_ps (references, _mm256_broadcast_ss (harmonicSums[i] + lone), 0xf0), s2[0]);
+        else
+            e0[0] = _mm256_sub_ps (references, s2[0]);
 #pragma GCC unroll 4
         for (int q = 1; q < kSets; ++q)
             e0[q] = _mm256_sub_ps (_mm256_castpd_ps (_mm256_broadcast_sd (reinterpret_cast<const double*> (harmonicSums[i] + 2 * (q - 1)))), s2[q]);
@@ -245,24 +249,30 @@ bool runSilent (Set* sets, const Constants<Pairs + 1>& c, const float (*referenc
 
 // Lane j of the fundamentals is band j; lane 2h + j of harmonic set q is
 // H(h + 2) of band 2q + j, so that the input of a set is its two bands' sums
-// broadcast. Lanes of no band read and write a spare meter.
-template <int Pairs>
+// broadcast. Where `Lone`, the last of an odd count of at most three bands
+// has its H2..H5 in lanes 4 to 7 of the fundamentals, which saves a set.
+// Lanes of no band read and write a spare meter.
+template <int Pairs, bool Lone = false>
 void track (const HarmonicDetector* const* bands, unsigned saturating, unsigned used,
             const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes], int n,
             float decay) noexcept
 {
     constexpr int kSets = Pairs + 1;
+    const int lone = std::bit_width (used) - 1;
     Set sets[kSets];
     Constants<kSets> constants;
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j)
-        sets[0].lanes[j] = &bands[j][0];
+        sets[0].lanes[j] = Lone && j >= 4 ? &bands[lone][j - 3] : &bands[j][0];
 #pragma GCC unroll 4
     for (int q = 0; q < Pairs; ++q)
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
             sets[1 + q].lanes[j] = &bands[2 * q + (j & 1)][1 + j / 2];
-    sets[0].read (saturating, constants.k[0]);
+    unsigned fundamentals = saturating;
+    if constexpr (Lone)
+        fundamentals = (saturating & 0x0fu) | ((saturating >> lone) & 1u ? 0xf0u : 0u);
+    sets[0].read (fundamentals, constants.k[0]);
 #pragma GCC unroll 4
     for (int q = 0; q < Pairs; ++q)
     {
@@ -273,7 +283,7 @@ void track (const HarmonicDetector* const* bands, unsigned saturating, unsigned 
     constants.keep = _mm256_set1_ps (1.0f - decay);
     constants.tenth = _mm256_set1_ps (0.1f);
     if (! runSilent<Pairs> (sets, constants, referenceSums, harmonicSums, n, used))
-        run<Pairs> (sets, constants, referenceSums, harmonicSums, n);
+        run<Pairs, Lone> (sets, constants, referenceSums, harmonicSums, n, lone);
 #pragma GCC unroll 5
     for (int q = 0; q < kSets; ++q)
         sets[q].write (constants.k[q]);
@@ -296,6 +306,9 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
         saturatingBits |= (present && saturating[k] ? 1u : 0u) << k;
     }
     const unsigned used = (1u << count) - 1u;
+    if (count == 1 || count == 3)
+        return count == 1 ? track<0, true> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay)
+                          : track<1, true> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay);
     switch ((count + 1) / 2)
     {
         case 1: track<1> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
@@ -304,10 +317,58 @@ void trackDetectors (BandMeter* const* meters, const bool* saturating, int count
         default: track<4> (bands, saturatingBits, used, referenceSums, harmonicSums, n, decay); break;
     }
 }
+
+// BandMeter::trackPowers for up to eight bands, band k in lane k: each
+// meter's four trackers are read and written as one 16-byte row.
+static_assert (offsetof (BandMeter, outputPower) == 0 && offsetof (BandMeter, harmonicPower) == 4
+               && offsetof (BandMeter, referencePower) == 8 && offsetof (BandMeter, harmonicEnvelope) == 12);
+
+void trackPowers (BandMeter* const* meters, int count, const PowerInputs& in, int n, const RateConstants& rc) noexcept
+{
+    if (count <= 0)
+        return;
+    BandMeter spare; // the lanes of no band
+    float* row[kDetectorLanes];
+    for (int k = 0; k < kDetectorLanes; ++k)
+        row[k] = &(k < count ? meters[k] : &spare)->outputPower;
+    const __m256 a0 = rows (row[0], row[4]), a1 = rows (row[1], row[5]), a2 = rows (row[2], row[6]), a3 = rows (row[3], row[7]);
+    const __m256 t0 = _mm256_unpacklo_ps (a0, a1), t1 = _mm256_unpackhi_ps (a0, a1);
+    const __m256 t2 = _mm256_unpacklo_ps (a2, a3), t3 = _mm256_unpackhi_ps (a2, a3);
+    __m256 output = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    __m256 harmonic = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    __m256 reference = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    __m256 envelope = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const float d = rc.measurementDecay, attack = rc.envelopeAttack, release = rc.envelopeRelease;
+    const __m256 decay = _mm256_set1_ps (d), keep = _mm256_set1_ps (1.0f - d);
+    const __m256 rise = _mm256_set1_ps (attack), riseKeep = _mm256_set1_ps (1.0f - attack);
+    const __m256 fall = _mm256_set1_ps (release), fallKeep = _mm256_set1_ps (1.0f - release);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m256 o = _mm256_loadu_ps (in.output[i]), h = _mm256_loadu_ps (in.harmonic[i]), r = _mm256_loadu_ps (in.reference[i]);
+        output = _mm256_add_ps (_mm256_mul_ps (decay, output), _mm256_mul_ps (keep, o));
+        harmonic = _mm256_add_ps (_mm256_mul_ps (decay, harmonic), _mm256_mul_ps (keep, h));
+        reference = _mm256_add_ps (_mm256_mul_ps (decay, reference), _mm256_mul_ps (keep, r));
+        // Both candidates of c x envelope + (1 - c) x h, picked after the comparison.
+        const __m256 rising = _mm256_add_ps (_mm256_mul_ps (rise, envelope), _mm256_mul_ps (riseKeep, h));
+        const __m256 falling = _mm256_add_ps (_mm256_mul_ps (fall, envelope), _mm256_mul_ps (fallKeep, h));
+        envelope = pick (_mm256_cmp_ps (envelope, h, _CMP_LT_OQ), rising, falling);
+    }
+    const __m256 u0 = _mm256_unpacklo_ps (output, harmonic), u1 = _mm256_unpackhi_ps (output, harmonic);
+    const __m256 u2 = _mm256_unpacklo_ps (reference, envelope), u3 = _mm256_unpackhi_ps (reference, envelope);
+    const auto store = [&row] (int j, __m256 v) {
+        _mm_storeu_ps (row[j], _mm256_castps256_ps128 (v));
+        _mm_storeu_ps (row[j + 4], _mm256_extractf128_ps (v, 1));
+    };
+    store (0, _mm256_shuffle_ps (u0, u2, _MM_SHUFFLE (1, 0, 1, 0)));
+    store (1, _mm256_shuffle_ps (u0, u2, _MM_SHUFFLE (3, 2, 3, 2)));
+    store (2, _mm256_shuffle_ps (u1, u3, _MM_SHUFFLE (1, 0, 1, 0)));
+    store (3, _mm256_shuffle_ps (u1, u3, _MM_SHUFFLE (3, 2, 3, 2)));
+}
 } // namespace
 
 // A constant: no code of this unit runs before the form is chosen.
 extern constinit const WideDetectorRun kTrackDetectors = &trackDetectors;
+extern constinit const WidePowerRun kTrackPowers = &trackPowers;
 
 } // namespace veltrane::dsp::meter::avx2
 

@@ -33,6 +33,7 @@ extern const std::array<WholeRun, kNumSaturationTypes> kWholeRuns;
 namespace meter::avx2
 {
 extern const WideDetectorRun kTrackDetectors;
+extern const WidePowerRun kTrackPowers;
 } // namespace meter::avx2
 namespace tails::avx2
 {
@@ -117,6 +118,7 @@ const lanecurves::WholeRun* lanecurves::wideWholeRuns() noexcept
 }
 
 WideDetectorRun wideDetectorRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackDetectors); }
+WidePowerRun widePowerRun() noexcept { return VELTRANE_WHEN_AVX2 (meter::avx2::kTrackPowers); }
 
 WideTailsRun wideTailsRun (int packs) noexcept
 {

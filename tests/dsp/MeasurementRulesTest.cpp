@@ -8,6 +8,7 @@
 // of the same band through "Clean" yields the harmonic signal itself.
 
 #include "EngineTestSupport.h"
+#include "FormScope.h"
 #include "SeededRandom.h"
 
 #include "dsp/Saturation.h"
@@ -198,43 +199,53 @@ TEST (ListenGain, AimsAtMinus14dBBetweenUnityAndForty)
 }
 
 // The trackers of up to eight bands side by side take the steps of one
-// band's trackPowers, bit for bit: the envelope's attack or release chosen
-// sample by sample as the harmonic input crosses (or meets) it, at every
-// band count.
+// band's trackPowers, bit for bit, in every vector form this processor runs:
+// the envelope's attack or release chosen sample by sample as the harmonic
+// input crosses (or meets) it, at every band count.
 TEST (MeasuredPowers, SideBySideTakeTheStepsOfOneBand)
 {
     const RateConstants rc = RateConstants::forRate (kRate);
-    SeededRandom r { 17u };
-    for (int count = 1; count <= kDetectorLanes; ++count)
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
     {
-        BandMeter side[kDetectorLanes], alone[kDetectorLanes];
-        BandMeter* meters[kDetectorLanes];
-        for (int k = 0; k < count; ++k)
+        if (! simdFormSupported (form))
+            continue;
+        const FormScope scope (form);
+        SeededRandom r { 17u };
+        for (int count = 1; count <= kDetectorLanes; ++count)
         {
-            side[k].outputPower = r.uniform (0.0f, 1.0f), side[k].harmonicPower = r.uniform (0.0f, 1.0f);
-            side[k].referencePower = r.uniform (0.0f, 1.0f), side[k].harmonicEnvelope = r.uniform (0.0f, 0.2f);
-            alone[k] = side[k];
-            meters[k] = &side[k];
-        }
-        for (int run = 0; run < 20; ++run)
-        {
-            PowerInputs in {};
-            const int n = 1 + r.pick (kFrameLength);
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < count; ++k)
-                {
-                    const float h = r.chance (0.2f)   ? 0.0f
-                                    : r.chance (0.1f) ? alone[k].harmonicEnvelope // equal: the release
-                                                      : r.uniform (0.0f, 0.4f);
-                    in.output[i][k] = r.uniform (0.0f, 2.0f), in.harmonic[i][k] = h, in.reference[i][k] = r.uniform (0.0f, 2.0f);
-                    alone[k].trackPowers (in.output[i][k], h, in.reference[i][k], rc);
-                }
-            trackPowersSideBySide (meters, count, in, n, rc);
+            BandMeter side[kDetectorLanes], alone[kDetectorLanes];
+            BandMeter* meters[kDetectorLanes];
             for (int k = 0; k < count; ++k)
-                for (const auto field : { &BandMeter::outputPower, &BandMeter::harmonicPower, &BandMeter::referencePower,
-                                          &BandMeter::harmonicEnvelope })
-                    ASSERT_EQ (std::bit_cast<std::uint32_t> (side[k].*field), std::bit_cast<std::uint32_t> (alone[k].*field))
-                        << count << " bands, band " << k << ", run " << run;
+            {
+                side[k].outputPower = r.uniform (0.0f, 1.0f), side[k].harmonicPower = r.uniform (0.0f, 1.0f);
+                side[k].referencePower = r.uniform (0.0f, 1.0f), side[k].harmonicEnvelope = r.uniform (0.0f, 0.2f);
+                alone[k] = side[k];
+                meters[k] = &side[k];
+            }
+            for (int run = 0; run < 20; ++run)
+            {
+                PowerInputs in {};
+                const int n = 1 + r.pick (kFrameLength);
+                for (int i = 0; i < n; ++i)
+                    for (int k = 0; k < count; ++k)
+                    {
+                        const float h = r.chance (0.2f)   ? 0.0f
+                                        : r.chance (0.1f) ? alone[k].harmonicEnvelope // equal: the release
+                                                          : r.uniform (0.0f, 0.4f);
+                        in.output[i][k] = r.uniform (0.0f, 2.0f), in.harmonic[i][k] = h;
+                        in.reference[i][k] = r.uniform (0.0f, 2.0f);
+                        alone[k].trackPowers (in.output[i][k], h, in.reference[i][k], rc);
+                    }
+                trackPowersSideBySide (meters, count, in, n, rc);
+                for (int k = 0; k < count; ++k)
+                    for (const auto field : { &BandMeter::outputPower, &BandMeter::harmonicPower, &BandMeter::referencePower,
+                                              &BandMeter::harmonicEnvelope })
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (side[k].*field), std::bit_cast<std::uint32_t> (alone[k].*field))
+                            << "form " << static_cast<int> (form) << ", " << count << " bands, band " << k << ", run " << run;
+            }
+            // The rest of each meter is left as it was.
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ (side[k].listenGain, 1.0f);
         }
     }
 }
