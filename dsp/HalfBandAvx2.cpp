@@ -94,7 +94,8 @@ __m128 keepOf (const Stage& s, const Lanes* in, int count) noexcept
         any = _mm_or_ps (any, _mm_or_ps (load (s.pathB.x1[i]), load (s.pathB.y1[i])));
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128i watched = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&s.watched));
-    const __m128i silentMemory = _mm_castps_si128 (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()));
+    // Integer compares: with denormals taken as zero a float compare would find a denormal silent.
+    const __m128i silentMemory = _mm_cmpeq_epi32 (_mm_castps_si128 (_mm_and_ps (any, magnitude)), _mm_setzero_si128());
     if (__builtin_expect (_mm_testz_si128 (silentMemory, watched), 1))
         return allOnes(); // no watched lane is silent: no need to look at the input
     const float* from = reinterpret_cast<const float*> (in);
@@ -108,7 +109,8 @@ __m128 keepOf (const Stage& s, const Lanes* in, int count) noexcept
         any = _mm_or_ps (any, load (in[i]));
     const __m256 all = _mm256_or_ps (_mm256_or_ps (wide[0], wide[1]), _mm256_or_ps (wide[2], wide[3]));
     any = _mm_or_ps (any, _mm_or_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1)));
-    return _mm_xor_ps (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()), allOnes());
+    const __m128i silent = _mm_cmpeq_epi32 (_mm_castps_si128 (_mm_and_ps (any, magnitude)), _mm_setzero_si128());
+    return _mm_castsi128_ps (_mm_xor_si128 (silent, _mm_set1_epi32 (-1)));
 }
 
 // One section of eight lanes: y = (v - y1) a + x1. With Zeros, the memory
