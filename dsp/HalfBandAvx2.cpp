@@ -499,17 +499,16 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
     set.storeBack();
 }
 
-// Outputs go to `to`, which may be `buffer` itself (in place).
-template <bool Zeros, bool Whole, int NA, int NB, int P>
-bool downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, Lanes* const* to, int length) noexcept
+// Down stages go step by step only: a whole run would need its outputs
+// aside (they overwrite its input), and that costs what the checks save.
+template <bool Zeros, int NA, int NB, int P>
+void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
 {
     using Set = StageSet<NA, NB, P>;
     const __m128 half = _mm_set1_ps (0.5f);
-    typename Set::Least whole;
     for (int k = 0; k < length; ++k)
     {
-        typename Set::Least step;
-        auto& least = Whole ? whole : step;
+        typename Set::Least least;
         // Path A takes sample 2k + 1 and path B sample 2k.
         if constexpr (Set::kPaired)
         {
@@ -517,25 +516,21 @@ bool downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, Lanes* const* to,
             const __m256 second = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[1] + 2 * k));
             __m256 a = _mm256_permute2f128_ps (first, second, 0x31);
             __m256 b = _mm256_permute2f128_ps (first, second, 0x20);
-            set.paired.template process<Zeros, ! Whole> (a, b, least.paired);
-            PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), to[0][k], to[1][k]);
+            set.paired.template process<Zeros, true> (a, b, least.paired);
+            PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
         }
 #pragma GCC unroll 4
         for (int p = 0; p < Set::kSingles; ++p)
         {
-            const int chain = Set::kFirstSingle + p;
-            const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[chain] + 2 * k));
-            const __m256 y = set.single[p].template process<Zeros, ! Whole> (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
-            store (to[chain][k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
+            Lanes* b = buffer[Set::kFirstSingle + p];
+            const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (b + 2 * k));
+            const __m256 y = set.single[p].template process<Zeros, true> (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
+            store (b[k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
         }
-        if constexpr (! Whole)
-            set.flushIfTiny (least);
+        set.flushIfTiny (least);
     }
-    return ! Whole || ! set.anyTiny (whole);
 }
 
-// Step by step only: a whole run would need its outputs aside (they
-// overwrite its input), and the copy back costs what the checks save.
 template <int NA, int NB, int P>
 void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
 {
@@ -545,9 +540,9 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
     for (int p = 0; p < P; ++p)
         buffer[p] = buffers[p];
     if (set.keepZeroLanes (buffer, 2 * length))
-        downLoop<true, false> (set, buffer, buffer, length);
+        downLoop<true> (set, buffer, length);
     else
-        downLoop<false, false> (set, buffer, buffer, length);
+        downLoop<false> (set, buffer, length);
     set.storeBack();
 }
 
