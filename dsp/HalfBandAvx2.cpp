@@ -37,22 +37,28 @@ inline __m128 isTiny (__m128 y) noexcept
 }
 
 // The smallest magnitude a sample's sections produced, lane by lane, kept
-// as each float's bits shifted left by one (the sign gone): in that form
-// magnitudes order as unsigned integers, NaN above every number, and no
-// constant needs a register. One minimum per section and a single compare
-// per sample tell whether any memory needs its flush.
-inline __m256i leastOf (__m256 y, __m256i least) noexcept
+// as each float's bits without the sign: in that form magnitudes order as
+// integers below 2^31, NaN above every number. One minimum per section (the
+// first section's key stands alone) and one compare per register layout and
+// sample tell whether any memory needs its flush.
+inline __m256i keyOf (__m256 y) noexcept
 {
-    return _mm256_min_epu32 (_mm256_slli_epi32 (_mm256_castps_si256 (y), 1), least);
+    return _mm256_and_si256 (_mm256_castps_si256 (y), _mm256_set1_epi32 (0x7fffffff));
+}
+
+template <bool First>
+inline void fold (__m256i& least, __m256 y) noexcept
+{
+    least = First ? keyOf (y) : _mm256_min_epu32 (keyOf (y), least);
 }
 
 inline __m256i noneYet() noexcept { return _mm256_set1_epi32 (-1); }
 
-inline bool anyTiny (__m256i least) noexcept
+// One bit per lane (0-3 the low half, 4-7 the high half) whose least magnitude is below the threshold.
+inline int tinyLanes (__m256i least) noexcept
 {
-    const __m256i limit = _mm256_set1_epi32 (static_cast<int> ((std::bit_cast<std::uint32_t> (kDenormalThreshold) << 1) - 1));
-    const __m256i tiny = _mm256_cmpeq_epi32 (_mm256_min_epu32 (least, limit), least); // least <= limit
-    return __builtin_expect (_mm256_movemask_epi8 (tiny) != 0, 0);
+    const __m256i limit = _mm256_set1_epi32 (static_cast<int> (std::bit_cast<std::uint32_t> (kDenormalThreshold)));
+    return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (limit, least)));
 }
 
 inline __m256 flushed (__m256 y) noexcept { return _mm256_andnot_ps (isTiny (y), y); }
@@ -60,11 +66,10 @@ inline __m128 flushed (__m128 y) noexcept { return _mm_andnot_ps (isTiny (y), y)
 
 inline __m128 load (const Lanes& v) noexcept { return _mm_loadu_ps (reinterpret_cast<const float*> (&v)); }
 
-// All ones in the lanes a stage does not watch, so they never look tiny.
-inline __m128i ignoredOf (const Stage& s) noexcept
+// One bit per lane the stage watches: the others never need to look tiny.
+inline int watchedOf (const Stage& s) noexcept
 {
-    const __m128i watched = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&s.watched));
-    return _mm_xor_si128 (watched, _mm_set1_epi32 (-1));
+    return _mm_movemask_ps (_mm_loadu_ps (reinterpret_cast<const float*> (&s.watched)));
 }
 inline void store (Lanes& v, __m128 x) noexcept { _mm_storeu_ps (reinterpret_cast<float*> (&v), x); }
 
@@ -89,7 +94,8 @@ __m128 keepOf (const Stage& s, const Lanes* in, int count) noexcept
         any = _mm_or_ps (any, _mm_or_ps (load (s.pathB.x1[i]), load (s.pathB.y1[i])));
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     const __m128i watched = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&s.watched));
-    const __m128i silentMemory = _mm_castps_si128 (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()));
+    // Integer compares: with denormals taken as zero a float compare would find a denormal silent.
+    const __m128i silentMemory = _mm_cmpeq_epi32 (_mm_castps_si128 (_mm_and_ps (any, magnitude)), _mm_setzero_si128());
     if (__builtin_expect (_mm_testz_si128 (silentMemory, watched), 1))
         return allOnes(); // no watched lane is silent: no need to look at the input
     const float* from = reinterpret_cast<const float*> (in);
@@ -103,7 +109,8 @@ __m128 keepOf (const Stage& s, const Lanes* in, int count) noexcept
         any = _mm_or_ps (any, load (in[i]));
     const __m256 all = _mm256_or_ps (_mm256_or_ps (wide[0], wide[1]), _mm256_or_ps (wide[2], wide[3]));
     any = _mm_or_ps (any, _mm_or_ps (_mm256_castps256_ps128 (all), _mm256_extractf128_ps (all, 1)));
-    return _mm_xor_ps (_mm_cmpeq_ps (_mm_and_ps (any, magnitude), _mm_setzero_ps()), allOnes());
+    const __m128i silent = _mm_cmpeq_epi32 (_mm_castps_si128 (_mm_and_ps (any, magnitude)), _mm_setzero_si128());
+    return _mm_castsi128_ps (_mm_xor_si128 (silent, _mm_set1_epi32 (-1)));
 }
 
 // One section of eight lanes: y = (v - y1) a + x1. With Zeros, the memory
@@ -126,12 +133,12 @@ struct Paths
     static_assert (NA == NB || NA == NB + 1);
     __m256 c[NB > 0 ? NB : 1], x1[NB > 0 ? NB : 1], y1[NB > 0 ? NB : 1];
     __m128 ce, xe, ye;
-    __m256i ignored;
+    int watched; // lanes 0-3 path A, 4-7 path B
     __m256 keep;
 
     void load (const Stage& s) noexcept
     {
-        ignored = _mm256_set_m128i (ignoredOf (s), ignoredOf (s));
+        watched = watchedOf (s) * 0x11;
         keep = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
@@ -169,20 +176,23 @@ struct Paths
     void keepOnly (__m128 lanes) noexcept
     {
         keep = _mm256_set_m128 (lanes, lanes);
-        ignored = _mm256_or_si256 (ignored, _mm256_castps_si256 (_mm256_xor_ps (keep, _mm256_castsi256_ps (noneYet()))));
+        watched &= _mm256_movemask_ps (keep);
     }
 
     // Path A's input in the low half, path B's in the high half; returns
-    // both outputs the same way, and lowers `least` to the smallest
-    // magnitude of any section's output.
-    template <bool Zeros>
+    // both outputs the same way, and sets `least` to the smallest magnitude
+    // of any section's output (lowers it, unless Fresh).
+    template <bool Zeros, bool Fresh>
     __m256 process (__m256 v, __m256i& least) noexcept
     {
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
             v = section<Zeros> (v, c[i], x1[i], y1[i], keep);
-            least = leastOf (v, least);
+            if (i == 0)
+                fold<Fresh> (least, v);
+            else
+                fold<false> (least, v);
         }
         if constexpr (NA > NB)
         {
@@ -191,7 +201,7 @@ struct Paths
             xe = a;
             ye = Zeros ? _mm_and_ps (y, _mm256_castps256_ps128 (keep)) : y;
             v = _mm256_insertf128_ps (v, y, 0);
-            least = leastOf (v, least); // path B's last output once more, harmless
+            fold<Fresh && NB == 0> (least, v); // path B's last output once more, harmless
         }
         return v;
     }
@@ -215,7 +225,7 @@ struct PairedPaths
 {
     __m256 ca[NA], xa[NA], ya[NA];
     __m256 cb[NB > 0 ? NB : 1], xb[NB > 0 ? NB : 1], yb[NB > 0 ? NB : 1];
-    __m256i ignored;
+    int watched; // lanes 0-3 the first chain, 4-7 the second
     __m256 keep;
 
     static __m256 pair (const Lanes& low, const Lanes& high) noexcept
@@ -231,7 +241,7 @@ struct PairedPaths
 
     void load (const Stage& s, const Stage& t) noexcept
     {
-        ignored = _mm256_set_m128i (ignoredOf (t), ignoredOf (s));
+        watched = watchedOf (s) | watchedOf (t) << 4;
         keep = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
 #pragma GCC unroll 8
         for (int i = 0; i < NA; ++i)
@@ -268,24 +278,27 @@ struct PairedPaths
     void keepOnly (__m128 first, __m128 second) noexcept
     {
         keep = _mm256_set_m128 (second, first);
-        ignored = _mm256_or_si256 (ignored, _mm256_castps_si256 (_mm256_xor_ps (keep, _mm256_castsi256_ps (noneYet()))));
+        watched &= _mm256_movemask_ps (keep);
     }
 
     // Both chains' path A on `a` and path B on `b`, in place.
-    template <bool Zeros>
+    template <bool Zeros, bool Fresh>
     void process (__m256& a, __m256& b, __m256i& least) noexcept
     {
 #pragma GCC unroll 8
         for (int i = 0; i < NA; ++i)
         {
             a = section<Zeros> (a, ca[i], xa[i], ya[i], keep);
-            least = leastOf (a, least);
+            if (i == 0)
+                fold<Fresh> (least, a);
+            else
+                fold<false> (least, a);
         }
 #pragma GCC unroll 8
         for (int i = 0; i < NB; ++i)
         {
             b = section<Zeros> (b, cb[i], xb[i], yb[i], keep);
-            least = leastOf (b, least);
+            fold<false> (least, b);
         }
     }
 
@@ -367,15 +380,20 @@ struct StageSet
         }
     };
 
-    void flushIfTiny (const Least& least) noexcept
+    bool anyTiny (const Least& least) const noexcept
     {
-        __m256i all = noneYet();
+        int tiny = 0;
         if constexpr (kPaired)
-            all = _mm256_or_si256 (least.paired, paired.ignored);
+            tiny = tinyLanes (least.paired) & paired.watched;
 #pragma GCC unroll 4
         for (int p = 0; p < kSingles; ++p)
-            all = _mm256_min_epu32 (all, _mm256_or_si256 (least.single[p], single[p].ignored));
-        if (anyTiny (all))
+            tiny |= tinyLanes (least.single[p]) & single[p].watched;
+        return tiny != 0;
+    }
+
+    void flushIfTiny (const Least& least) noexcept
+    {
+        if (__builtin_expect (anyTiny (least), 0))
         {
             if constexpr (kPaired)
                 paired.flush();
@@ -386,18 +404,48 @@ struct StageSet
     }
 };
 
-template <bool Zeros, int NA, int NB, int P>
-void upLoop (StageSet<NA, NB, P>& set, const Lanes* const* from, Lanes* const* to, int length) noexcept
+constexpr int kWholeRun = kMaxWholeRun;
+
+// After a run that had to be run again, so many go step by step at once:
+// stretches with exact zeros or tiny values tend to last.
+constexpr int kStepwiseAfterMiss = 16;
+
+// Whether this run of the stages should first be tried whole.
+inline bool tryWhole (Stage& first, int length) noexcept
+{
+    if (first.stepwiseRuns > 0)
+    {
+        --first.stepwiseRuns;
+        return false;
+    }
+    return length <= kWholeRun;
+}
+
+// A run of a stage, in one of two ways. Step by step (Whole false): each
+// sample's check flushes the memories when a section's output is tiny.
+// Whole: no flush and no check per sample, only the least magnitude of the
+// whole run, and the result is good only if that is not tiny (then no flush
+// would have changed a memory: the same operations ran on the same values);
+// otherwise the caller runs the stage again step by step from the memories
+// it still holds. Returns false in that case.
+template <bool Zeros, bool Whole, int NA, int NB, int P>
+bool upLoop (StageSet<NA, NB, P>& set, const Lanes* const* from, Lanes* const* to, Lanes (*save)[kWholeRun], int length) noexcept
 {
     using Set = StageSet<NA, NB, P>;
+    typename Set::Least whole;
     for (int j = 0; j < length; ++j)
     {
-        typename Set::Least least;
+        typename Set::Least step;
+        auto& least = Whole ? whole : step;
+        if constexpr (Whole)
+#pragma GCC unroll 4
+            for (int p = 0; p < P; ++p)
+                save[p][j] = from[p][j]; // the output may overwrite it, and a second pass would need it
         if constexpr (Set::kPaired)
         {
             __m256 a = PairedPaths<NA, NB>::pair (from[0][j], from[1][j]);
             __m256 b = a;
-            set.paired.template process<Zeros> (a, b, least.paired);
+            set.paired.template process<Zeros, ! Whole> (a, b, least.paired);
             // Chain 0's A and B to its samples 2j and 2j + 1, chain 1's likewise.
             _mm256_storeu_ps (reinterpret_cast<float*> (to[0] + 2 * j), _mm256_permute2f128_ps (a, b, 0x20));
             _mm256_storeu_ps (reinterpret_cast<float*> (to[1] + 2 * j), _mm256_permute2f128_ps (a, b, 0x31));
@@ -407,11 +455,13 @@ void upLoop (StageSet<NA, NB, P>& set, const Lanes* const* from, Lanes* const* t
         {
             const int chain = Set::kFirstSingle + p;
             const __m128 x = load (from[chain][j]);
-            const __m256 y = set.single[p].template process<Zeros> (_mm256_set_m128 (x, x), least.single[p]);
+            const __m256 y = set.single[p].template process<Zeros, ! Whole> (_mm256_set_m128 (x, x), least.single[p]);
             _mm256_storeu_ps (reinterpret_cast<float*> (to[chain] + 2 * j), y); // A to 2j, B to 2j + 1
         }
-        set.flushIfTiny (least);
+        if constexpr (! Whole)
+            set.flushIfTiny (least);
     }
+    return ! Whole || ! set.anyTiny (whole);
 }
 
 template <int NA, int NB, int P>
@@ -424,13 +474,33 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p)
         from[p] = in[p], to[p] = out[p];
-    if (set.keepZeroLanes (from, length))
-        upLoop<true> (set, from, to, length);
+    const bool zeros = set.keepZeroLanes (from, length);
+    if (tryWhole (*stages[0], length))
+    {
+        Lanes save[P][kWholeRun];
+        if (zeros ? upLoop<true, true> (set, from, to, save, length) : upLoop<false, true> (set, from, to, save, length))
+        {
+            set.storeBack();
+            return;
+        }
+        // Again from the memories the stages still hold, and from the saved
+        // input (the outputs may have overwritten it).
+        stages[0]->stepwiseRuns = kStepwiseAfterMiss;
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p)
+            from[p] = save[p];
+        set = StageSet<NA, NB, P> (stages);
+        set.keepZeroLanes (from, length);
+    }
+    if (zeros)
+        upLoop<true, false> (set, from, to, nullptr, length);
     else
-        upLoop<false> (set, from, to, length);
+        upLoop<false, false> (set, from, to, nullptr, length);
     set.storeBack();
 }
 
+// Down stages go step by step only: a whole run would need its outputs
+// aside (they overwrite its input), and that costs what the checks save.
 template <bool Zeros, int NA, int NB, int P>
 void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
 {
@@ -446,7 +516,7 @@ void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexc
             const __m256 second = _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[1] + 2 * k));
             __m256 a = _mm256_permute2f128_ps (first, second, 0x31);
             __m256 b = _mm256_permute2f128_ps (first, second, 0x20);
-            set.paired.template process<Zeros> (a, b, least.paired);
+            set.paired.template process<Zeros, true> (a, b, least.paired);
             PairedPaths<NA, NB>::split (_mm256_mul_ps (_mm256_set1_ps (0.5f), _mm256_add_ps (a, b)), buffer[0][k], buffer[1][k]);
         }
 #pragma GCC unroll 4
@@ -454,7 +524,7 @@ void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexc
         {
             Lanes* b = buffer[Set::kFirstSingle + p];
             const __m256 pair = _mm256_loadu_ps (reinterpret_cast<const float*> (b + 2 * k));
-            const __m256 y = set.single[p].template process<Zeros> (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
+            const __m256 y = set.single[p].template process<Zeros, true> (_mm256_permute2f128_ps (pair, pair, 0x01), least.single[p]);
             store (b[k], _mm_mul_ps (half, _mm_add_ps (_mm256_castps256_ps128 (y), _mm256_extractf128_ps (y, 1))));
         }
         set.flushIfTiny (least);

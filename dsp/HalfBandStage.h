@@ -70,6 +70,10 @@ struct BasicHalfBandStage
     // before they are used again, so whether they are flushed is never heard.
     MaskOf<V> watched = allLanes();
 
+    // The wide form's choice alone (it changes no result): how many more runs
+    // go step by step since one that had to be run again that way.
+    std::int32_t stepwiseRuns = 0;
+
     static constexpr MaskOf<V> allLanes() noexcept
     {
         if constexpr (std::is_same_v<V, float>)

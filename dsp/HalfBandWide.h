@@ -16,6 +16,10 @@ using WideDownRun = void (*) (BasicHalfBandStage<Lanes>* const*, Lanes* const*, 
 
 inline constexpr int kMaxWideChains = 3;
 
+// The longest stage run (samples per chain) the kernels first try in one
+// piece, checking once at its end; longer ones go step by step.
+inline constexpr int kMaxWholeRun = 128;
+
 // The kernel for `chains` (1..kMaxWideChains) side by side and `count` coefficients.
 WideUpRun wideUpRun (int chains, int count) noexcept;
 WideDownRun wideDownRun (int chains, int count) noexcept;

@@ -116,6 +116,7 @@ public:
     }
 
     static constexpr int kMaxRun = 16;
+    static_assert (kMaxRun * kMaxOversampledLength / 2 <= halfband::kMaxWholeRun, "every stage of a run fits the wide kernels' single pass");
 
     // A run of n <= kMaxRun input samples, stage by stage: writes n x 2^stages
     // samples in time order, the same as n calls of upsample(). One kernel
