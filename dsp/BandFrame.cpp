@@ -29,15 +29,13 @@ float HarmonicEq::Impl::bandPower (int band) const
     return std::max (p[laneOf (band, 0)], p[laneOf (band, 1)]);
 }
 
-const Shaper& HarmonicEq::Impl::CachedShaper::make (std::int32_t t, float drive)
+bool HarmonicEq::Impl::CurveArguments::change (std::int32_t t, float drive)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t> (drive);
-    if (! valid || t != type || bits != driveBits)
-    {
-        shaper = Shaper::make (t, drive);
-        type = t, driveBits = bits, valid = true;
-    }
-    return shaper;
+    if (valid && t == type && bits == driveBits)
+        return false;
+    type = t, driveBits = bits, valid = true;
+    return true;
 }
 
 // Hands the band's frame values to the lanes of its two channels, the parts
@@ -217,10 +215,13 @@ void HarmonicEq::Impl::updateBandFrame (int b)
         f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
         f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
-        band.frame.shaper = cache.shaper.make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
-        band.frame.previousShaper = sameType ? band.frame.shaper
-                                             : cache.previousShaper.make (band.previousType,
-                                                                          usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
+        // The curves stay as they are while their arguments hold (nothing else writes them).
+        const float drive = usesFixedDrive (band.type) ? fixedDrive : modeDrive;
+        if (cache.shaper.change (band.type, drive))
+            band.frame.shaper = Shaper::make (band.type, drive);
+        const float previousDrive = usesFixedDrive (band.previousType) ? fixedDrive : modeDrive;
+        if (cache.previousShaper.change (band.previousType, previousDrive))
+            band.frame.previousShaper = sameType ? band.frame.shaper : Shaper::make (band.previousType, previousDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))
