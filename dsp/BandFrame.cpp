@@ -39,10 +39,11 @@ bool HarmonicEq::Impl::CurveArguments::change (std::int32_t t, float drive)
 }
 
 // Hands the band's frame values to the lanes of its two channels, the parts
-// that changed since the last time; false when nothing did. The lanes are
-// compared in place, value by value: the frame was just written a value at a
-// time, and copies of it would wait for those stores.
-bool HarmonicEq::Impl::loadChannelFrame (int b)
+// that changed since the last time, and tells which curves changed (so that
+// only those are indexed again). The lanes are compared in place, value by
+// value: the frame was just written a value at a time, and copies of it would
+// wait for those stores.
+HarmonicEq::Impl::CurvesChanged HarmonicEq::Impl::loadChannelFrame (int b)
 {
     Band& band = bands[b];
     ChannelSettings& s = band.frame;
@@ -56,18 +57,24 @@ bool HarmonicEq::Impl::loadChannelFrame (int b)
     const Shaper clean = Shaper::make (kClean, 1.0f);
     const Shaper& now = s.saturating ? s.shaper : clean;
     const Shaper& before = s.saturating ? s.previousShaper : clean;
+    // The outgoing curve is read only while the type fades, that is within
+    // frames that start with the fade unfinished: otherwise it is left as it is.
+    const bool fading = band.typePosition < 1.0f;
     ChannelFrame<Lanes>& lanes = channelFrames[packOf (b)];
     const int lane = laneOf (b, 0); // the band's second lane holds the same
     const bool values = lanes.holdsValues (lane, s);
-    if (values && lanes.holdsCurves (lane, now, before))
-        return false;
+    const CurvesChanged changed { ! ChannelFrame<Lanes>::holdsCurve (lanes.shaper, lane, now),
+                                  fading && ! ChannelFrame<Lanes>::holdsCurve (lanes.previousShaper, lane, before) };
     for (int c = 0; c < 2; ++c)
     {
         if (! values)
             lanes.setValuesLane (laneOf (b, c), s);
-        lanes.setCurvesLane (laneOf (b, c), now, before);
+        if (changed.now)
+            ChannelFrame<Lanes>::setCurveLane (lanes.shaper, laneOf (b, c), now);
+        if (changed.before)
+            ChannelFrame<Lanes>::setCurveLane (lanes.previousShaper, laneOf (b, c), before);
     }
-    return true;
+    return changed;
 }
 
 void HarmonicEq::Impl::updateFrame()
@@ -81,7 +88,7 @@ void HarmonicEq::Impl::updateFrame()
             for (int lane = 0; lane < kLaneCount; ++lane)
                 pack.clearChainLane (quality, lane);
     }
-    bool packChanged[kPacks] {};
+    CurvesChanged packChanged[kPacks] {};
     for (int b = 0; b < numBands; ++b)
     {
         Band& band = bands[b];
@@ -93,13 +100,16 @@ void HarmonicEq::Impl::updateFrame()
             continue;
         }
         updateBandFrame (b);
-        if (! (band.idle && band.lanesIdle) && loadChannelFrame (b))
-            packChanged[packOf (b)] = true;
+        if (! (band.idle && band.lanesIdle))
+        {
+            const CurvesChanged changed = loadChannelFrame (b);
+            packChanged[packOf (b)].now |= changed.now;
+            packChanged[packOf (b)].before |= changed.before;
+        }
         band.lanesIdle = band.idle;
     }
     for (int p = 0; p < kPacks; ++p)
-        if (packChanged[p])
-            channelFrames[p].finish();
+        channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
 }
 
 // A settled idle band: its frame step would leave every value as it is.

@@ -146,7 +146,11 @@ struct HarmonicEq::Impl
     void resetChannels (int band);
     void clearChains (int band);
     float bandPower (int band) const;
-    bool loadChannelFrame (int band);
+    struct CurvesChanged
+    {
+        bool now = false, before = false;
+    };
+    CurvesChanged loadChannelFrame (int band);
 
     void processSegment (float* left, float* right, int n);
     void advanceBandRamps (int band, int n);
