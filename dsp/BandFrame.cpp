@@ -153,7 +153,8 @@ static float levelFactor (float bandPower)
 {
     const float r = std::sqrt (bandPower);
     const float x = r < 1e-6f ? 250000.0f : 0.25f / r;
-    // x^0.7 is below 0.994 up to 0.99 and above 8.1 from 20 on: there the clamp alone decides.
+    // Up to 0.99, x^0.7 stays below 0.994, and from 20 on above 8.1: there the
+    // clamp alone decides, by far more than pow's rounding could move it.
     if (x <= 0.99f)
         return 1.0f;
     if (x >= 20.0f)
