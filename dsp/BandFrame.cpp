@@ -109,7 +109,8 @@ void HarmonicEq::Impl::updateFrame()
         band.lanesIdle = band.idle;
     }
     for (int p = 0; p < kPacks; ++p)
-        channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
+        if (packChanged[p].now || packChanged[p].before)
+            channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
 }
 
 // A settled idle band: its frame step would leave every value as it is.
