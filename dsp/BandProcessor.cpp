@@ -541,19 +541,21 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     }
     bool touched = air.process (left, right, n);
 
+    // In locals: stores to the outputs could otherwise alias them.
     const float g = rc.measurementDecay;
-    if (sumsClear && outputHarmonicPower == 0.0f)
+    float power = outputPower, harmonicPower = outputHarmonicPower;
+    if (sumsClear && harmonicPower == 0.0f)
         for (int i = 0; i < n; ++i) // the harmonic power stays 0
-            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            power = g * power + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
     else
         for (int i = 0; i < n; ++i)
         {
-            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
-            outputHarmonicPower = g * outputHarmonicPower
-                                  + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
+            power = g * power + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            harmonicPower = g * harmonicPower
+                            + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
         }
-    outputPower = flushTiny (outputPower);
-    outputHarmonicPower = flushTiny (outputHarmonicPower);
+    outputPower = flushTiny (power);
+    outputHarmonicPower = flushTiny (harmonicPower);
 
     if (soloFade > 0.0f || listenFade > 0.0f || anySolo || anyListen)
     {
