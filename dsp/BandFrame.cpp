@@ -29,22 +29,21 @@ float HarmonicEq::Impl::bandPower (int band) const
     return std::max (p[laneOf (band, 0)], p[laneOf (band, 1)]);
 }
 
-const Shaper& HarmonicEq::Impl::CachedShaper::make (std::int32_t t, float drive)
+bool HarmonicEq::Impl::CurveArguments::change (std::int32_t t, float drive)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t> (drive);
-    if (! valid || t != type || bits != driveBits)
-    {
-        shaper = Shaper::make (t, drive);
-        type = t, driveBits = bits, valid = true;
-    }
-    return shaper;
+    if (valid && t == type && bits == driveBits)
+        return false;
+    type = t, driveBits = bits, valid = true;
+    return true;
 }
 
 // Hands the band's frame values to the lanes of its two channels, the parts
-// that changed since the last time; false when nothing did. The lanes are
-// compared in place, value by value: the frame was just written a value at a
-// time, and copies of it would wait for those stores.
-bool HarmonicEq::Impl::loadChannelFrame (int b)
+// that changed since the last time, and tells which curves changed (so that
+// only those are indexed again). The lanes are compared in place, value by
+// value: the frame was just written a value at a time, and copies of it would
+// wait for those stores.
+HarmonicEq::Impl::CurvesChanged HarmonicEq::Impl::loadChannelFrame (int b)
 {
     Band& band = bands[b];
     ChannelSettings& s = band.frame;
@@ -58,18 +57,24 @@ bool HarmonicEq::Impl::loadChannelFrame (int b)
     const Shaper clean = Shaper::make (kClean, 1.0f);
     const Shaper& now = s.saturating ? s.shaper : clean;
     const Shaper& before = s.saturating ? s.previousShaper : clean;
+    // The outgoing curve is read only while the type fades, that is within
+    // frames that start with the fade unfinished: otherwise it is left as it is.
+    const bool fading = band.typePosition < 1.0f;
     ChannelFrame<Lanes>& lanes = channelFrames[packOf (b)];
     const int lane = laneOf (b, 0); // the band's second lane holds the same
     const bool values = lanes.holdsValues (lane, s);
-    if (values && lanes.holdsCurves (lane, now, before))
-        return false;
+    const CurvesChanged changed { ! ChannelFrame<Lanes>::holdsCurve (lanes.shaper, lane, now),
+                                  fading && ! ChannelFrame<Lanes>::holdsCurve (lanes.previousShaper, lane, before) };
     for (int c = 0; c < 2; ++c)
     {
         if (! values)
             lanes.setValuesLane (laneOf (b, c), s);
-        lanes.setCurvesLane (laneOf (b, c), now, before);
+        if (changed.now)
+            ChannelFrame<Lanes>::setCurveLane (lanes.shaper, laneOf (b, c), now);
+        if (changed.before)
+            ChannelFrame<Lanes>::setCurveLane (lanes.previousShaper, laneOf (b, c), before);
     }
-    return true;
+    return changed;
 }
 
 void HarmonicEq::Impl::updateFrame()
@@ -83,7 +88,7 @@ void HarmonicEq::Impl::updateFrame()
             for (int lane = 0; lane < kLaneCount; ++lane)
                 pack.clearChainLane (quality, lane);
     }
-    bool packChanged[kPacks] {};
+    CurvesChanged packChanged[kPacks] {};
     for (int b = 0; b < numBands; ++b)
     {
         Band& band = bands[b];
@@ -95,13 +100,17 @@ void HarmonicEq::Impl::updateFrame()
             continue;
         }
         updateBandFrame (b);
-        if (! (band.idle && band.lanesIdle) && loadChannelFrame (b))
-            packChanged[packOf (b)] = true;
+        if (! (band.idle && band.lanesIdle))
+        {
+            const CurvesChanged changed = loadChannelFrame (b);
+            packChanged[packOf (b)].now |= changed.now;
+            packChanged[packOf (b)].before |= changed.before;
+        }
         band.lanesIdle = band.idle;
     }
     for (int p = 0; p < kPacks; ++p)
-        if (packChanged[p])
-            channelFrames[p].finish();
+        if (packChanged[p].now || packChanged[p].before)
+            channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
 }
 
 // A settled idle band: its frame step would leave every value as it is.
@@ -145,7 +154,8 @@ static float levelFactor (float bandPower)
 {
     const float r = std::sqrt (bandPower);
     const float x = r < 1e-6f ? 250000.0f : 0.25f / r;
-    // x^0.7 is below 0.994 up to 0.99 and above 8.1 from 20 on: there the clamp alone decides.
+    // Up to 0.99, x^0.7 stays below 0.994, and from 20 on above 8.1: there the
+    // clamp alone decides, by far more than pow's rounding could move it.
     if (x <= 0.99f)
         return 1.0f;
     if (x >= 20.0f)
@@ -217,10 +227,13 @@ void HarmonicEq::Impl::updateBandFrame (int b)
         f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
         f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
 
-        band.frame.shaper = cache.shaper.make (band.type, usesFixedDrive (band.type) ? fixedDrive : modeDrive);
-        band.frame.previousShaper = sameType ? band.frame.shaper
-                                             : cache.previousShaper.make (band.previousType,
-                                                                          usesFixedDrive (band.previousType) ? fixedDrive : modeDrive);
+        // The curves stay as they are while their arguments hold (nothing else writes them).
+        const float drive = usesFixedDrive (band.type) ? fixedDrive : modeDrive;
+        if (cache.shaper.change (band.type, drive))
+            band.frame.shaper = Shaper::make (band.type, drive);
+        const float previousDrive = usesFixedDrive (band.previousType) ? fixedDrive : modeDrive;
+        if (cache.previousShaper.change (band.previousType, previousDrive))
+            band.frame.previousShaper = sameType ? band.frame.shaper : Shaper::make (band.previousType, previousDrive);
     }
 
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))

@@ -222,13 +222,75 @@ void HarmonicEq::Impl::processChannels (const bool* active, const float* inL, co
     channelBlocks (count, frames, states, xs, pts, qualityRamp, deEmphasisRamp, mixRamp, n, ctx, outs);
 }
 
+namespace
+{
+// Lane l of four consecutive samples' values, as one vector of samples.
+struct Transposed
+{
+    Lanes lane[4];
+
+    explicit Transposed (const Lanes (&v)[4]) noexcept
+    {
+        const Lanes lo01 = __builtin_shufflevector (v[0], v[1], 0, 4, 1, 5), hi01 = __builtin_shufflevector (v[0], v[1], 2, 6, 3, 7);
+        const Lanes lo23 = __builtin_shufflevector (v[2], v[3], 0, 4, 1, 5), hi23 = __builtin_shufflevector (v[2], v[3], 2, 6, 3, 7);
+        lane[0] = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
+        lane[1] = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
+        lane[2] = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
+        lane[3] = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
+    }
+
+    // One field of four consecutive samples' results.
+    Transposed (const ChannelOut<Lanes>* r, Lanes ChannelOut<Lanes>::*field) noexcept
+        : Transposed ({ r[0].*field, r[1].*field, r[2].*field, r[3].*field })
+    {
+    }
+};
+
+// Four samples' values of one slot, into rows[i][slot].
+inline void storeSlot (float (*rows)[kDetectorLanes], int slot, Lanes v) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        rows[i][slot] = v[i];
+}
+
+// Four samples' values of two adjacent slots, into rows[i][slot] and rows[i][slot + 1].
+inline void storeSlotPair (float (*rows)[kDetectorLanes], int slot, Lanes first, Lanes second) noexcept
+{
+    const Lanes lo = __builtin_shufflevector (first, second, 0, 4, 1, 5);
+    const Lanes hi = __builtin_shufflevector (first, second, 2, 6, 3, 7);
+    std::memcpy (&rows[0][slot], &lo, 2 * sizeof (float));
+    std::memcpy (&rows[1][slot], reinterpret_cast<const float*> (&lo) + 2, 2 * sizeof (float));
+    std::memcpy (&rows[2][slot], &hi, 2 * sizeof (float));
+    std::memcpy (&rows[3][slot], reinterpret_cast<const float*> (&hi) + 2, 2 * sizeof (float));
+}
+} // namespace
+
 // finishBand in short for the usual case: a stereo band, each channel to its
 // side, no solo or listen sums; its channels in lanes L0 and L0 + 1.
 template <int L0>
 void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, int n)
 {
     const int pack = packOf (b);
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4) // four samples at once, each value made as the loop below makes it
+    {
+        const Transposed out (&channelOut[pack][i], &ChannelOut<Lanes>::output);
+        const Transposed har (&channelOut[pack][i], &ChannelOut<Lanes>::harmonic);
+        const Transposed ref (&channelOut[pack][i], &ChannelOut<Lanes>::reference);
+        const Lanes v = loadLanes (&channelRamp[b][i]);
+        const Lanes o0 = v * out.lane[L0], o1 = v * out.lane[L0 + 1], h0 = v * har.lane[L0];
+        const Lanes h1 = v * har.lane[L0 + 1], r0 = v * ref.lane[L0], r1 = v * ref.lane[L0 + 1];
+        storeLanes (outL + i, loadLanes (outL + i) + o0);
+        storeLanes (outR + i, loadLanes (outR + i) + o1);
+        storeLanes (&harmonicSum[0][i], loadLanes (&harmonicSum[0][i]) + h0);
+        storeLanes (&harmonicSum[1][i], loadLanes (&harmonicSum[1][i]) + h1);
+        storeSlot (powerInputs.output + i, slot, 0.5f * (o0 * o0 + o1 * o1));
+        storeSlot (powerInputs.harmonic + i, slot, 0.5f * (h0 * h0 + h1 * h1));
+        storeSlot (powerInputs.reference + i, slot, 0.5f * (r0 * r0 + r1 * r1));
+        storeSlot (detectorReferences + i, slot, r0 + r1);
+        storeSlot (detectorHarmonics + i, slot, h0 + h1);
+    }
+    for (; i < n; ++i)
     {
         const ChannelOut<Lanes>& r = channelOut[pack][i];
         const float v = channelRamp[b][i];
@@ -248,36 +310,6 @@ void HarmonicEq::Impl::finishStereo (int b, int slot, float* outL, float* outR, 
 
 // finishStereo for bands b and b + 1 of one pack at once (slots slot and
 // slot + 1), the sums taking band b's values before band b + 1's as two calls would.
-namespace
-{
-// Lane l of four consecutive samples' values, as one vector of samples.
-struct Transposed
-{
-    Lanes lane[4];
-
-    explicit Transposed (const Lanes (&v)[4]) noexcept
-    {
-        const Lanes lo01 = __builtin_shufflevector (v[0], v[1], 0, 4, 1, 5), hi01 = __builtin_shufflevector (v[0], v[1], 2, 6, 3, 7);
-        const Lanes lo23 = __builtin_shufflevector (v[2], v[3], 0, 4, 1, 5), hi23 = __builtin_shufflevector (v[2], v[3], 2, 6, 3, 7);
-        lane[0] = __builtin_shufflevector (lo01, lo23, 0, 1, 4, 5);
-        lane[1] = __builtin_shufflevector (lo01, lo23, 2, 3, 6, 7);
-        lane[2] = __builtin_shufflevector (hi01, hi23, 0, 1, 4, 5);
-        lane[3] = __builtin_shufflevector (hi01, hi23, 2, 3, 6, 7);
-    }
-};
-
-// Four samples' values of two adjacent slots, into rows[i][slot] and rows[i][slot + 1].
-inline void storeSlotPair (float (*rows)[kDetectorLanes], int slot, Lanes first, Lanes second) noexcept
-{
-    const Lanes lo = __builtin_shufflevector (first, second, 0, 4, 1, 5);
-    const Lanes hi = __builtin_shufflevector (first, second, 2, 6, 3, 7);
-    std::memcpy (&rows[0][slot], &lo, 2 * sizeof (float));
-    std::memcpy (&rows[1][slot], reinterpret_cast<const float*> (&lo) + 2, 2 * sizeof (float));
-    std::memcpy (&rows[2][slot], &hi, 2 * sizeof (float));
-    std::memcpy (&rows[3][slot], reinterpret_cast<const float*> (&hi) + 2, 2 * sizeof (float));
-}
-} // namespace
-
 void HarmonicEq::Impl::finishStereoPair (int b, int slot, float* outL, float* outR, int n)
 {
     static_assert (kBandsPerPack == 2);
@@ -286,13 +318,9 @@ void HarmonicEq::Impl::finishStereoPair (int b, int slot, float* outL, float* ou
     // Four samples at a time, each value made exactly as the loop below makes it.
     for (; i + 4 <= n; i += 4)
     {
-        Lanes outputs[4], harmonics[4], references[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            const ChannelOut<Lanes>& r = channelOut[pack][i + k];
-            outputs[k] = r.output, harmonics[k] = r.harmonic, references[k] = r.reference;
-        }
-        const Transposed out (outputs), har (harmonics), ref (references);
+        const Transposed out (&channelOut[pack][i], &ChannelOut<Lanes>::output);
+        const Transposed har (&channelOut[pack][i], &ChannelOut<Lanes>::harmonic);
+        const Transposed ref (&channelOut[pack][i], &ChannelOut<Lanes>::reference);
         const Lanes v0 = loadLanes (&channelRamp[b][i]), v1 = loadLanes (&channelRamp[b + 1][i]);
         const Lanes o0 = v0 * out.lane[0], o1 = v0 * out.lane[1], o2 = v1 * out.lane[2], o3 = v1 * out.lane[3];
         const Lanes h0 = v0 * har.lane[0], h1 = v0 * har.lane[1], h2 = v1 * har.lane[2], h3 = v1 * har.lane[3];
@@ -513,19 +541,21 @@ void HarmonicEq::Impl::processSegment (float* left, float* right, int n)
     }
     bool touched = air.process (left, right, n);
 
+    // In locals: stores to the outputs could otherwise alias them.
     const float g = rc.measurementDecay;
-    if (sumsClear && outputHarmonicPower == 0.0f)
+    float power = outputPower, harmonicPower = outputHarmonicPower;
+    if (sumsClear && harmonicPower == 0.0f)
         for (int i = 0; i < n; ++i) // the harmonic power stays 0
-            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            power = g * power + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
     else
         for (int i = 0; i < n; ++i)
         {
-            outputPower = g * outputPower + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
-            outputHarmonicPower = g * outputHarmonicPower
-                                  + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
+            power = g * power + (1.0f - g) * 0.5f * (left[i] * left[i] + right[i] * right[i]);
+            harmonicPower = g * harmonicPower
+                            + (1.0f - g) * 0.5f * (harmonicSum[0][i] * harmonicSum[0][i] + harmonicSum[1][i] * harmonicSum[1][i]);
         }
-    outputPower = flushTiny (outputPower);
-    outputHarmonicPower = flushTiny (outputHarmonicPower);
+    outputPower = flushTiny (power);
+    outputHarmonicPower = flushTiny (harmonicPower);
 
     if (soloFade > 0.0f || listenFade > 0.0f || anySolo || anyListen)
     {

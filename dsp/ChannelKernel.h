@@ -73,16 +73,16 @@ struct ChannelFrame
 
     void setCurvesLane (int lane, const Shaper& now, const Shaper& before)
     {
+        setCurveLane (shaper, lane, now);
+        setCurveLane (previousShaper, lane, before);
+    }
+
+    static void setCurveLane (ShapersOf<V>& curves, int lane, const Shaper& s)
+    {
         if constexpr (std::is_same_v<V, float>)
-        {
-            shaper = now;
-            previousShaper = before;
-        }
+            curves = s;
         else
-        {
-            shaper.setLane (lane, now);
-            previousShaper.setLane (lane, before);
-        }
+            curves.setLane (lane, s);
     }
 
     // Whether the lane holds what setValuesLane would set, bit for bit.
@@ -103,28 +103,30 @@ struct ChannelFrame
                && holds (highShelf, lane, s.shape == kHighShelf);
     }
 
-    // Whether the lane holds what setCurvesLane would set, bit for bit.
-    bool holdsCurves (int lane, const Shaper& now, const Shaper& before) const
+    // Whether the lane of these curves holds what setCurveLane would set, bit for bit.
+    static bool holdsCurve (const ShapersOf<V>& curves, int lane, const Shaper& s)
     {
-        const auto same = [lane] (const ShapersOf<V>& lanes, const Shaper& s) {
-            if constexpr (std::is_same_v<V, float>)
-                return lanes.type == s.type && holds (lanes.drive, lane, s.drive) && holds (lanes.makeup, lane, s.makeup)
-                       && holds (lanes.paramA, lane, s.paramA) && holds (lanes.paramB, lane, s.paramB);
-            else
-                return lanes.types[lane] == s.type && holds (lanes.drive, lane, s.drive)
-                       && holds (lanes.makeup, lane, s.makeup) && holds (lanes.paramA, lane, s.paramA)
-                       && holds (lanes.paramB, lane, s.paramB);
-        };
-        return same (shaper, now) && same (previousShaper, before);
+        if constexpr (std::is_same_v<V, float>)
+            return curves.type == s.type && holds (curves.drive, lane, s.drive) && holds (curves.makeup, lane, s.makeup)
+                   && holds (curves.paramA, lane, s.paramA) && holds (curves.paramB, lane, s.paramB);
+        else
+            return curves.types[lane] == s.type && holds (curves.drive, lane, s.drive)
+                   && holds (curves.makeup, lane, s.makeup) && holds (curves.paramA, lane, s.paramA)
+                   && holds (curves.paramB, lane, s.paramB);
     }
 
     // Call after the lanes of a frame are set.
-    void finish()
+    void finish() { finish (true, true); }
+
+    // The same where only the curves marked may have changed.
+    void finish (bool now, bool before)
     {
         if constexpr (! std::is_same_v<V, float>)
         {
-            shaper.index();
-            previousShaper.index();
+            if (now)
+                shaper.index();
+            if (before)
+                previousShaper.index();
         }
     }
 

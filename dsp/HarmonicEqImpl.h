@@ -108,13 +108,13 @@ struct HarmonicEq::Impl
     PowerInputs powerInputs {};
     static_assert (numBands <= kDetectorLanes);
 
-    // A curve, made again only when its type or drive changes.
-    struct CachedShaper
+    // The type and drive a curve was last made of, so that it is made again
+    // only when one of them changes.
+    struct CurveArguments
     {
-        const Shaper& make (std::int32_t type, float drive);
+        bool change (std::int32_t type, float drive);
 
     private:
-        Shaper shaper {};
         std::int32_t type = 0;
         std::uint32_t driveBits = 0;
         bool valid = false;
@@ -125,7 +125,7 @@ struct HarmonicEq::Impl
     struct FrameCache
     {
         CachedCall hz, modeDrive, fixedDrive;
-        CachedShaper shaper, previousShaper;
+        CurveArguments shaper, previousShaper; // of the band's frame.shaper and frame.previousShaper
     };
     FrameCache frameCaches[numBands];
 
@@ -146,7 +146,11 @@ struct HarmonicEq::Impl
     void resetChannels (int band);
     void clearChains (int band);
     float bandPower (int band) const;
-    bool loadChannelFrame (int band);
+    struct CurvesChanged
+    {
+        bool now = false, before = false;
+    };
+    CurvesChanged loadChannelFrame (int band);
 
     void processSegment (float* left, float* right, int n);
     void advanceBandRamps (int band, int n);

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace veltrane::dsp;
 using namespace veltrane::dsp::test;
@@ -101,6 +103,41 @@ TEST (FrameDrives, LevelFactorFollowsTheLouderChannel)
     loud.frames (3000, 1000.0, 0.8, 0.8);
     EXPECT_EQ (loud.band (2).levelFactor, 1.0f);
     EXPECT_TRUE (near (loud.band (2).frame.shaper.drive, modeDrive (0) * 32.0));
+}
+
+// The frame step leaves the pow out where the clamp decides alone: the factor
+// must still be the clamped pow to the bit, on either side of those bounds
+// and at the edge values of the band power.
+TEST (FrameDrives, LevelFactorIsTheClampedPowToTheBit)
+{
+    ImplRig rig (singleBand (2, 1000.0f, 6.0f, kTube));
+    rig.frames (4);
+    HarmonicEq::Impl& impl = rig.impl();
+    const auto rule = [] (float power) {
+        const float r = std::sqrt (power);
+        return std::clamp (std::pow (r < 1e-6f ? 250000.0f : 0.25f / r, 0.7f), 1.0f, 8.0f);
+    };
+    std::vector<float> powers { 0.0f, -0.0f, 1e-30f, 1e-12f, 0.25f, 1.0f, 4.0f, std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN() };
+    for (const float x : { 0.99f, 1.0f, 19.5f, 20.0f }) // around the bounds of x = 0.25 / sqrt (power)
+    {
+        float p = (0.25f / x) * (0.25f / x);
+        for (int k = 0; k < 8; ++k)
+            p = std::nextafter (p, 0.0f);
+        for (int k = 0; k < 16; ++k, p = std::nextafter (p, 1.0f))
+            powers.push_back (p);
+    }
+    for (float p = 1e-9f; p < 2.0f; p *= 1.37f)
+        powers.push_back (p);
+    for (const float power : powers)
+    {
+        SCOPED_TRACE (::testing::Message() << "band power " << power);
+        for (int c = 0; c < 2; ++c)
+            impl.channels[HarmonicEq::Impl::packOf (2)].bandPower[HarmonicEq::Impl::laneOf (2, c)] = power;
+        impl.updateBandFrame (2);
+        const float got = rig.band (2).levelFactor, want = rule (power);
+        EXPECT_EQ (std::memcmp (&got, &want, sizeof got), 0) << got << " against " << want;
+    }
 }
 
 // "Bit", "Rectify" and "Half Rectify" take the fixed drive of the mode times
