@@ -27,7 +27,6 @@ HarmonicEq::Impl::Impl()
 {
     OversamplingChain::qualityLatencies(); // build the shared latency table before any audio runs
     activeSimdForm();                      // and choose the vector form
-    activeSimdForm();                      // and choose the vector form
     prepare (48000.0);
     prepared = false;
 }
