@@ -495,8 +495,8 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         const R k = field<R> (frames, &Frame::k), lift = sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f));
         const auto coefsOf = [&] (auto of) {
             return OutputCoefs<sizeof (of (boosting)) / sizeof (float)> {
-                of (boosting),   of (saturating),          of (lowShelf),       of (highShelf), of (tapeLowPrevious),
-                of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k),         of (lift)
+                of (boosting), of (saturating), of (lowShelf), of (highShelf), of (tapeLowPrevious),
+                of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k), of (lift)
             };
         };
         const R lowLowpass = all<R> (rc.lowLowpass), bandPowerCoef = all<R> (rc.bandPowerCoef);
@@ -533,7 +533,8 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
             R output, harmonic, reference, solo;
             (
                 [&] (auto which) {
-                    const auto part = [&] (auto&& r) -> auto& {
+                    const auto part = [&](auto&& r) -> auto&
+                    {
                         if constexpr (decltype (which)::value == 0)
                             return r.pair;
                         else

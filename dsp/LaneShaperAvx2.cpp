@@ -214,7 +214,9 @@ inline W solid (const Params& s, W x) noexcept
     // mask into an integer comparison first.
     const auto bySign = [u] (W negative, W positive) {
         __m256 r;
-        asm ("vblendvps %3, %2, %1, %0" : "=x"(r) : "x"(positive.v), "x"(negative.v), "x"(u.v));
+        asm("vblendvps %3, %2, %1, %0"
+            : "=x"(r)
+            : "x"(positive.v), "x"(negative.v), "x"(u.v));
         return W { r };
     };
     const W clipped = softClip (bySign (2.5f * u, u));
@@ -258,7 +260,8 @@ struct QuadCurve
     // Samples k..k+3 in y0, y1 and the samples before each in p0, p1.
     W operator() (__m256 y0, __m256 y1, __m256 p0, __m256 p1) noexcept
     {
-        return curveOf<Type, kPairGroups> (s, pairOf<Pair> (y0, y1), [=] { return pairOf<Pair> (p0, p1); }, clipBefore);
+        return curveOf<Type, kPairGroups> (
+            s, pairOf<Pair> (y0, y1), [=] { return pairOf<Pair> (p0, p1); }, clipBefore);
     }
 };
 
@@ -312,13 +315,15 @@ void wholeRun (const LaneCurveParams& p, const Lanes* x, Lanes previousInput, La
     for (; k + 2 <= count; k += 2)
     {
         const __m256 y = twoSamples (x + k);
-        const W r = curveOf<Type, kSampleGroups> (s, W { y }, [&] { return W { twoSamples (k == 0 ? head : x + k - 1) }; }, clipBefore);
+        const W r = curveOf<Type, kSampleGroups> (
+            s, W { y }, [&] { return W { twoSamples (k == 0 ? head : x + k - 1) }; }, clipBefore);
         _mm256_storeu_ps (reinterpret_cast<float*> (out + k), r.v);
     }
     if (k < count)
     {
         const Lanes& before = k == 0 ? previousInput : x[k - 1];
-        const W r = curveOf<Type, kSampleGroups> (s, W { both (x[k], x[k]) }, [&] { return W { both (before, before) }; }, clipBefore);
+        const W r = curveOf<Type, kSampleGroups> (
+            s, W { both (x[k], x[k]) }, [&] { return W { both (before, before) }; }, clipBefore);
         _mm_storeu_ps (reinterpret_cast<float*> (out + k), _mm256_castps256_ps128 (r.v));
     }
 }
@@ -337,7 +342,7 @@ constexpr std::array<WholeRun, kNumSaturationTypes> wholeTable (std::index_seque
 } // namespace
 
 // Constant tables: no code of this unit runs before the form is chosen.
-extern constinit const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns =
+extern constinit const std::array<PackRun, kNumSaturationTypes* kNumSaturationTypes> kPackRuns =
     packTable (std::make_index_sequence<kNumSaturationTypes * kNumSaturationTypes>());
 extern constinit const std::array<WholeRun, kNumSaturationTypes> kWholeRuns = wholeTable (std::make_index_sequence<kNumSaturationTypes>());
 

@@ -421,7 +421,6 @@ TEST (SimdKernels, Avx2DetectorsMatchTheBaselineAroundTheFlush)
     }
 }
 
-
 // The air exciter alone, whose voices and shelves have an AVX2 form: blocks
 // from a single sample to several runs, amounts that jump, glide and bypass,
 // and loud, tiny, denormal, silent and non-finite input; then a burst and the
