@@ -475,9 +475,10 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
     for (int p = 0; p < P; ++p)
         from[p] = in[p], to[p] = out[p];
     const bool zeros = set.keepZeroLanes (from, length);
+    // Outside the branch: a second pass reads it through `from`.
+    Lanes save[P][kWholeRun];
     if (tryWhole (*stages[0], length))
     {
-        Lanes save[P][kWholeRun];
         if (zeros ? upLoop<true, true> (set, from, to, save, length) : upLoop<false, true> (set, from, to, save, length))
         {
             set.storeBack();
