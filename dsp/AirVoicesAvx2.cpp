@@ -278,7 +278,7 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     Eight towards1 {}, towards2 {};
     const Shelf* setOf1 = shelves.sets; // the sets of the samples stages 1 and 2 take next
     const Shelf* setOf2 = shelves.sets;
-    auto shelved = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline))
+    auto shelved = [&]<int First, int Last> (int t, int first, int lastLag) __attribute__ ((always_inline))
     {
         auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;
@@ -310,7 +310,7 @@ void voices (Bank& bank, const ShelfRun& shelves, const float* left, const float
     // and 6 (highpasses, 4 and 5) and 7 (6).
     Eight fromLowpasses {}, fromHighpasses {};
     Four towardsShaper {}, towardsPolynomials {}, envelopeOfThat {}, towardsHighpasses {}, towardsLast {};
-    auto shaped = [&]<int First, int Last> (int t, int first, int lastLag) noexcept __attribute__ ((always_inline))
+    auto shaped = [&]<int First, int Last> (int t, int first, int lastLag) __attribute__ ((always_inline))
     {
         auto runs = [=] (int lag) { return avx2::runs<First, Last> (lag, first, lastLag); };
         TinyWatch watch;

@@ -545,7 +545,7 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
                          part (rho[i]), part (H[i]), part (v.lowLowpass), part (v.bandPowerCoef));
                 }(group),
                 ...);
-            const auto put = [&] (auto member, R value) {
+            const auto put = [&] (auto member, const auto& value) {
                 store (outs[0][i].*member, _mm256_castps256_ps128 (value.pair));
                 store (outs[1][i].*member, _mm256_extractf128_ps (value.pair, 1));
                 if constexpr (sizeof...(group) == 2)

@@ -45,7 +45,6 @@ inline W operator+ (W a, float b) noexcept { return a + all (b); }
 inline W operator- (float a, W b) noexcept { return all (a) - b; }
 inline W operator- (W a, float b) noexcept { return a - all (b); }
 inline W operator* (float a, W b) noexcept { return all (a) * b; }
-inline W operator* (W a, float b) noexcept { return a * all (b); }
 inline M operator>= (W a, float b) noexcept { return { (Floats8) a.v >= b }; }
 inline M operator<(W a, float b) noexcept { return { (Floats8) a.v < b }; }
 inline M operator> (W a, W b) noexcept { return { (Floats8) a.v > (Floats8) b.v }; }
