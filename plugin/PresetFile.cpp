@@ -72,6 +72,15 @@ std::optional<float> findValue (const juce::XmlElement& params, const juce::Stri
     return std::nullopt;
 }
 
+juce::String nameForTyped (const juce::String& typed)
+{
+    // Removing the dots can bare spaces that were behind them (". x").
+    auto name = juce::File::createLegalFileName (typed.trim());
+    while (name.startsWithChar ('.') || juce::CharacterFunctions::isWhitespace (name[0]))
+        name = name.substring (1);
+    return name;
+}
+
 bool write (const juce::File& file, const juce::ValueTree& tree, const juce::String& name)
 {
     auto params = tree.createXml();

@@ -31,6 +31,12 @@ Document read (const juce::File& file, const juce::String& paramsTag);
 // number is not finite.
 std::optional<float> findValue (const juce::XmlElement& params, const juce::String& id);
 
+// The preset name a typed name stands for, which is also its file name without
+// the extension: trimmed, made a legal file name, and with no leading dot, so
+// that no preset is saved as a hidden file ("../x" becomes "x"). Empty when
+// nothing usable is left.
+juce::String nameForTyped (const juce::String& typed);
+
 // Writes `tree` (a parameter tree already stripped of what must not be stored)
 // as a preset named `name`, replacing the file if it exists.
 bool write (const juce::File& file, const juce::ValueTree& tree, const juce::String& name);

@@ -172,7 +172,7 @@ bool PresetManager::savePreset (const juce::String& typedName)
     if (trimmed.isEmpty())
         return false;
 
-    const auto name = juce::File::createLegalFileName (trimmed);
+    const auto name = presetfile::nameForTyped (trimmed);
     const auto directory = getUserPresetDirectory();
     const auto file = directory.getChildFile (name + fileExtension);
 

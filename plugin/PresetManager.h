@@ -49,7 +49,7 @@ public:
     juce::String getCurrentName() const;
 
     // Writes the live sound settings as a user preset named after the typed text
-    // (trimmed, made a legal file name), rescans and selects it. Text that is
+    // (trimmed, made a legal file name without a leading dot), rescans and selects it. Text that is
     // empty after trimming does nothing. Returns true when the file was written;
     // on failure calls onSaveFailed and leaves the list and the name alone.
     bool savePreset (const juce::String& typedName);

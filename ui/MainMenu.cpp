@@ -14,26 +14,6 @@
 namespace veltrane::ui
 {
 
-bool openInFileBrowser (const juce::File& folder)
-{
-#if JUCE_LINUX || JUCE_BSD
-    // File::startAsProcess would hand the path to a shell inside quotes, where a
-    // $, ` or " in a folder name is executed. Openers that have not exited yet
-    // are kept; isRunning() reaps the ones that have.
-    static std::vector<std::unique_ptr<juce::ChildProcess>> running;
-    running.erase (std::remove_if (running.begin(), running.end(), [] (const auto& p) { return ! p->isRunning(); }),
-                   running.end());
-
-    auto opener = std::make_unique<juce::ChildProcess>();
-    if (! opener->start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
-        return false;
-    running.push_back (std::move (opener));
-    return true;
-#else
-    return folder.startAsProcess(); // the system's own file-opening call, no shell
-#endif
-}
-
 juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale)
 {
     const bool aActive = activeSlot == 0;

@@ -18,6 +18,8 @@
 // the header and the orbit must be owned by that view. buildMainMenu,
 // handleMainMenuResult and handleSaveDialogResult work without showing anything.
 
+#include "ui/FolderOpener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -43,11 +45,6 @@ enum Id
     sizeOffset = 100 // "UI Size" items are 100 + the percentage
 };
 }
-
-// Opens a folder in the desktop's file browser. On Linux: xdg-open with the path
-// as its own argument, no shell, so no character of the path is interpreted.
-// Returns false when the opener could not be started.
-bool openInFileBrowser (const juce::File& folder);
 
 struct MainMenuContext
 {

@@ -505,6 +505,52 @@ TEST_F (PresetManagerTest, SavingOnlySpacesDoesNothing)
     EXPECT_EQ (m.presets.size(), (size_t) numFactory);
 }
 
+TEST_F (PresetManagerTest, SavedFileNamesNeverStartWithADot)
+{
+    // A file manager hides a file whose name starts with a dot: no preset file
+    // may, whatever was typed. Inner and trailing dots stay.
+    struct Case
+    {
+        const char* typed;
+        const char* saved; // the preset name and file name; empty: the save fails
+    };
+    const Case cases[] = {
+        { "../x", "x" },
+        { ".hidden", "hidden" },
+        { "..Two dots", "Two dots" },
+        { "./../Deep", "Deep" },
+        { ". Spaced", "Spaced" },
+        { "  .  Padded  ", "Padded" },
+        { "Mid.Point", "Mid.Point" },
+        { "Trailing.", "Trailing." },
+        { "..", "" },
+        { "../", "" },
+        { " . . ", "" },
+    };
+
+    auto& m = makeProcessor();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        musicFolder().deleteRecursively();
+        m.rescanUserPresets();
+        const int failuresBefore = saveFailures;
+        const juce::String saved (c.saved);
+
+        EXPECT_EQ (m.savePreset (c.typed), saved.isNotEmpty());
+        EXPECT_EQ (saveFailures, failuresBefore + (saved.isEmpty() ? 1 : 0));
+        juce::StringArray files;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            files.add (f.getFileName());
+        EXPECT_EQ (files, saved.isEmpty() ? juce::StringArray() : juce::StringArray (saved + ".veltranepreset"));
+        if (saved.isNotEmpty())
+        {
+            EXPECT_EQ (userNames(), juce::StringArray (saved));
+            EXPECT_EQ (m.getCurrentName(), saved);
+        }
+    }
+}
+
 TEST_F (PresetManagerTest, FailedSaveReportsAndChangesNeitherListNorName)
 {
     writeFile ("Alpha.veltranepreset", presetText (""));

@@ -268,6 +268,61 @@ TEST (FolderOpener, PassesThePathAsOneUninterpretedArgument)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
 }
 
+namespace
+{
+// A process's state letter from /proc ('Z' for a zombie), or 0 once it is gone:
+// waited for by its parent, or never there.
+char processState (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    // "pid (name) S ...": the name may hold spaces, the state follows its ')'.
+    const auto rest = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+    return rest.isEmpty() ? 0 : (char) rest[0];
+}
+} // namespace
+
+TEST (FolderOpener, OpenerIsWaitedForWhenItExitsWithoutBlockingTheCaller)
+{
+    TemporaryHome scratch;
+    const auto bin = scratch.folder().getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    // A stand-in opener that tells its process id and stays until released (or
+    // gives up after about 30 s, so that a caller waiting for it would fail the
+    // test rather than hang it).
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho $$ > \"$1/pid.tmp\"\nmv \"$1/pid.tmp\" \"$1/pid\"\ni=0\n"
+                                         "while [ ! -e \"$1/release\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath (std::getenv ("PATH"));
+
+    // Every use, not only the last one, leaves nothing behind.
+    for (const auto* name : { "first", "second" })
+    {
+        SCOPED_TRACE (name);
+        const auto folder = scratch.folder().getChildFile (name);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        const bool started = ui::openInFileBrowser (folder);
+        setenv ("PATH", oldPath.toRawUTF8(), 1);
+        ASSERT_TRUE (started);
+
+        const auto pidFile = folder.getChildFile ("pid");
+        for (int i = 0; i < 1000 && ! pidFile.existsAsFile(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_TRUE (pidFile.existsAsFile());
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        ASSERT_GT (pid, 0);
+        const char running = processState (pid);
+        EXPECT_TRUE (running != 0 && running != 'Z') << "the call returned only once the opener had exited";
+
+        ASSERT_TRUE (folder.getChildFile ("release").create().wasOk());
+        for (int i = 0; i < 500 && processState (pid) != 0; ++i)
+            DesktopDriver::pump (20);
+        EXPECT_EQ (processState (pid), 0) << "the exited opener is left as a zombie";
+    }
+}
+
 TEST (DisplayScale, ChosenScalesFitTheUsableArea)
 {
     const struct

@@ -93,6 +93,13 @@ TemporaryHome::TemporaryHome()
         hadPrevious = true;
     }
     setenv ("HOME", path.c_str(), 1);
+    // The editor's settings follow XDG_CONFIG_HOME when it is set.
+    if (const auto* old = std::getenv ("XDG_CONFIG_HOME"))
+    {
+        previousConfig = old;
+        hadPreviousConfig = true;
+    }
+    setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
 }
 
 TemporaryHome::~TemporaryHome()
@@ -101,6 +108,10 @@ TemporaryHome::~TemporaryHome()
         setenv ("HOME", previous.c_str(), 1);
     else
         unsetenv ("HOME");
+    if (hadPreviousConfig)
+        setenv ("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
+    else
+        unsetenv ("XDG_CONFIG_HOME");
     std::error_code ignored;
     std::filesystem::remove_all (path, ignored);
 }

@@ -37,8 +37,9 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> a
 // counts when the sizes differ).
 int differingPixels (const juce::Image& a, const juce::Image& b);
 
-// Points HOME at a new unique folder for its lifetime (mkdtemp), restores the old
-// value and removes the folder afterwards. JUCE reads HOME on every lookup.
+// Points HOME at a new unique folder for its lifetime (mkdtemp), and
+// XDG_CONFIG_HOME at its .config, restores the old values and removes the folder
+// afterwards. JUCE reads HOME on every lookup.
 class TemporaryHome
 {
 public:
@@ -48,8 +49,8 @@ public:
 
 private:
     std::string path;
-    std::string previous;
-    bool hadPrevious = false;
+    std::string previous, previousConfig;
+    bool hadPrevious = false, hadPreviousConfig = false;
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };
 
