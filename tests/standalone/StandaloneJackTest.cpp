@@ -1,8 +1,9 @@
-// The built standalone app on a JACK server: the test runs a server of its own on
+// The built standalone app and JACK. One test runs a JACK server of its own on
 // JACK's dummy driver, under a name no other run uses, and starts the app with a
 // private settings folder that holds no device setup (a first start) and a saved
 // state with band 3 at +6 dB. Tones sent through the app's ports come back with
-// that band's gain.
+// that band's gain, and the JACK device is kept. The other starts the app where
+// no server runs: it opens its default device instead.
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/SettingsFolder.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -18,9 +21,14 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <chrono>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -62,7 +70,26 @@ public:
     Child& operator= (const Child&) = delete;
 
     bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
     bool exited() { return waitpid (pid, nullptr, WNOHANG) == pid ? (pid = -1, true) : pid <= 0; }
+
+    // Ctrl-C, which a JUCE app takes as a request to quit, saving its settings;
+    // the exit status, or -1 when it did not end normally.
+    int interrupt()
+    {
+        kill (pid, SIGINT);
+        int status = 0;
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+            juce::Thread::sleep (10);
+        }
+        return -1;
+    }
 
 private:
     pid_t pid = -1;
@@ -226,30 +253,97 @@ bool connected (jack_client_t* client, const char* port, const char* other)
     const auto* p = jack_port_by_name (client, port);
     return p != nullptr && jack_port_connected_to (p, other);
 }
+// ALSA's default device, as the app sees it, is a stand-in: what is played into
+// it goes into a pipe that this drains, a little at a time (a full pipe paces the
+// app, which the stand-in does not), and no sound card is ever opened. Any
+// bytes at all show the app playing through ALSA.
+class AlsaStandIn
+{
+public:
+    explicit AlsaStandIn (const juce::File& folder)
+    {
+        const auto pipe = folder.getChildFile ("played");
+        const auto config = folder.getChildFile ("asound.conf");
+        if (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) != 0
+            || ! config.replaceWithText ("pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \""
+                                         + pipe.getFullPathName() + "\"\n  format \"raw\"\n}\n"))
+            return;
+        fd = open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        setenv ("ALSA_CONFIG_PATH", config.getFullPathName().toRawUTF8(), 1);
+        drainer = std::thread ([this] {
+            char buffer[4096];
+            while (! stop.load())
+            {
+                if (const auto n = read (fd, buffer, sizeof buffer); n > 0)
+                    bytes.fetch_add (n);
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+    }
+    ~AlsaStandIn()
+    {
+        stop.store (true);
+        if (drainer.joinable())
+            drainer.join();
+        if (fd >= 0)
+            close (fd);
+    }
+    AlsaStandIn (const AlsaStandIn&) = delete;
+    AlsaStandIn& operator= (const AlsaStandIn&) = delete;
+
+    bool ready() const { return fd >= 0; }
+    long long played() const { return bytes.load(); }
+
+private:
+    int fd = -1;
+    std::atomic<bool> stop { false };
+    std::atomic<long long> bytes { 0 };
+    std::thread drainer;
+};
 } // namespace
 
-TEST (StandaloneJack, FirstStartUsesTheRunningServerAndProcessesItsAudio)
+// Everything private to one test: home, settings folder, JACK server name, ALSA
+// default device. The settings hold no device setup (a first start), the state
+// with band 3 raised and an input that is not muted (the wrapper mutes it by
+// default, against feedback through speakers).
+class StandaloneApp : public testing::Test
 {
-    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (run the tests under xvfb-run)";
-
-    // Everything private to this run: home, settings folder, server name.
-    const TempFolder home;
-    const auto serverName = "veltrane-" + home.dir.getFileName(); // unique: mkdtemp made the folder
-    setenv ("HOME", home.dir.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.path ("config").toRawUTF8(), 1);
-    setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-    setenv ("JACK_NO_START_SERVER", "1", 1);
-
-    // A first start: no device setup saved. The state, and an input that is not
-    // muted (the wrapper mutes it by default, against feedback through speakers).
-    const auto settingsFile = veltrane::settingsfolder::standaloneFile();
+protected:
+    void SetUp() override
     {
+        ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (run the tests under xvfb-run)";
+        setenv ("HOME", home.dir.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.path ("config").toRawUTF8(), 1);
+        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+        setenv ("JACK_NO_START_SERVER", "1", 1);
+        ASSERT_TRUE (alsa.ready());
+
+        settingsFile = veltrane::settingsfolder::standaloneFile();
         juce::PropertiesFile settings (settingsFile, {});
         settings.setValue ("filterState", savedStateWithBand3Raised());
         settings.setValue ("shouldMuteInput", false);
         ASSERT_TRUE (settings.save());
     }
 
+    // The device type the app saved when it quit: empty for no device at all,
+    // "(not saved)" when it saved none.
+    juce::String savedDeviceType() const
+    {
+        juce::PropertiesFile settings (settingsFile, {});
+        if (! settings.containsKey ("audioSetup"))
+            return "(not saved)";
+        const auto setup = settings.getXmlValue ("audioSetup");
+        return setup != nullptr ? setup->getStringAttribute ("deviceType") : juce::String();
+    }
+
+    const TempFolder home;
+    const juce::String serverName = "veltrane-" + home.dir.getFileName(); // unique: mkdtemp made the folder
+    juce::File settingsFile;
+    AlsaStandIn alsa { home.dir }; // outlives the app, which a closed pipe would end
+};
+
+TEST_F (StandaloneApp, FirstStartUsesARunningJackServerAndProcessesItsAudio)
+{
     Child server ({ VELTRANE_JACKD, "--no-realtime", "-n", serverName.toStdString(), "-d", "dummy", "-r", "48000",
                     "-p", std::to_string (period), "-C", "2", "-P", "2" });
     ASSERT_TRUE (server.started());
@@ -323,5 +417,21 @@ TEST (StandaloneJack, FirstStartUsesTheRunningServerAndProcessesItsAudio)
         EXPECT_NEAR (band, referenceBand, 0.05);
         EXPECT_NEAR (other, referenceOther, 0.05);
     }
-    EXPECT_FALSE (app.exited());
+
+    // ALSA stayed closed, and the device chosen is kept.
+    EXPECT_EQ (alsa.played(), 0);
+    ASSERT_EQ (app.interrupt(), 0);
+    EXPECT_EQ (savedDeviceType(), "JACK");
+}
+
+TEST_F (StandaloneApp, WithoutAJackServerTheDefaultDeviceIsKept)
+{
+    // No server runs under this test's server name.
+    Child app ({ VELTRANE_APP });
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (eventually ([&] { return alsa.played() > 0 || app.exited(); })) << "nothing played through ALSA";
+    ASSERT_FALSE (app.exited());
+    ASSERT_EQ (app.interrupt(), 0);
+    // The default device, as JUCE keeps it: no device chosen, so none recorded.
+    EXPECT_EQ (savedDeviceType(), "");
 }
