@@ -123,6 +123,15 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveDialog = dialog;
 
+    // The alert window ranks its buttons first for keyboard focus, so typing would
+    // go nowhere and Return would save under the old name. The name comes first,
+    // also when the window system hands the dialog its focus later.
+    auto* field = dialog->getTextEditor ("name");
+    field->setExplicitFocusOrder (1);
+    for (auto* child : dialog->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setExplicitFocusOrder (2);
+
     juce::Component::SafePointer<juce::Component> safeView (&view);
     juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
     dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeView, safeDialog, &processor, &header] (int result) {
@@ -130,6 +139,8 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
                                      handleSaveDialogResult (result, safeDialog.getComponent(), processor, header);
                              }),
                              true);
+    field->grabKeyboardFocus();
+    field->selectAll(); // typing replaces the name
 }
 
 void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace veltrane;
@@ -312,6 +313,49 @@ TEST_F (MainMenuTest, SaveDialogSavesWhatWasTypedOnReturn)
     EXPECT_EQ (presets().presets[(size_t) presets().currentIndex].name, "My Preset");
     EXPECT_EQ (view->header.getShownName(), "My Preset");
     EXPECT_EQ (view->header.getShownBank(), "User");
+}
+
+TEST_F (MainMenuTest, SaveDialogOpensWithTheNameSelectedSoTypingReplacesIt)
+{
+    DesktopDriver driver (*view);
+    const auto& list = presets().presets;
+    const auto excite = std::find_if (list.begin(), list.end(), [] (const auto& p) { return p.name == "Master Harmonic Excite"; });
+    ASSERT_NE (excite, list.end());
+    presets().loadPreset ((int) (excite - list.begin()));
+
+    ui::showSaveDialog (*view, view->saveDialog, *processor, view->header);
+    ASSERT_NE (view->saveDialog, nullptr);
+    auto& dialog = *view->saveDialog;
+    auto* field = dialog.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "Master Harmonic Excite");
+
+    // Whenever the window system hands the dialog its focus, the name gets it.
+    auto traverser = dialog.createKeyboardFocusTraverser();
+    ASSERT_NE (traverser, nullptr);
+    EXPECT_EQ (traverser->getDefaultComponent (&dialog), field);
+
+    // Nothing here focuses the field: at most the window is given the focus, as a
+    // window manager would when it maps it (another test's window may hold it).
+    // The loop runs at least once, as it does before a user's first key.
+    DesktopDriver::pump (20);
+    for (int i = 0; i < 100 && ! field->hasKeyboardFocus (false); ++i)
+    {
+        dialog.getPeer()->grabFocus();
+        DesktopDriver::pump (10);
+    }
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+
+    type (dialog, "Bass Glue");
+    press (dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    for (int i = 0; i < 50 && view->saveDialog != nullptr; ++i)
+        DesktopDriver::pump (10);
+
+    EXPECT_EQ (view->saveDialog, nullptr);
+    EXPECT_TRUE (presetFile ("Bass Glue").existsAsFile());
+    EXPECT_FALSE (presetFile ("Master Harmonic Excite").exists()) << "saved under the old name";
+    EXPECT_EQ (view->header.getShownName(), "Bass Glue");
 }
 
 TEST_F (MainMenuTest, SecondOpenBringsTheFirstDialogForwardAndEscapeCancels)
