@@ -50,6 +50,16 @@ public:
     float scale = 1.0f;
 
     Layout layout() const;
+
+    // Where the preset pill puts the shown name and bank. The name takes the room
+    // first; the bank follows in full, shortened ("Keys..."), or not at all (empty
+    // text and box) when too little is left for it.
+    struct PresetText
+    {
+        juce::Rectangle<float> nameBox, bankBox;
+        juce::String bank;
+    };
+    PresetText presetText() const;
     int locate (juce::Point<float> point) const;
     void refresh();
 
@@ -59,6 +69,8 @@ public:
     // "0.0% THD", "3.4% THD", "12% THD".
     static juce::String thdValueText (float thd);
     static juce::String tooltipFor (int region);
+    // The name pill's tooltip: the whole name and bank, then what a click does.
+    static juce::String presetTooltip (const juce::String& name, const juce::String& bank);
 
     // The three menus and what their results do, apart from showing them.
     juce::PopupMenu buildPresetMenu() const;
