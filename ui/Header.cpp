@@ -293,17 +293,20 @@ void Header::handleSlotMenuResult (int result)
 
 juce::PopupMenu Header::buildSizeMenu() const
 {
-    const int percent = juce::roundToInt (scale * 100.0f);
+    return buildSizeMenu (usableAreaFor (*this));
+}
+
+juce::PopupMenu Header::buildSizeMenu (juce::Rectangle<int> userArea) const
+{
     juce::PopupMenu menu;
-    for (const int id : { 75, 100, 125, 150, 200 })
-        menu.addItem (id, juce::String (id) + " %", true, std::abs (id - percent) < 3);
+    addSizeItems (menu, 0, scale, userArea);
     return menu;
 }
 
 void Header::handleSizeMenuResult (int result)
 {
     if (result >= 1 && onScaleChosen != nullptr)
-        onScaleChosen (limitScaleToDisplay ((float) result / 100.0f));
+        onScaleChosen ((float) result / 100.0f);
 }
 
 void Header::showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool atLeastAreaWide, void (Header::*handle) (int))

@@ -43,7 +43,8 @@ public:
     // The menu button's area in screen coordinates.
     std::function<void (juce::Rectangle<int>)> onMenu;
     std::function<void()> onSavePreset;
-    // A scale from the size menu, already limited to what the display can show.
+    // A scale from the size menu, which offers only the sizes that fit the
+    // display the window is on.
     std::function<void (float)> onScaleChosen;
 
     // Current editor scale; written by the editor when it resizes.
@@ -77,7 +78,8 @@ public:
     void handlePresetMenuResult (int result);
     juce::PopupMenu buildSlotMenu() const;
     void handleSlotMenuResult (int result);
-    juce::PopupMenu buildSizeMenu() const;
+    juce::PopupMenu buildSizeMenu() const; // for the display the header is on
+    juce::PopupMenu buildSizeMenu (juce::Rectangle<int> userArea) const;
     void handleSizeMenuResult (int result);
 
     void showPresetMenu();

@@ -34,7 +34,7 @@ bool openInFileBrowser (const juce::File& folder)
 #endif
 }
 
-juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale)
+juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale, juce::Rectangle<int> userArea)
 {
     const bool aActive = activeSlot == 0;
     juce::PopupMenu menu;
@@ -48,10 +48,8 @@ juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale
     menu.addSeparator();
     menu.addItem (mainmenu::toggleOrbit, "Show Harmonic Orbit", true, orbitExpanded);
 
-    const int percent = juce::roundToInt (uiScale * 100.0f);
     juce::PopupMenu sizes;
-    for (const int size : { 75, 100, 125, 150, 200 })
-        sizes.addItem (mainmenu::sizeOffset + size, juce::String (size) + " %", true, std::abs (size - percent) < 3);
+    addSizeItems (sizes, mainmenu::sizeOffset, uiScale, userArea);
     menu.addSubMenu ("UI Size", sizes);
     return menu;
 }
@@ -85,7 +83,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
             break;
         default:
             if (result > mainmenu::sizeOffset && context.onScaleChosen != nullptr)
-                context.onScaleChosen (limitScaleToDisplay ((float) (result - mainmenu::sizeOffset) / 100.0f));
+                context.onScaleChosen ((float) (result - mainmenu::sizeOffset) / 100.0f);
             break;
     }
     context.header.refresh();
@@ -93,7 +91,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
 
 void showMainMenu (juce::Component& view, const MainMenuContext& context, float uiScale, juce::Rectangle<int> area)
 {
-    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale);
+    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale, usableAreaFor (view));
     menu.setLookAndFeel (&view.getLookAndFeel());
     juce::Component::SafePointer<juce::Component> safe (&view);
     menu.showMenuAsync (juce::PopupMenu::Options()

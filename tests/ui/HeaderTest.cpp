@@ -3,7 +3,6 @@
 
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
-#include "ui/DisplayScale.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
 
@@ -404,7 +403,7 @@ TEST_F (HeaderTest, SizeMenuTicksWithinThreePercentAndReportsTheChoice)
     header->handleSizeMenuResult (200);
     ASSERT_EQ (chosen.size(), 2u);
     EXPECT_FLOAT_EQ (chosen[0], 0.75f);
-    EXPECT_FLOAT_EQ (chosen[1], ui::limitScaleToDisplay (2.0f));
+    EXPECT_FLOAT_EQ (chosen[1], 2.0f); // the editor limits it to its display
 }
 
 TEST_F (HeaderTest, HoverSetsTooltipAndCursorPerRegion)

@@ -3,7 +3,6 @@
 
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
-#include "ui/DisplayScale.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
@@ -206,7 +205,7 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
     ui::handleMainMenuResult (300, c);
     ASSERT_EQ (scales.size(), 2u);
     EXPECT_FLOAT_EQ (scales[0], 0.75f);
-    EXPECT_FLOAT_EQ (scales[1], ui::limitScaleToDisplay (2.0f));
+    EXPECT_FLOAT_EQ (scales[1], 2.0f); // the editor limits it to its display
 }
 
 TEST_F (MainMenuTest, OrbitItemTogglesItsSizeInPlace)
@@ -267,27 +266,6 @@ TEST (FolderOpener, PassesThePathAsOneUninterpretedArgument)
     EXPECT_FALSE (scratch.folder().getChildFile ("pwned").exists());
     EXPECT_FALSE (scratch.folder().getChildFile ("pwned2").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
-}
-
-TEST (DisplayScale, ChosenScalesFitTheUsableArea)
-{
-    const struct
-    {
-        float scale;
-        juce::Rectangle<int> area;
-        float limited;
-    } cases[] = {
-        { 2.0f, { 0, 0, 1920, 1080 }, 1.1f }, // (1080 - 90) / 900
-        { 1.0f, { 0, 0, 1920, 1080 }, 1.0f },
-        { 2.0f, { 0, 0, 2600, 2000 }, 2.0f },
-        { 1.0f, { 0, 0, 1280, 800 }, 710.0f / 900.0f },
-        { 2.0f, {}, 2.0f }, // no display: only the range
-        { 3.0f, {}, 2.0f },
-        { 0.2f, { 0, 0, 640, 480 }, 0.5f },
-        { std::numeric_limits<float>::quiet_NaN(), {}, 1.0f },
-    };
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (ui::limitScaleToArea (c.scale, c.area), c.limited) << c.scale << " on " << c.area.toString();
 }
 
 TEST_F (MainMenuTest, SaveDialogSavesWhatWasTypedOnReturn)
