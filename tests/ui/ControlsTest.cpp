@@ -352,6 +352,7 @@ TEST_F (ControlTest, APressAnywhereElseCommitsTheTypedTextBeforeItLands)
         ASSERT_NE (field->textEditor(), nullptr) << c.what;
         ASSERT_TRUE (driver->focus (*field->textEditor())) << c.what;
         driver->type ("2k");
+        saveShots (*panel, "frequency-field-typing", { 1.0f, 2.0f }, colours::frameMid);
 
         // The text box itself takes presses as ever: the caret moves, nothing commits.
         driver->click (*field->textEditor(), { 20.0f, 10.0f });

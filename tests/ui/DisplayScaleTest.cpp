@@ -204,6 +204,8 @@ protected:
         ASSERT_EQ (juce::Desktop::getInstance().getNumComponents(), before + 1) << "the size menu opened";
         auto* menu = menuWindow (*window);
         ASSERT_NE (menu, nullptr);
+        const auto area = screen();
+        saveShot (snapshot (*menu, 1.0f), "size-menu-on-" + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()));
         for (int i = 0; i < offeredCount; ++i)
             menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
         menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));

@@ -324,6 +324,7 @@ TEST_F (MainMenuTest, SaveDialogOpensWithTheNameSelectedSoTypingReplacesIt)
     }
     ASSERT_TRUE (field->hasKeyboardFocus (false));
     EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+    saveShots (dialog, "save-dialog-opened", { 1.0f, 2.0f });
 
     type (dialog, "Bass Glue");
     press (dialog, juce::KeyPress (juce::KeyPress::returnKey));
