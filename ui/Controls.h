@@ -179,7 +179,7 @@ public:
 
     void commitEditor();
     void closeEditor();
-    juce::TextEditor* textEditor() const { return editor.get(); }
+    juce::TextEditor* textEditor() const;
     float displayedValue() const { return value; }
 
     // What typed text means, or nothing when it holds no readable number.
@@ -202,6 +202,8 @@ private:
     void textEditorFocusLost (juce::TextEditor&) override;
     juce::String valueText() const;
 
+    class FieldEditor;
+
     Kind kind;
     juce::Colour colour;
     float value = 0.0f;
@@ -209,8 +211,8 @@ private:
     float lastMouseY = 0.0f;
     bool dragging = false;
     bool hover = false;
-    std::unique_ptr<juce::TextEditor> editor;
-    std::unique_ptr<juce::TextEditor> closingEditor; // hidden, deleted by a posted call
+    std::unique_ptr<FieldEditor> editor;
+    std::unique_ptr<FieldEditor> closingEditor; // hidden, deleted by a posted call
     ParameterGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragField)

@@ -8,6 +8,45 @@
 namespace veltrane::ui
 {
 
+// The typing box. Nothing else in the editor takes the keyboard focus, so a click
+// elsewhere would leave the box focused, open and uncommitted. While it is open it
+// is modal for presses only: a press anywhere else reaches it first, commits, and
+// then goes on to what it was aimed at (which so acts on the committed value).
+// Moves, the wheel and hover pass as usual.
+class DragField::FieldEditor final : public juce::TextEditor
+{
+public:
+    explicit FieldEditor (std::function<void()> pressedElsewhere) : onPressElsewhere (std::move (pressedElsewhere)) {}
+    ~FieldEditor() override { releasePresses(); }
+
+    // Not holding while the modal state starts and ends: JUCE would send the
+    // component under the mouse a made-up exit and enter.
+    void holdPresses()
+    {
+        enterModalState (false);
+        holding = true;
+    }
+    void releasePresses()
+    {
+        holding = false;
+        exitModalState (0);
+    }
+
+    bool canModalEventBeSentToComponent (const juce::Component*) override
+    {
+        return ! (holding && juce::Desktop::getInstance().getNumDraggingMouseSources() > 0);
+    }
+    void inputAttemptWhenModal() override
+    {
+        if (holding)
+            onPressElsewhere();
+    }
+
+private:
+    std::function<void()> onPressElsewhere;
+    bool holding = false;
+};
+
 DragField::DragField (juce::RangedAudioParameter& p, Kind k, juce::Colour c)
     : kind (k), colour (c),
       gesture (p, [this] (float v) {
@@ -29,6 +68,11 @@ DragField::~DragField()
         editor->removeListener (this);
     editor.reset();
     closingEditor.reset();
+}
+
+juce::TextEditor* DragField::textEditor() const
+{
+    return editor.get();
 }
 
 juce::String DragField::valueText() const
@@ -99,7 +143,7 @@ void DragField::openEditor()
         editor->removeListener (this);
         editor.reset();
     }
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<FieldEditor> ([this] { commitEditor(); });
     editor->setJustification (juce::Justification::centred);
     editor->setFont (monoFont (13.0f, true)); // before the text: it applies to text added later
     editor->setIndents (2, 3);
@@ -112,6 +156,7 @@ void DragField::openEditor()
     resized();
     editor->selectAll();
     editor->grabKeyboardFocus();
+    editor->holdPresses();
     repaint();
 }
 
@@ -129,6 +174,7 @@ void DragField::closeEditor()
     if (editor == nullptr)
         return;
     editor->removeListener (this);
+    editor->releasePresses();
     editor->setVisible (false);
     // Never deleted inside its own callback: parked here, deleted by a posted call
     // that does nothing once the field is gone.

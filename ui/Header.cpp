@@ -67,6 +67,12 @@ juce::String Header::tooltipFor (int region)
     }
 }
 
+juce::String Header::presetTooltip (const juce::String& name, const juce::String& bank)
+{
+    const auto shown = bank.isEmpty() ? name : name + " (" + bank + ")";
+    return shown + ". " + tooltipFor (presetName);
+}
+
 Header::Layout Header::layout() const
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
@@ -81,6 +87,38 @@ Header::Layout Header::layout() const
     areas.thdArea = { areas.sizeArea.getX() - 12.0f - readout, c, readout, 34.0f };
     areas.menuArea = { W - 38.0f, c, 38.0f, 34.0f };
     return areas;
+}
+
+Header::PresetText Header::presetText() const
+{
+    constexpr float gap = 10.0f; // between the name and the bank
+    const auto pill = layout().presetArea;
+    const float available = std::max (0.0f, pill.getWidth() - 60.0f);
+    const float namePart = std::min (nameFont.getStringWidthFloat (shownName) + 2.0f, available);
+
+    PresetText text;
+    const float room = available - namePart - gap;
+    if (bankFont.getStringWidthFloat (shownBank) <= room)
+        text.bank = shownBank;
+    else
+        // The longest start that fits with three dots, ending on a letter or digit;
+        // less than three of those says nothing, and the bank goes.
+        for (int length = shownBank.length() - 1; length >= 3 && text.bank.isEmpty(); --length)
+        {
+            auto start = shownBank.substring (0, length);
+            while (start.isNotEmpty() && ! juce::CharacterFunctions::isLetterOrDigit (start.getLastCharacter()))
+                start = start.dropLastCharacters (1);
+            if (start.length() >= 3 && bankFont.getStringWidthFloat (start + "...") <= room)
+                text.bank = start + "...";
+        }
+
+    const float bankWidth = text.bank.isEmpty() ? 0.0f : bankFont.getStringWidthFloat (text.bank);
+    const float bankPart = text.bank.isEmpty() ? 0.0f : bankWidth + gap;
+    const float start = pill.getX() + 30.0f + (available - namePart - bankPart) / 2.0f;
+    text.nameBox = { start, pill.getY(), namePart, pill.getHeight() };
+    if (text.bank.isNotEmpty())
+        text.bankBox = { start + namePart + gap, pill.getY(), bankWidth, pill.getHeight() };
+    return text;
 }
 
 int Header::locate (juce::Point<float> p) const
@@ -134,6 +172,8 @@ void Header::refresh()
     shownName = name;
     shownBank = bank;
     shownSlot = slot;
+    if (hover == presetName)
+        setTooltip (presetTooltip (shownName, shownBank));
     repaint();
 }
 
@@ -253,17 +293,20 @@ void Header::handleSlotMenuResult (int result)
 
 juce::PopupMenu Header::buildSizeMenu() const
 {
-    const int percent = juce::roundToInt (scale * 100.0f);
+    return buildSizeMenu (usableAreaFor (*this));
+}
+
+juce::PopupMenu Header::buildSizeMenu (juce::Rectangle<int> userArea) const
+{
     juce::PopupMenu menu;
-    for (const int id : { 75, 100, 125, 150, 200 })
-        menu.addItem (id, juce::String (id) + " %", true, std::abs (id - percent) < 3);
+    addSizeItems (menu, 0, scale, userArea);
     return menu;
 }
 
 void Header::handleSizeMenuResult (int result)
 {
     if (result >= 1 && onScaleChosen != nullptr)
-        onScaleChosen (limitScaleToDisplay ((float) result / 100.0f));
+        onScaleChosen ((float) result / 100.0f);
 }
 
 void Header::showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool atLeastAreaWide, void (Header::*handle) (int))
@@ -304,7 +347,7 @@ void Header::mouseMove (const juce::MouseEvent& e)
         return;
     hover = region;
     setMouseCursor (region == none || region == thd ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
-    setTooltip (tooltipFor (region));
+    setTooltip (region == presetName ? presetTooltip (shownName, shownBank) : tooltipFor (region));
     repaint();
 }
 
@@ -376,18 +419,15 @@ void Header::updateTexts (const Layout& areas, float pixelScale)
         texts.outlines.addPath (edge);
     }
 
-    // Preset name and bank: one group centred between the arrows; a long name is
-    // squeezed, then cut, so the bank stays readable.
+    // Preset name and bank: one group centred between the arrows. A name too long
+    // for the whole room is squeezed, then cut; the bank gets what the name leaves.
     const auto pill = areas.presetArea;
-    const float available = std::max (0.0f, pill.getWidth() - 60.0f);
-    const float bankPart = shownBank.isEmpty() ? 0.0f : bankFont.getStringWidthFloat (shownBank) + 10.0f;
-    const float namePart = std::max (0.0f, std::min (nameFont.getStringWidthFloat (shownName) + 2.0f, available - bankPart));
-    const float start = pill.getX() + 30.0f + (available - namePart - bankPart) / 2.0f;
+    const auto placed = presetText();
+    const auto& nameBox = placed.nameBox;
     texts.nameGlyphs.clear();
-    texts.nameGlyphs.addFittedText (nameFont, shownName, start, pill.getY(), namePart, pill.getHeight(),
-                                    juce::Justification::centredLeft, 1, 0.85f);
-    layoutLine (texts.bankGlyphs, bankFont, shownBank, { start + namePart + 10.0f, pill.getY(), std::max (0.0f, bankPart - 10.0f), pill.getHeight() },
-                juce::Justification::centredLeft);
+    texts.nameGlyphs.addFittedText (nameFont, shownName, nameBox.getX(), nameBox.getY(), nameBox.getWidth(),
+                                    nameBox.getHeight(), juce::Justification::centredLeft, 1, 0.85f);
+    layoutLine (texts.bankGlyphs, bankFont, placed.bank, placed.bankBox, juce::Justification::centredLeft);
 
     // The next arrow mirrors the previous one about right - 18.
     const float cy = pill.getCentreY();

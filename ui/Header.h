@@ -43,13 +43,24 @@ public:
     // The menu button's area in screen coordinates.
     std::function<void (juce::Rectangle<int>)> onMenu;
     std::function<void()> onSavePreset;
-    // A scale from the size menu, already limited to what the display can show.
+    // A scale from the size menu, which offers only the sizes that fit the
+    // display the window is on.
     std::function<void (float)> onScaleChosen;
 
     // Current editor scale; written by the editor when it resizes.
     float scale = 1.0f;
 
     Layout layout() const;
+
+    // Where the preset pill puts the shown name and bank. The name takes the room
+    // first; the bank follows in full, shortened ("Keys..."), or not at all (empty
+    // text and box) when too little is left for it.
+    struct PresetText
+    {
+        juce::Rectangle<float> nameBox, bankBox;
+        juce::String bank;
+    };
+    PresetText presetText() const;
     int locate (juce::Point<float> point) const;
     void refresh();
 
@@ -59,13 +70,16 @@ public:
     // "0.0% THD", "3.4% THD", "12% THD".
     static juce::String thdValueText (float thd);
     static juce::String tooltipFor (int region);
+    // The name pill's tooltip: the whole name and bank, then what a click does.
+    static juce::String presetTooltip (const juce::String& name, const juce::String& bank);
 
     // The three menus and what their results do, apart from showing them.
     juce::PopupMenu buildPresetMenu() const;
     void handlePresetMenuResult (int result);
     juce::PopupMenu buildSlotMenu() const;
     void handleSlotMenuResult (int result);
-    juce::PopupMenu buildSizeMenu() const;
+    juce::PopupMenu buildSizeMenu() const; // for the display the header is on
+    juce::PopupMenu buildSizeMenu (juce::Rectangle<int> userArea) const;
     void handleSizeMenuResult (int result);
 
     void showPresetMenu();

@@ -14,7 +14,7 @@
 namespace veltrane::ui
 {
 
-juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale)
+juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale, juce::Rectangle<int> userArea)
 {
     const bool aActive = activeSlot == 0;
     juce::PopupMenu menu;
@@ -28,10 +28,8 @@ juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale
     menu.addSeparator();
     menu.addItem (mainmenu::toggleOrbit, "Show Harmonic Orbit", true, orbitExpanded);
 
-    const int percent = juce::roundToInt (uiScale * 100.0f);
     juce::PopupMenu sizes;
-    for (const int size : { 75, 100, 125, 150, 200 })
-        sizes.addItem (mainmenu::sizeOffset + size, juce::String (size) + " %", true, std::abs (size - percent) < 3);
+    addSizeItems (sizes, mainmenu::sizeOffset, uiScale, userArea);
     menu.addSubMenu ("UI Size", sizes);
     return menu;
 }
@@ -65,7 +63,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
             break;
         default:
             if (result > mainmenu::sizeOffset && context.onScaleChosen != nullptr)
-                context.onScaleChosen (limitScaleToDisplay ((float) (result - mainmenu::sizeOffset) / 100.0f));
+                context.onScaleChosen ((float) (result - mainmenu::sizeOffset) / 100.0f);
             break;
     }
     context.header.refresh();
@@ -73,7 +71,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
 
 void showMainMenu (juce::Component& view, const MainMenuContext& context, float uiScale, juce::Rectangle<int> area)
 {
-    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale);
+    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale, usableAreaFor (view));
     menu.setLookAndFeel (&view.getLookAndFeel());
     juce::Component::SafePointer<juce::Component> safe (&view);
     menu.showMenuAsync (juce::PopupMenu::Options()
@@ -103,6 +101,15 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveDialog = dialog;
 
+    // The alert window ranks its buttons first for keyboard focus, so typing would
+    // go nowhere and Return would save under the old name. The name comes first,
+    // also when the window system hands the dialog its focus later.
+    auto* field = dialog->getTextEditor ("name");
+    field->setExplicitFocusOrder (1);
+    for (auto* child : dialog->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setExplicitFocusOrder (2);
+
     juce::Component::SafePointer<juce::Component> safeView (&view);
     juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
     dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeView, safeDialog, &processor, &header] (int result) {
@@ -110,6 +117,8 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
                                      handleSaveDialogResult (result, safeDialog.getComponent(), processor, header);
                              }),
                              true);
+    field->grabKeyboardFocus();
+    field->selectAll(); // typing replaces the name
 }
 
 void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header)

@@ -52,11 +52,12 @@ struct MainMenuContext
     Header& header;
     HarmonicOrbit& orbit;
     std::function<void()> showSaveDialog;
-    std::function<void (float)> onScaleChosen; // given a scale the display can show
+    std::function<void (float)> onScaleChosen; // given a size the menu offered
     std::function<bool (const juce::File&)> openFolder = openInFileBrowser;
 };
 
-juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale);
+// "UI Size" greys out the sizes that would not fit userArea (none for an empty one).
+juce::PopupMenu buildMainMenu (int activeSlot, bool orbitExpanded, float uiScale, juce::Rectangle<int> userArea = {});
 
 // What a menu result does; every result but 0 refreshes the header.
 void handleMainMenuResult (int result, const MainMenuContext& context);

@@ -29,7 +29,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     : juce::AudioProcessorEditor (p),
       veltraneProcessor (p),
       view (p),
-      tooltipWindow (this, tooltipDelayMs)
+      tooltipWindow (this, tooltipDelayMs),
+      keepsWindowOnScreen (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     setLookAndFeel (&lookAndFeel);
     tooltipWindow.setLookAndFeel (&lookAndFeel);
@@ -45,7 +46,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
 
     const float processorScale = veltraneProcessor.uiScale.load();
     const float scale = editorScale::startingScale (processorScale, processorScale > 0.0f ? 0.0 : storedDefaultScale(),
-                                                    usableDisplayArea());
+                                                    veltrane::ui::usableAreaFor (*this));
     setSizeForScale (*this, scale);
 
     if (! (processorScale > 0.0f))
@@ -93,24 +94,33 @@ void VeltraneEditor::saveDefaultScale (float scale)
     veltrane::ui::settings::save ("uiScaleB2", juce::String (scale, 3));
 }
 
-juce::Rectangle<int> VeltraneEditor::usableDisplayArea() const
-{
-    // Without any display (tools, tests on a bare machine) there is no limit.
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    if (isShowing())
-        if (const auto* display = displays.getDisplayForRect (getScreenBounds()))
-            return display->userArea;
-    if (const auto* primary = displays.getPrimaryDisplay())
-        return primary->userArea;
-    return {};
-}
-
 void VeltraneEditor::chooseScale (float scale)
 {
-    // Limited to the display as the starting scale is: a 200 % window on a
-    // small screen would put the header's buttons out of reach.
-    scale = veltrane::ui::limitScaleToArea (scale, usableDisplayArea());
+    // Limited to the display the window is on, as the starting scale is: a 200 %
+    // window on a small screen would put the header's buttons out of reach. The
+    // menus offer only the sizes that fit, so this limit is a safety net.
+    const auto area = veltrane::ui::usableAreaFor (*this);
+    scale = veltrane::ui::limitScaleToArea (scale, area);
     setSizeForScale (*this, scale);
+    if (keepsWindowOnScreen)
+        keepWindowInside (area);
     saveDefaultScale ((float) getWidth() / designWidth);
     scaleDirty = false;
+}
+
+void VeltraneEditor::keepWindowInside (juce::Rectangle<int> area)
+{
+    // The window has grown to the right and down from where it was; it moves back
+    // so that all of it, frame and title bar included, stays on its display.
+    auto* window = getTopLevelComponent();
+    if (window == nullptr || ! window->isOnDesktop() || area.isEmpty())
+        return;
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto outer = frame.addedTo (window->getScreenBounds());
+    const auto placed = veltrane::ui::keepInside (outer, area);
+    if (placed != outer)
+        window->setTopLeftPosition (window->getPosition() + (placed.getPosition() - outer.getPosition()));
 }

@@ -25,18 +25,20 @@ public:
     // Stores the default scale for the next opening ("uiScaleB2", three decimals).
     static void saveDefaultScale (float scale);
 
-    // The scale handler behind both size menus: resizes at once and stores the default.
+    // The scale handler behind both size menus: resizes at once (in the standalone
+    // app moving the window so that it stays on its display) and stores the default.
     void chooseScale (float scale);
 
     veltrane::ui::MainView& getView() noexcept { return view; }
 
 private:
-    juce::Rectangle<int> usableDisplayArea() const;
+    void keepWindowInside (juce::Rectangle<int> area);
 
     VeltraneProcessor& veltraneProcessor;
     veltrane::ui::VeltraneLookAndFeel lookAndFeel;
     veltrane::ui::MainView view;
     juce::TooltipWindow tooltipWindow;
+    const bool keepsWindowOnScreen; // the standalone app's window is ours to move; a host's is not
     bool ready = false;
     bool scaleDirty = false;
 

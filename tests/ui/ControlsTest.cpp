@@ -305,6 +305,83 @@ TEST_F (ControlTest, QFieldIgnoresFrequencySuffixesAndFocusLossCommits)
     EXPECT_EQ (field.textEditor(), nullptr);
 }
 
+TEST_F (ControlTest, APressAnywhereElseCommitsTheTypedTextBeforeItLands)
+{
+    // A panel holding the field and a neighbour, as a band tower does, and a
+    // second panel beside it: none of them takes the keyboard focus.
+    struct Probe : juce::Component
+    {
+        std::function<void()> onPress;
+        void mouseDown (const juce::MouseEvent&) override { onPress(); }
+    };
+    auto* panel = new juce::Component();
+    auto* neighbour = new Probe();
+    auto* elsewhere = new Probe();
+    auto* field = new DragField (param ("b3_freq"), DragField::Kind::frequency, colours::gradientAt (0.5f));
+    panel->setBounds (10, 10, 200, 46);
+    field->setBounds (10, 10, 80, 26);
+    neighbour->setBounds (100, 10, 80, 26);
+    elsewhere->setBounds (220, 10, 60, 46);
+    panel->addAndMakeVisible (field);
+    panel->addAndMakeVisible (neighbour);
+    window.addAndMakeVisible (elsewhere);
+    show (panel, { 10, 10, 200, 46 });
+    window.setSize (300, 100);
+
+    std::vector<float> seenAtPress;
+    neighbour->onPress = elsewhere->onPress = [&] { seenAtPress.push_back (value ("b3_freq")); };
+
+    const struct
+    {
+        const char* what;
+        juce::Component* target;
+        juce::Point<float> at;
+        bool probe;
+        int gestures; // the commit's, and on the field a drag gesture the press starts
+    } cases[] = {
+        { "a neighbour in the field's own panel", neighbour, { 40.0f, 13.0f }, true, 1 },
+        { "another panel", elsewhere, { 30.0f, 23.0f }, true, 1 },
+        { "the window's background", &window, { 150.0f, 80.0f }, false, 1 },
+        { "the field's own edge, outside the text", field, { 1.0f, 13.0f }, false, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        set ("b3_freq", 640.0f);
+        seenAtPress.clear();
+        driver->doubleClick (*field, { 40.0f, 13.0f });
+        ASSERT_NE (field->textEditor(), nullptr) << c.what;
+        ASSERT_TRUE (driver->focus (*field->textEditor())) << c.what;
+        driver->type ("2k");
+        saveShots (*panel, "frequency-field-typing", { 1.0f, 2.0f }, colours::frameMid);
+
+        // The text box itself takes presses as ever: the caret moves, nothing commits.
+        driver->click (*field->textEditor(), { 20.0f, 10.0f });
+        ASSERT_NE (field->textEditor(), nullptr) << c.what;
+        EXPECT_TRUE (field->textEditor()->isVisible()) << c.what;
+        EXPECT_FLOAT_EQ (value ("b3_freq"), 640.0f) << c.what;
+
+        host->clear();
+        driver->click (*c.target, c.at);
+        EXPECT_NEAR (value ("b3_freq"), 2000.0f, 0.01f) << c.what;
+        EXPECT_EQ (host->gestureBegins, c.gestures) << c.what;
+        EXPECT_EQ (host->gestureEnds, c.gestures) << c.what;
+        EXPECT_EQ (field->textEditor(), nullptr) << c.what;
+        if (c.probe)
+        {
+            ASSERT_EQ (seenAtPress.size(), 1u) << c.what << ": the press goes on to its target";
+            EXPECT_NEAR (seenAtPress[0], 2000.0f, 0.01f) << c.what << ": committed before the press landed";
+        }
+        DesktopDriver::pump (20);
+    }
+
+    // Once closed, presses elsewhere are plain presses again.
+    set ("b3_freq", 640.0f);
+    seenAtPress.clear();
+    driver->click (*elsewhere, { 30.0f, 23.0f });
+    EXPECT_EQ (seenAtPress.size(), 1u);
+    EXPECT_FLOAT_EQ (value ("b3_freq"), 640.0f);
+}
+
 TEST_F (ControlTest, DestroyingAFieldWithItsEditorOpenCommitsNothing)
 {
     auto* field = &show (new DragField (param ("b3_freq"), DragField::Kind::frequency, colours::gradientAt (0.5f)),

@@ -178,6 +178,56 @@ TEST_F (EditorTest, ClosingWithTheSaveDialogOpenIsSafe)
     EXPECT_EQ (dialog.getComponent(), nullptr);
 }
 
+TEST_F (EditorTest, ClickingAnywhereElseCommitsATypedFrequencyFirst)
+{
+    processor->uiScale.store (1.0f);
+    open();
+    veltrane::test::DesktopDriver driver (*editor);
+    auto& view = editor->getView();
+    auto& field = view.towers[0]->frequency;
+    auto& frequency = param ("b1_freq");
+
+    // Every value b1_freq takes, in order.
+    struct Values : juce::AudioProcessorParameter::Listener
+    {
+        explicit Values (juce::RangedAudioParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~Values() override { parameter.removeListener (this); }
+        void parameterValueChanged (int, float v) override { seen.push_back (parameter.convertFrom0to1 (v)); }
+        void parameterGestureChanged (int, bool) override {}
+        juce::RangedAudioParameter& parameter;
+        std::vector<float> seen;
+    } values (frequency);
+
+    const struct
+    {
+        const char* what;
+        juce::Component* target;
+        juce::Point<float> at;
+    } cases[] = {
+        { "the header's next-preset arrow", &view.header, { 395.0f, 20.0f } },
+        { "the graph", &view.graph, { view.graph.getWidth() * 0.5f, 6.0f } },
+        { "another band's tower", view.towers[3].get(), { 6.0f, 6.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        processor->presetManager->loadInit();
+        set ("b1_freq", 100.0f);
+        driver.doubleClick (field, { field.getWidth() * 0.5f, field.getHeight() * 0.5f });
+        ASSERT_NE (field.textEditor(), nullptr) << c.what;
+        ASSERT_TRUE (driver.focus (*field.textEditor())) << c.what;
+        driver.type ("333");
+        values.seen.clear();
+
+        driver.click (*c.target, c.at);
+        EXPECT_EQ (field.textEditor(), nullptr) << c.what;
+        ASSERT_FALSE (values.seen.empty()) << c.what;
+        EXPECT_NEAR (values.seen.front(), 333.0f, 0.01f) << c.what << ": the typed value comes first";
+        if (c.target == &view.header) // and then the press: the next preset, not the typed value on top of it
+            EXPECT_EQ (processor->presetManager->currentIndex, 0);
+        veltrane::test::DesktopDriver::pump (20);
+    }
+}
+
 // Mean absolute difference per channel between a 200 % render box-filtered to
 // 1200 x 900 and the 100 % render: anything laid out in device pixels rather
 // than design units shows up as a shifted or resized element.

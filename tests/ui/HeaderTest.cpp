@@ -3,11 +3,12 @@
 
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
-#include "ui/DisplayScale.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace veltrane;
 using namespace veltrane::test;
@@ -402,7 +403,7 @@ TEST_F (HeaderTest, SizeMenuTicksWithinThreePercentAndReportsTheChoice)
     header->handleSizeMenuResult (200);
     ASSERT_EQ (chosen.size(), 2u);
     EXPECT_FLOAT_EQ (chosen[0], 0.75f);
-    EXPECT_FLOAT_EQ (chosen[1], ui::limitScaleToDisplay (2.0f));
+    EXPECT_FLOAT_EQ (chosen[1], 2.0f); // the editor limits it to its display
 }
 
 TEST_F (HeaderTest, HoverSetsTooltipAndCursorPerRegion)
@@ -416,7 +417,7 @@ TEST_F (HeaderTest, HoverSetsTooltipAndCursorPerRegion)
         bool hand;
     } cases[] = {
         { { 190.0f, 20.0f }, Header::previous, "Previous preset", true },
-        { { 290.0f, 20.0f }, Header::presetName, "Presets: click for the list, arrows step through them", true },
+        { { 290.0f, 20.0f }, Header::presetName, "Init. Presets: click for the list, arrows step through them", true },
         { { 395.0f, 20.0f }, Header::next, "Next preset", true },
         { { 430.0f, 20.0f }, Header::slotA, "Two settings to compare. Right-click to copy one onto the other", true },
         { { 470.0f, 20.0f }, Header::slotB, "Two settings to compare. Right-click to copy one onto the other", true },
@@ -464,6 +465,106 @@ TEST_F (HeaderTest, WordmarkFillsTheLogoArea)
     const auto right = image.getPixelAt (ink.getRight() - 3, ink.getY() + 3);
     EXPECT_GT (left.getRed(), left.getBlue() - 60);
     EXPECT_GT (right.getBlue(), right.getRed() + 100);
+}
+
+TEST_F (HeaderTest, PresetPillGivesTheNameTheRoomFirstAndTheBankWhatIsLeft)
+{
+    ASSERT_TRUE (presets().savePreset ("An Exceptionally Long Preset Name For Tests"));
+    ASSERT_TRUE (presets().savePreset ("Bass Glue"));
+    const auto nameFont = ui::uiFont (13.5f, ui::Weight::bold);
+    const auto bankFont = ui::uiFont (13.0f, ui::Weight::medium);
+    const auto pill = header->layout().presetArea;
+    const float available = pill.getWidth() - 60.0f;
+
+    int full = 0, shortened = 0, dropped = 0;
+    for (int i = 0; i < (int) presets().presets.size(); ++i)
+    {
+        presets().loadPreset (i);
+        header->refresh();
+        const auto& entry = presets().presets[(size_t) i];
+        const auto placed = header->presetText();
+        const auto trace = entry.name + " | " + entry.bank;
+
+        // The name in full whenever it fits the room alone.
+        EXPECT_FLOAT_EQ (placed.nameBox.getWidth(), std::min (nameFont.getStringWidthFloat (entry.name) + 2.0f, available)) << trace;
+
+        // The group stays between the arrows, centred.
+        const float right = placed.bankBox.isEmpty() ? placed.nameBox.getRight() : placed.bankBox.getRight();
+        EXPECT_GE (placed.nameBox.getX(), pill.getX() + 30.0f - 0.01f) << trace;
+        EXPECT_LE (right, pill.getRight() - 30.0f + 0.01f) << trace;
+        EXPECT_NEAR (placed.nameBox.getX() - (pill.getX() + 30.0f), pill.getRight() - 30.0f - right, 0.01f) << trace;
+
+        // The bank: whole when it fits after the name, else its longest start that
+        // fits with three dots (ending on a letter or digit), else gone.
+        const float left = available - placed.nameBox.getWidth() - 10.0f;
+        if (bankFont.getStringWidthFloat (entry.bank) <= left)
+        {
+            ++full;
+            EXPECT_EQ (placed.bank, entry.bank) << trace;
+        }
+        else if (placed.bank.isNotEmpty())
+        {
+            ++shortened;
+            const auto start = placed.bank.dropLastCharacters (3);
+            EXPECT_TRUE (placed.bank.endsWith ("...")) << trace;
+            EXPECT_TRUE (entry.bank.startsWith (start)) << trace;
+            EXPECT_GE (start.length(), 3) << trace;
+            EXPECT_TRUE (juce::CharacterFunctions::isLetterOrDigit (start.getLastCharacter())) << trace;
+            EXPECT_LE (bankFont.getStringWidthFloat (placed.bank), left) << trace;
+        }
+        else
+        {
+            ++dropped;
+            EXPECT_GT (bankFont.getStringWidthFloat (entry.bank.substring (0, 3) + "..."), left) << trace;
+        }
+        EXPECT_EQ (placed.bankBox.isEmpty(), placed.bank.isEmpty()) << trace;
+        if (placed.bank.isNotEmpty())
+        {
+            EXPECT_FLOAT_EQ (placed.bankBox.getX(), placed.nameBox.getRight() + 10.0f) << trace;
+            EXPECT_FLOAT_EQ (placed.bankBox.getWidth(), bankFont.getStringWidthFloat (placed.bank)) << trace;
+        }
+    }
+    EXPECT_GT (full, 0);
+    EXPECT_GT (shortened + dropped, 0) << "no name crowds its bank";
+}
+
+TEST_F (HeaderTest, LongFactoryNameIsDrawnWholeAndTheTooltipNamesNameAndBank)
+{
+    DesktopDriver driver (*header);
+    const auto& list = presets().presets;
+    const auto find = [&list] (const char* name) {
+        return (int) (std::find_if (list.begin(), list.end(), [name] (const auto& p) { return p.name == name; }) - list.begin());
+    };
+    const int longest = find ("Vocal De-Mud and Sparkle");
+    ASSERT_LT (longest, (int) list.size());
+    presets().loadPreset (longest);
+    header->refresh();
+
+    // Ink up to the name's own width: not cut short for the bank's sake.
+    const auto placed = header->presetText();
+    const float natural = ui::uiFont (13.5f, ui::Weight::bold).getStringWidthFloat ("Vocal De-Mud and Sparkle");
+    ASSERT_LE (natural + 2.0f, header->layout().presetArea.getWidth() - 60.0f) << "fits the room alone";
+    const auto image = snapshot (*header, 1.0f, juce::Colours::black);
+    const auto pill = header->layout().presetArea.toNearestInt();
+    const auto ink = inkBounds (image, pill.reduced (30, 8), ui::colours::pill, 40);
+    EXPECT_NEAR (ink.getX(), placed.nameBox.getX(), 2.0f);
+    EXPECT_GE (ink.getRight(), placed.nameBox.getX() + natural - 3.0f);
+    saveShots (*header, "header-longest-factory-name", { 1.0f, 2.0f }, ui::colours::frameMid);
+
+    // The pill's tooltip holds the whole name and bank, and follows the preset.
+    driver.move (*header, { 290.0f, 20.0f });
+    EXPECT_EQ (header->getTooltip(), "Vocal De-Mud and Sparkle (Vocals). Presets: click for the list, arrows step through them");
+    presets().loadPreset (find ("Snare Body and Crack"));
+    header->refresh();
+    EXPECT_EQ (header->getTooltip(), "Snare Body and Crack (Drums). Presets: click for the list, arrows step through them");
+    presets().loadPreset (find ("Electric Piano Bark"));
+    header->refresh();
+    saveShots (*header, "header-shortened-bank", { 1.0f, 2.0f }, ui::colours::frameMid);
+    presets().loadInit();
+    header->refresh();
+    EXPECT_EQ (header->getTooltip(), "Init. Presets: click for the list, arrows step through them");
+    driver.move (*header, { 190.0f, 20.0f });
+    EXPECT_EQ (header->getTooltip(), "Previous preset");
 }
 
 TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)

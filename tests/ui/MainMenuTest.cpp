@@ -3,7 +3,6 @@
 
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
-#include "ui/DisplayScale.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
 #include "ui/LookAndFeel.h"
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace veltrane;
@@ -205,7 +205,7 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
     ui::handleMainMenuResult (300, c);
     ASSERT_EQ (scales.size(), 2u);
     EXPECT_FLOAT_EQ (scales[0], 0.75f);
-    EXPECT_FLOAT_EQ (scales[1], ui::limitScaleToDisplay (2.0f));
+    EXPECT_FLOAT_EQ (scales[1], 2.0f); // the editor limits it to its display
 }
 
 TEST_F (MainMenuTest, OrbitItemTogglesItsSizeInPlace)
@@ -323,27 +323,6 @@ TEST (FolderOpener, OpenerIsWaitedForWhenItExitsWithoutBlockingTheCaller)
     }
 }
 
-TEST (DisplayScale, ChosenScalesFitTheUsableArea)
-{
-    const struct
-    {
-        float scale;
-        juce::Rectangle<int> area;
-        float limited;
-    } cases[] = {
-        { 2.0f, { 0, 0, 1920, 1080 }, 1.1f }, // (1080 - 90) / 900
-        { 1.0f, { 0, 0, 1920, 1080 }, 1.0f },
-        { 2.0f, { 0, 0, 2600, 2000 }, 2.0f },
-        { 1.0f, { 0, 0, 1280, 800 }, 710.0f / 900.0f },
-        { 2.0f, {}, 2.0f }, // no display: only the range
-        { 3.0f, {}, 2.0f },
-        { 0.2f, { 0, 0, 640, 480 }, 0.5f },
-        { std::numeric_limits<float>::quiet_NaN(), {}, 1.0f },
-    };
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (ui::limitScaleToArea (c.scale, c.area), c.limited) << c.scale << " on " << c.area.toString();
-}
-
 TEST_F (MainMenuTest, SaveDialogSavesWhatWasTypedOnReturn)
 {
     DesktopDriver driver (*view);
@@ -367,6 +346,50 @@ TEST_F (MainMenuTest, SaveDialogSavesWhatWasTypedOnReturn)
     EXPECT_EQ (presets().presets[(size_t) presets().currentIndex].name, "My Preset");
     EXPECT_EQ (view->header.getShownName(), "My Preset");
     EXPECT_EQ (view->header.getShownBank(), "User");
+}
+
+TEST_F (MainMenuTest, SaveDialogOpensWithTheNameSelectedSoTypingReplacesIt)
+{
+    DesktopDriver driver (*view);
+    const auto& list = presets().presets;
+    const auto excite = std::find_if (list.begin(), list.end(), [] (const auto& p) { return p.name == "Master Harmonic Excite"; });
+    ASSERT_NE (excite, list.end());
+    presets().loadPreset ((int) (excite - list.begin()));
+
+    ui::showSaveDialog (*view, view->saveDialog, *processor, view->header);
+    ASSERT_NE (view->saveDialog, nullptr);
+    auto& dialog = *view->saveDialog;
+    auto* field = dialog.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "Master Harmonic Excite");
+
+    // Whenever the window system hands the dialog its focus, the name gets it.
+    auto traverser = dialog.createKeyboardFocusTraverser();
+    ASSERT_NE (traverser, nullptr);
+    EXPECT_EQ (traverser->getDefaultComponent (&dialog), field);
+
+    // Nothing here focuses the field: at most the window is given the focus, as a
+    // window manager would when it maps it (another test's window may hold it).
+    // The loop runs at least once, as it does before a user's first key.
+    DesktopDriver::pump (20);
+    for (int i = 0; i < 100 && ! field->hasKeyboardFocus (false); ++i)
+    {
+        dialog.getPeer()->grabFocus();
+        DesktopDriver::pump (10);
+    }
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+    saveShots (dialog, "save-dialog-opened", { 1.0f, 2.0f });
+
+    type (dialog, "Bass Glue");
+    press (dialog, juce::KeyPress (juce::KeyPress::returnKey));
+    for (int i = 0; i < 50 && view->saveDialog != nullptr; ++i)
+        DesktopDriver::pump (10);
+
+    EXPECT_EQ (view->saveDialog, nullptr);
+    EXPECT_TRUE (presetFile ("Bass Glue").existsAsFile());
+    EXPECT_FALSE (presetFile ("Master Harmonic Excite").exists()) << "saved under the old name";
+    EXPECT_EQ (view->header.getShownName(), "Bass Glue");
 }
 
 TEST_F (MainMenuTest, SecondOpenBringsTheFirstDialogForwardAndEscapeCancels)
