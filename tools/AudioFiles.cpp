@@ -1,6 +1,7 @@
 #include "tools/AudioFiles.h"
 
 #include "tools/CheckedFileOutput.h"
+#include "tools/UnfinishedHeader.h"
 
 #include <filesystem>
 
@@ -51,7 +52,8 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
     auto file = std::make_unique<juce::FileInputStream> (input);
     if (! file->openedOk())
         return "cannot read input: " + path + ": " + file->getStatus().getErrorMessage();
-    auto watched = std::make_unique<WatchedInput> (std::move (file));
+    const auto repair = inspectHeader (*file);
+    auto watched = std::make_unique<WatchedInput> (applyRepair (std::move (file), repair));
     auto* stream = watched.get();
     auto& reader = opened.reader;
     reader.reset (formats.createReaderFor (std::move (watched)));
@@ -63,6 +65,11 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
     stream->forget();
     opened.stream = stream;
     opened.readsExactly = isUncompressed (*reader);
+    if (repair.readsToEnd() && opened.readsExactly)
+    {
+        reader->lengthInSamples = repair.frames;
+        opened.lengthFromFileEnd = true;
+    }
     return {};
 }
 

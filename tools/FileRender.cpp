@@ -86,14 +86,18 @@ private:
         report.durationSeconds = (double) reader.lengthInSamples / sampleRate;
         if (progress != nullptr)
             progress->durationSeconds = report.durationSeconds;
+        if (input.lengthFromFileEnd)
+            report.notes.add (job.input.getFileName() + "'s header does not give the length of its audio (as a pipe or an unfinished "
+                              + "recording leaves it); rendered the " + juce::String (report.durationSeconds, 2)
+                              + " s it holds, up to the end of the file");
         if (reader.numChannels > 2)
             report.notes.add (job.input.getFileName() + " has " + juce::String (reader.numChannels)
                               + " channels; using the first two");
 
         PendingOutput pending (job.output);
-        CheckedFileOutput file (pending.getTemporaryFile());
-        if (! file.openedOk())
-            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": " + file.getError();
+        if (! pending.openedOk())
+            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": " + pending.getError();
+        CheckedFileOutput file (pending.getDescriptor());
 
         std::unique_ptr<juce::AudioFormatWriter> writer;
         if (auto error = createWriter (job.output, file, sampleRate, report.channels, job.floatOutput, writer);
