@@ -30,8 +30,12 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
 // INPUT's length in seconds as its header states it; 0 when it cannot be read.
 double probeDuration (juce::AudioFormatManager& formats, const juce::File& input);
 
-// Checks that OUTPUT can be written: a supported extension, not the input, not
-// an existing file unless forced, in an existing folder.
+// Checks that OUTPUT's name asks for a format this writes: .wav, or .flac
+// without floatOutput. A fault of the command line, found before any file is read.
+juce::String checkOutputFormat (const juce::File& output, bool floatOutput);
+
+// Checks that OUTPUT can be written: checkOutputFormat, not the input, not an
+// existing file unless forced, in an existing folder.
 juce::String checkOutput (const juce::File& input, const juce::File& output, bool floatOutput, bool force);
 
 // A writer for OUTPUT's format (by extension) writing into file, which must

@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include "tools/AudioFiles.h"
 #include "tools/ParamSetting.h"
 
 namespace veltrane::render
@@ -78,6 +79,8 @@ juce::String checkPositionals (const juce::StringArray& positionals, RenderOptio
     {
         if (positionals.isEmpty())
             return "no input files given";
+        if (options.floatOutput && options.flacOutput)
+            return "--float needs .wav outputs and cannot go with --flac (FLAC stores whole numbers only)";
         options.inputs = positionals;
         return {};
     }
@@ -91,7 +94,9 @@ juce::String checkPositionals (const juce::StringArray& positionals, RenderOptio
         return "too many files: several inputs need --out-dir DIR";
     options.inputs.add (positionals[0]);
     options.output = positionals[1];
-    return {};
+    // A folder given as OUTPUT is a problem of the files, reported as such.
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
+    return output.isDirectory() ? juce::String() : checkOutputFormat (output, options.floatOutput);
 }
 } // namespace
 
