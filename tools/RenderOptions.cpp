@@ -196,18 +196,22 @@ Output:
   --out-dir DIR      batch mode: render every INPUT to DIR/<name>.wav
                      (created if missing)
   --flac             batch mode: write DIR/<name>.flac instead
-  -j N, --jobs N     batch mode: render N files at once (default: one per core)
+  -j N, --jobs N     batch mode: render N files at once (default: one per
+                     core this process may run on)
 
 Processing:
   --block N          process in blocks of N samples (default 512, 1 to 65536)
   --quiet, -q        no progress bar and no summary
   --help, -h         show this text
 
-A file is never left half-written: rendering goes to a temporary file beside
-OUTPUT, which is renamed when complete. INPUT is never overwritten.
+A file is never left half-written: rendering goes to a temporary file in
+OUTPUT's folder, which gets OUTPUT's name when complete. INPUT is never
+overwritten. A WAV or AIFF file whose header gives no length for its audio (a
+pipe's or an unfinished recording's) is read to its end, with a note.
 
 Exit status: 0 on success, 1 when a file could not be rendered, 2 for a bad
-command line, setting, preset or state file, 130 when interrupted.
+command line, setting, preset or state file (nothing is created), 130 when
+interrupted.
 )";
 }
 
