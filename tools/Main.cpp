@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -69,12 +70,10 @@ public:
     explicit OutputFolder (const juce::File& d) : dir (d) {}
     ~OutputFolder()
     {
-        if (outermostMade == juce::File())
-            return;
-        for (auto folder = dir; folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0 && folder.deleteFile();
-             folder = folder.getParentDirectory())
-            if (folder == outermostMade)
-                break;
+        // rmdir removes empty folders only.
+        if (outermostMade != juce::File())
+            for (auto folder = dir; ::rmdir (folder.getFullPathName().toRawUTF8()) == 0 && folder != outermostMade;)
+                folder = folder.getParentDirectory();
     }
 
     juce::String create()

@@ -1,5 +1,6 @@
 #include "tools/UnfinishedHeader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -16,6 +17,10 @@ bool isPlaceholder (juce::int64 bytes, int frameBytes)
             return true;
     return false;
 }
+
+// Real headers hold a handful of chunks before the audio; a file with endless
+// empty ones is not walked to its end.
+constexpr int maxChunksBeforeAudio = 4096;
 
 // What a WAV or an AIFF header declares, in the terms both share.
 struct Layout
@@ -93,7 +98,8 @@ std::optional<Layout> readWav (HeaderReader& in)
     layout.maxContainerSize = 0xFFFFFFFFu;
 
     // The chunks are walked by their own sizes, whatever the RIFF size says.
-    for (juce::int64 chunk = 12; chunk + 8 <= in.fileLength();)
+    juce::int64 chunk = 12;
+    for (int walked = 0; walked < maxChunksBeforeAudio && chunk + 8 <= in.fileLength(); ++walked)
     {
         const auto id = in.id (chunk);
         const auto size = in.u32 (chunk + 4, false);
@@ -131,7 +137,8 @@ std::optional<Layout> readAiff (HeaderReader& in)
     layout.maxContainerSize = 0x7FFFFFFFu;
 
     juce::int64 frames = -1;
-    for (juce::int64 chunk = 12; chunk + 8 <= in.fileLength();)
+    juce::int64 chunk = 12;
+    for (int walked = 0; walked < maxChunksBeforeAudio && chunk + 8 <= in.fileLength(); ++walked)
     {
         const auto id = in.id (chunk);
         const auto size = in.u32 (chunk + 4, true);
@@ -205,7 +212,7 @@ HeaderRepair repairFor (const Layout& layout, juce::int64 fileLength)
     // The sizes as the header would hold them, where they fit; beyond 4 GB the
     // reader is given the length directly.
     const juce::int64 room = (juce::int64) layout.maxContainerSize + 8 - 1 - layout.dataStart;
-    const juce::int64 bytes = std::min (repair.frames, room / layout.frameBytes) * layout.frameBytes;
+    const juce::int64 bytes = std::clamp<juce::int64> (room / layout.frameBytes, 0, repair.frames) * layout.frameBytes;
     const juce::int64 headerBytes = layout.dataStart - layout.dataChunk - 8; // AIFF: offset and block size
     repair.patches.push_back (patch (layout.dataChunk + 4, (juce::uint32) (bytes + headerBytes), layout.bigEndian));
     if (layout.framesField >= 0)
