@@ -21,7 +21,6 @@ public:
     bool openedOk() const { return fd >= 0; }
     juce::String getError() const { return error; } // why it could not be created
     int getDescriptor() const { return fd; }        // for writing; stays owned here
-    bool isUnnamed() const { return unnamed; }
 
     // Gives the written file the target's name, replacing the target in one
     // step: readers see the old file or the new one. Returns an empty string or
