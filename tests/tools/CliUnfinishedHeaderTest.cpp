@@ -238,3 +238,55 @@ TEST (CliUnfinishedHeader, AudioPresentIsReadToTheEndAsSoxReadsIt)
         EXPECT_EQ (folder.fileNames(), rendered) << c.what << ": the output and nothing else";
     }
 }
+
+// Whatever the size fields say, a length taken from the end of the file is
+// exactly what the file holds: reading it never runs short, and nothing past
+// the end is made up.
+TEST (CliUnfinishedHeader, LengthsFromTheFileEndNeverRunPastIt)
+{
+    TempFolder folder;
+    juce::Random random (26);
+    int fromEnd = 0;
+    for (const char* format : { "wav", "aiff" })
+    {
+        const auto base = folder / (juce::String ("base.") + format);
+        testaudio::writeTones (base, sampleRate, channels, 0.05, { { 440.0, 0.25f } });
+        Header whole { {}, juce::String (format) == "aiff" };
+        ASSERT_TRUE (base.loadFileAsData (whole.bytes));
+        const bool isAiff = whole.bigEndian;
+        const auto data = whole.find (isAiff ? "SSND" : "data");
+        std::vector<juce::int64> fields { 4, data + 4 };
+        if (isAiff)
+            fields.push_back (whole.find ("COMM") + 10);
+
+        for (int trial = 0; trial < 300; ++trial)
+        {
+            auto header = whole;
+            for (const auto field : fields)
+            {
+                const juce::uint32 choices[] = { 0u, 1u, 8u, 0x7F000000u, 0x7FFFF000u, 0x7FFFFFFFu, 0xFFFFFFFFu,
+                                                 (juce::uint32) header.bytes.getSize(), whole.get (field),
+                                                 whole.get (field) + 1, whole.get (field) - 1, (juce::uint32) random.nextInt() };
+                if (random.nextBool())
+                    header.set (field, choices[random.nextInt ((int) std::size (choices))]);
+            }
+            const auto cut = random.nextBool() ? random.nextInt (2000) : 0;
+            const auto in = folder / (juce::String ("in.") + format);
+            ASSERT_TRUE (in.replaceWithData (header.bytes.getData(), header.bytes.getSize() - (size_t) cut));
+
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            veltrane::render::InputFile input;
+            if (veltrane::render::openInput (formats, in, input).isNotEmpty() || ! input.lengthFromFileEnd)
+                continue;
+            ++fromEnd;
+            const auto length = (int) input.reader->lengthInSamples;
+            juce::AudioBuffer<float> audio ((int) input.reader->numChannels, std::max (1, length));
+            input.reader->read (&audio, 0, length, 0, true, true);
+            EXPECT_FALSE (input.isCutShort()) << format << " trial " << trial;
+            const auto audioStart = data + (isAiff ? 16 : 8);
+            EXPECT_EQ (length, (int) ((in.getSize() - audioStart) / (channels * 3))) << format << " trial " << trial;
+        }
+    }
+    EXPECT_GT (fromEnd, 100) << "the trials reach the repaired headers";
+}
