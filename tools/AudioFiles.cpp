@@ -1,6 +1,7 @@
 #include "tools/AudioFiles.h"
 
 #include "tools/CheckedFileOutput.h"
+#include "tools/UnfinishedHeader.h"
 
 #include <filesystem>
 
@@ -51,7 +52,8 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
     auto file = std::make_unique<juce::FileInputStream> (input);
     if (! file->openedOk())
         return "cannot read input: " + path + ": " + file->getStatus().getErrorMessage();
-    auto watched = std::make_unique<WatchedInput> (std::move (file));
+    const auto repair = inspectHeader (*file);
+    auto watched = std::make_unique<WatchedInput> (applyRepair (std::move (file), repair));
     auto* stream = watched.get();
     auto& reader = opened.reader;
     reader.reset (formats.createReaderFor (std::move (watched)));
@@ -63,6 +65,11 @@ juce::String openInput (juce::AudioFormatManager& formats, const juce::File& inp
     stream->forget();
     opened.stream = stream;
     opened.readsExactly = isUncompressed (*reader);
+    if (repair.readsToEnd() && opened.readsExactly)
+    {
+        reader->lengthInSamples = repair.frames;
+        opened.lengthFromFileEnd = true;
+    }
     return {};
 }
 
@@ -74,15 +81,25 @@ double probeDuration (juce::AudioFormatManager& formats, const juce::File& input
     return (double) opened.reader->lengthInSamples / opened.reader->sampleRate;
 }
 
+juce::String checkOutputFormat (const juce::File& output, bool floatOutput)
+{
+    const auto path = output.getFullPathName();
+    if (output.getFileExtension().isEmpty())
+        return "no output format: " + path + " has no extension (use .wav or .flac)";
+    if (! isSupportedOutput (output))
+        return "unsupported output format '" + output.getFileExtension() + "' for " + path + " (use .wav or .flac)";
+    if (floatOutput && ! isWav (output))
+        return "--float needs a .wav output (FLAC stores whole numbers only): " + path;
+    return {};
+}
+
 juce::String checkOutput (const juce::File& input, const juce::File& output, bool floatOutput, bool force)
 {
     const auto path = output.getFullPathName();
     if (output.isDirectory())
         return "output is a folder, not a file: " + path;
-    if (! isSupportedOutput (output))
-        return "unsupported output format '" + output.getFileExtension() + "' for " + path + " (use .wav or .flac)";
-    if (floatOutput && ! isWav (output))
-        return "--float needs a .wav output (FLAC stores whole numbers only): " + path;
+    if (const auto error = checkOutputFormat (output, floatOutput); error.isNotEmpty())
+        return error;
     if (sameFile (input, output))
         return "output is the input file; refusing to overwrite " + path;
     if (output.exists() && ! force)

@@ -4,7 +4,10 @@
 #include "tools/AudioFiles.h"
 #include "tools/ProgressBar.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <memory>
+#include <sched.h>
 #include <mutex>
 #include <thread>
 
@@ -123,6 +126,23 @@ double overallFraction (const std::vector<RenderProgress>& progress)
         rendered += seconds * p.fraction.load();
     }
     return audio > 0.0 ? rendered / audio : 0.0;
+}
+
+int usableCores()
+{
+    // The set grows until it holds every CPU the kernel knows of.
+    for (int cpus = 1024; cpus <= (1 << 20); cpus *= 2)
+    {
+        const auto bytes = CPU_ALLOC_SIZE (cpus);
+        const std::unique_ptr<cpu_set_t, void (*) (cpu_set_t*)> set (CPU_ALLOC (cpus), [] (cpu_set_t* s) { CPU_FREE (s); });
+        if (set == nullptr)
+            break;
+        if (sched_getaffinity (0, bytes, set.get()) == 0)
+            return std::max (1, CPU_COUNT_S (bytes, set.get()));
+        if (errno != EINVAL)
+            break;
+    }
+    return (int) std::max (1u, std::thread::hardware_concurrency());
 }
 
 std::vector<RenderReport> renderAll (const std::vector<RenderJob>& jobs, int parallel, const ProcessorFactory& makeProcessor,

@@ -20,6 +20,10 @@ using ProcessorFactory = std::function<std::unique_ptr<VeltraneProcessor> (juce:
 // it lasts, and a file whose length is unknown (0) does not count.
 double overallFraction (const std::vector<RenderProgress>& progress);
 
+// How many cores this process may run on (its CPU affinity), at least 1: the
+// default number of files rendered at once.
+int usableCores();
+
 std::vector<RenderReport> renderAll (const std::vector<RenderJob>& jobs, int parallel, const ProcessorFactory& makeProcessor,
                                      bool showProgress);
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace veltrane::render
@@ -25,17 +24,10 @@ private:
 };
 } // namespace
 
-CheckedFileOutput::CheckedFileOutput (const juce::File& file) : buffer (bufferSize)
+CheckedFileOutput::CheckedFileOutput (int descriptor) : fd (descriptor), buffer (bufferSize)
 {
-    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        firstError = errno;
-}
-
-CheckedFileOutput::~CheckedFileOutput()
-{
-    if (fd >= 0)
-        ::close (fd);
+        firstError = EBADF;
 }
 
 juce::String CheckedFileOutput::getError() const
@@ -117,9 +109,6 @@ juce::String CheckedFileOutput::finish()
         // A network or quota-limited disk may only now report that the data did not fit.
         if (::fsync (fd) != 0 && errno != EINVAL)
             failWith (errno);
-        if (::close (fd) != 0 && errno != EINTR)
-            failWith (errno);
-        fd = -1;
     }
     return getError();
 }

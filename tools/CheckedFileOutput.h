@@ -8,20 +8,18 @@
 namespace veltrane::render
 {
 
-// A new file written through a buffer, remembering the first failed write,
-// seek, sync or close. JUCE's file stream closes unchecked in its destructor,
-// which is where a full disk shows up for the last block and the header.
+// An open file written through a buffer, remembering the first failed write,
+// seek or sync. JUCE's file stream closes unchecked in its destructor, which is
+// where a full disk shows up for the last block and the header.
 class CheckedFileOutput : public juce::OutputStream
 {
 public:
-    explicit CheckedFileOutput (const juce::File& file); // creates it; refuses one that exists
-    ~CheckedFileOutput() override;                       // closes unchecked unless finish() ran
+    explicit CheckedFileOutput (int descriptor); // borrowed: whoever opened it closes it
 
-    bool openedOk() const { return fd >= 0; }
     juce::String getError() const; // the first failure's system message; empty while all is well
 
-    // Writes out the buffer, waits until the disk holds the file and closes it.
-    // Returns getError() afterwards.
+    // Writes out the buffer and waits until the disk holds the file. Returns
+    // getError() afterwards.
     juce::String finish();
 
     // A stream that writes here but does not own this; for a writer, which

@@ -20,13 +20,13 @@ struct Counters
     float outputPeak = 0.0f;
     double thdSum = 0.0;
     int thdBlocks = 0;
-    juce::int64 nonFinite = 0;
+    juce::int64 notNumbers = 0; // NaN
+    juce::int64 infinite = 0;
 };
 
 // Float files can hold NaN or infinity, which no later stage could undo.
-int replaceNonFinite (juce::AudioBuffer<float>& block, int channels, int n)
+void replaceNonFinite (juce::AudioBuffer<float>& block, int channels, int n, Counters& counters)
 {
-    int replaced = 0;
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* samples = block.getWritePointer (ch);
@@ -34,12 +34,24 @@ int replaceNonFinite (juce::AudioBuffer<float>& block, int channels, int n)
         {
             if (! std::isfinite (samples[i]))
             {
+                ++(std::isnan (samples[i]) ? counters.notNumbers : counters.infinite);
                 samples[i] = 0.0f;
-                ++replaced;
             }
         }
     }
-    return replaced;
+}
+
+// "3 samples that are not numbers and 2 infinite ones"
+juce::String describeNonFinite (const Counters& counters)
+{
+    juce::StringArray parts;
+    if (counters.notNumbers > 0)
+        parts.add (juce::String (counters.notNumbers) + (counters.notNumbers == 1 ? " sample that is not a number" : " samples that are not numbers"));
+    if (counters.infinite > 0)
+        parts.add (juce::String (counters.infinite)
+                   + (counters.notNumbers > 0 ? (counters.infinite == 1 ? " infinite one" : " infinite ones")
+                                              : (counters.infinite == 1 ? " infinite sample" : " infinite samples")));
+    return parts.joinIntoString (" and ");
 }
 
 // Mono files come back as the mid of the processor's stereo output, so that a
@@ -86,14 +98,18 @@ private:
         report.durationSeconds = (double) reader.lengthInSamples / sampleRate;
         if (progress != nullptr)
             progress->durationSeconds = report.durationSeconds;
+        if (input.lengthFromFileEnd)
+            report.notes.add (job.input.getFileName() + "'s header does not give the length of its audio (as a pipe or an unfinished "
+                              + "recording leaves it); rendered the " + juce::String (report.durationSeconds, 2)
+                              + " s it holds, up to the end of the file");
         if (reader.numChannels > 2)
             report.notes.add (job.input.getFileName() + " has " + juce::String (reader.numChannels)
                               + " channels; using the first two");
 
         PendingOutput pending (job.output);
-        CheckedFileOutput file (pending.getTemporaryFile());
-        if (! file.openedOk())
-            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": " + file.getError();
+        if (! pending.openedOk())
+            return "cannot write to " + job.output.getParentDirectory().getFullPathName() + ": " + pending.getError();
+        CheckedFileOutput file (pending.getDescriptor());
 
         std::unique_ptr<juce::AudioFormatWriter> writer;
         if (auto error = createWriter (job.output, file, sampleRate, report.channels, job.floatOutput, writer);
@@ -151,7 +167,7 @@ private:
                 // Blocks before this one were read whole.
                 if (input.isCutShort())
                     return cutShort (position, length, reader.sampleRate);
-                counters.nonFinite += replaceNonFinite (block, report.channels, fromFile);
+                replaceNonFinite (block, report.channels, fromFile, counters);
                 if (reader.numChannels == 1)
                     block.copyFrom (1, 0, block, 0, 0, fromFile);
             }
@@ -180,9 +196,9 @@ private:
             if (progress != nullptr)
                 progress->fraction = (double) (position + n) / (double) total;
         }
-        if (counters.nonFinite > 0)
-            report.notes.add (job.input.getFileName() + " holds " + juce::String (counters.nonFinite)
-                              + " samples that are not numbers; they were rendered as silence");
+        if (counters.notNumbers + counters.infinite > 0)
+            report.notes.add (job.input.getFileName() + " holds " + describeNonFinite (counters) + "; "
+                              + (counters.notNumbers + counters.infinite == 1 ? "it was" : "they were") + " rendered as silence");
         return {};
     }
 

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
-#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -42,14 +42,13 @@ RenderJob makeJob (const RenderOptions& options, const juce::File& input, const 
     return { input, output, options.blockSize, options.floatOutput, options.force };
 }
 
-// Batch mode: DIR/<input name>.wav (or .flac), one output per input.
+// Batch mode: DIR/<input name>.wav (or .flac), one output per input. The folder
+// is only planned here: a refused command creates nothing.
 juce::String planBatch (const RenderOptions& options, std::vector<RenderJob>& jobs)
 {
     const auto dir = resolve (options.outDir);
     if (dir.existsAsFile())
         return "--out-dir is a file, not a folder: " + dir.getFullPathName();
-    if (! dir.isDirectory() && ! dir.createDirectory())
-        return "cannot create the output folder " + dir.getFullPathName();
 
     std::set<juce::String> outputs;
     for (const auto& input : options.inputs)
@@ -62,6 +61,39 @@ juce::String planBatch (const RenderOptions& options, std::vector<RenderJob>& jo
     }
     return {};
 }
+
+// The output folder of a batch that is about to run, made if missing; removed
+// again when this made it and nothing was written into it.
+class OutputFolder
+{
+public:
+    explicit OutputFolder (const juce::File& d) : dir (d) {}
+    ~OutputFolder()
+    {
+        // rmdir removes empty folders only.
+        if (outermostMade != juce::File())
+            for (auto folder = dir; ::rmdir (folder.getFullPathName().toRawUTF8()) == 0 && folder != outermostMade;)
+                folder = folder.getParentDirectory();
+    }
+
+    juce::String create()
+    {
+        if (dir.isDirectory())
+            return {};
+        auto outermost = dir;
+        while (! outermost.getParentDirectory().exists() && outermost.getParentDirectory() != outermost)
+            outermost = outermost.getParentDirectory();
+        const auto result = dir.createDirectory();
+        if (result.failed())
+            return "cannot create the output folder " + dir.getFullPathName() + ": " + result.getErrorMessage();
+        outermostMade = outermost;
+        return {};
+    }
+
+private:
+    const juce::File dir;
+    juce::File outermostMade; // the outermost of the folders made for it
+};
 
 extern "C" void onSignal (int)
 {
@@ -107,6 +139,11 @@ int run (const juce::StringArray& args)
     if (const auto error = configureRender (*first, options); error.isNotEmpty())
         return fail (error, exitUsage);
 
+    OutputFolder outputFolder (resolve (options.outDir));
+    if (options.isBatch())
+        if (const auto error = outputFolder.create(); error.isNotEmpty())
+            return fail (error, exitRenderFailed);
+
     const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor> {
         if (first != nullptr)
             return std::move (first);
@@ -121,7 +158,7 @@ int run (const juce::StringArray& args)
         std::signal (signal, onSignal);
     std::signal (SIGXFSZ, SIG_IGN);
 
-    const int parallel = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+    const int parallel = options.jobs > 0 ? options.jobs : usableCores();
     const bool showProgress = ! options.quiet && ProgressBar::stderrIsTerminal();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto reports = renderAll (jobs, parallel, makeProcessor, showProgress);

@@ -5,24 +5,41 @@
 namespace veltrane::render
 {
 
-// A hidden temporary file beside the final output. Audio is written here and
-// renamed over the target in one step once it is complete, so a failed or
-// interrupted render never leaves a partial file under the output's name.
+// Where an output is written until it is complete, so that a failed,
+// interrupted or killed render never leaves a partial file under the output's
+// name. On Linux, where the folder's filesystem allows, it is an unnamed file
+// in the output's folder (O_TMPFILE) that gets its name only when complete:
+// even SIGKILL leaves nothing. Elsewhere it is a hidden file beside the output,
+// ".NAME.PID@HOST.part"; those of processes on this machine that no longer run
+// are removed the first time a render writes into their folder.
 class PendingOutput
 {
 public:
     explicit PendingOutput (const juce::File& target);
-    ~PendingOutput(); // deletes the temporary file unless committed
+    ~PendingOutput(); // closes it; a named temporary file is removed unless committed
 
-    const juce::File& getTemporaryFile() const { return temporary; }
+    bool openedOk() const { return fd >= 0; }
+    juce::String getError() const { return error; } // why it could not be created
+    int getDescriptor() const { return fd; }        // for writing; stays owned here
 
-    // Renames the temporary file to the target (replacing it). Returns an
-    // empty string or the reason it failed.
+    // Gives the written file the target's name, replacing the target in one
+    // step: readers see the old file or the new one. Returns an empty string or
+    // the reason it failed.
     juce::String commit();
 
+    // Set in the environment (any value), temporary files are named even where
+    // unnamed ones work: for tests of that path, not an option of the tools.
+    static constexpr const char* namedOnlyVariable = "VELTRANE_TEST_NAMED_TEMPORARY_FILES";
+
 private:
+    bool openUnnamed();
+    void openNamed();
+    int linkInto (const juce::File& name) const; // 0 or the error number
+
     juce::File target, temporary;
-    bool committed = false;
+    int fd = -1;
+    bool unnamed = false, committed = false;
+    juce::String error;
 
     JUCE_DECLARE_NON_COPYABLE (PendingOutput)
 };

@@ -19,11 +19,17 @@ bool isUsable (VeltraneProcessor& processor, const juce::File& file)
 
 juce::String unreadable (const juce::File& file)
 {
+    // The preset reader refuses files past its limit before reading a byte.
+    if (const auto size = file.getSize(); size > presetfile::maxFileBytes)
+        return "preset file is too large to be a Veltrane preset (" + juce::String ((size + 1023) / 1024) + " kB; presets are at most "
+               + juce::String (presetfile::maxFileBytes / 1024) + " kB): " + file.getFullPathName();
     return "cannot load preset file (damaged or not a Veltrane preset): " + file.getFullPathName();
 }
 
 juce::String applyPresetFile (VeltraneProcessor& processor, const juce::File& file)
 {
+    if (file.isDirectory())
+        return "preset file is a folder, not a file: " + file.getFullPathName();
     if (! file.existsAsFile())
         return "preset file not found: " + file.getFullPathName();
     if (! processor.presetManager->loadPresetFile (file))

@@ -46,6 +46,8 @@ juce::String applyPresetByName (VeltraneProcessor& processor, const juce::String
 
 juce::String applyStateFile (VeltraneProcessor& processor, const juce::File& file)
 {
+    if (file.isDirectory())
+        return "state file is a folder, not a file: " + file.getFullPathName();
     if (! file.existsAsFile())
         return "state file not found: " + file.getFullPathName();
     if (file.getSize() > maxStateFileSize)

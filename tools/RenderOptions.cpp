@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include "tools/AudioFiles.h"
 #include "tools/ParamSetting.h"
 
 namespace veltrane::render
@@ -78,6 +79,8 @@ juce::String checkPositionals (const juce::StringArray& positionals, RenderOptio
     {
         if (positionals.isEmpty())
             return "no input files given";
+        if (options.floatOutput && options.flacOutput)
+            return "--float needs .wav outputs and cannot go with --flac (FLAC stores whole numbers only)";
         options.inputs = positionals;
         return {};
     }
@@ -91,7 +94,9 @@ juce::String checkPositionals (const juce::StringArray& positionals, RenderOptio
         return "too many files: several inputs need --out-dir DIR";
     options.inputs.add (positionals[0]);
     options.output = positionals[1];
-    return {};
+    // A folder given as OUTPUT is a problem of the files, reported as such.
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
+    return output.isDirectory() ? juce::String() : checkOutputFormat (output, options.floatOutput);
 }
 } // namespace
 
@@ -191,18 +196,22 @@ Output:
   --out-dir DIR      batch mode: render every INPUT to DIR/<name>.wav
                      (created if missing)
   --flac             batch mode: write DIR/<name>.flac instead
-  -j N, --jobs N     batch mode: render N files at once (default: one per core)
+  -j N, --jobs N     batch mode: render N files at once (default: one per
+                     core this process may run on)
 
 Processing:
   --block N          process in blocks of N samples (default 512, 1 to 65536)
   --quiet, -q        no progress bar and no summary
   --help, -h         show this text
 
-A file is never left half-written: rendering goes to a temporary file beside
-OUTPUT, which is renamed when complete. INPUT is never overwritten.
+A file is never left half-written: rendering goes to a temporary file in
+OUTPUT's folder, which gets OUTPUT's name when complete. INPUT is never
+overwritten. A WAV or AIFF file whose header gives no length for its audio (a
+pipe's or an unfinished recording's) is read to its end, with a note.
 
 Exit status: 0 on success, 1 when a file could not be rendered, 2 for a bad
-command line, setting, preset or state file, 130 when interrupted.
+command line, setting, preset or state file (nothing is created), 130 when
+interrupted.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "tools/Snapshot.h"
 
 #include "plugin/PluginProcessor.h"
+#include "tools/CheckedFileOutput.h"
 #include "tools/PendingOutput.h"
 #include "tools/SnapshotOptions.h"
 #include "tools/SnapshotSignal.h"
@@ -79,15 +80,14 @@ juce::String writePng (const juce::Image& image, const juce::File& file)
         return "the output's folder does not exist: " + file.getParentDirectory().getFullPathName();
 
     render::PendingOutput pending (file);
-    {
-        juce::FileOutputStream stream (pending.getTemporaryFile());
-        juce::PNGImageFormat png;
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return "cannot write " + file.getFullPathName();
-        stream.flush();
-        if (stream.getStatus().failed())
-            return "cannot write " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
-    }
+    if (! pending.openedOk())
+        return "cannot write " + file.getFullPathName() + ": " + pending.getError();
+    render::CheckedFileOutput stream (pending.getDescriptor());
+    juce::PNGImageFormat png;
+    if (! png.writeImageToStream (image, stream))
+        return "cannot write " + file.getFullPathName();
+    if (const auto error = stream.finish(); error.isNotEmpty())
+        return "cannot write " + file.getFullPathName() + ": " + error;
     return pending.commit();
 }
 

@@ -110,6 +110,12 @@ TEST_F (CliDamage, EveryDamagedResultFailsWithOneLineAndLeavesNothing)
     const auto broken = userPresetFile ("Broken");
     ASSERT_TRUE (broken.replaceWithText ("<?xml version=\"1.0\"?>\n<VeltranePreset name=\"Broken\"><PARAMS><PARAM id=\"b3_g"));
     const auto nowhere = folder.path ("nowhere.veltranepreset");
+    // Well formed, but past the size any preset file may have.
+    const auto huge = userPresetFile ("Huge");
+    ASSERT_TRUE (huge.replaceWithText ("<?xml version=\"1.0\"?>\n<VeltranePreset name=\"Huge\"><!-- "
+                                       + juce::String::repeatedString ("padding ", 40000) + "--><PARAMS/></VeltranePreset>\n"));
+    const auto tooLarge = "preset file is too large to be a Veltrane preset (" + juce::String ((huge.getSize() + 1023) / 1024)
+                          + " kB; presets are at most 256 kB): " + huge.getFullPathName();
 
     struct Case
     {
@@ -131,6 +137,8 @@ TEST_F (CliDamage, EveryDamagedResultFailsWithOneLineAndLeavesNothing)
     cases.push_back ({ { "--preset", broken.getFullPathName(), full, out }, usage, { "cannot load preset file", broken.getFullPathName() } });
     cases.push_back ({ { "--preset", "Master Harmonic Excite", full, out }, usage, { "'Master Harmonic Excite' is both a factory preset and a user preset", "--preset \"factory:Master Harmonic Excite\"", "--preset \"" + userPresetFile ("Master Harmonic Excite").getFullPathName() + "\"" } });
     cases.push_back ({ { "--preset", nowhere, full, out }, usage, { "preset file not found: " + nowhere } });
+    cases.push_back ({ { "--preset", "Huge", full, out }, usage, { tooLarge } });
+    cases.push_back ({ { "--preset", huge.getFullPathName(), full, out }, usage, { tooLarge } });
     cases.push_back ({ { "--preset", "factory:Broken", full, out }, usage, { "unknown factory preset 'Broken'" } });
 
     for (const auto& c : cases)

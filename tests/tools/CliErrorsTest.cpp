@@ -40,6 +40,9 @@ void expectOneLineError (const CliProcess::Result& r, int exitCode, const juce::
 }
 } // namespace
 
+// Exit 2 for what is wrong with the command line or the settings it names
+// (refused before any audio file is opened, creating nothing), 1 for what is
+// wrong with an audio file or where its output would go.
 TEST_F (CliErrors, EveryFailureIsOneLineAndNonZero)
 {
     struct Case
@@ -50,15 +53,24 @@ TEST_F (CliErrors, EveryFailureIsOneLineAndNonZero)
     };
     const auto in = input.getFullPathName();
     const auto out = folder.path ("out.wav");
+    const auto rendered = folder.path ("rendered");
+    ASSERT_TRUE ((folder / "presets.veltranepreset").createDirectory());
+    const auto longName = juce::String::repeatedString ("Master Harmonic Excite ", 1300);
     const std::vector<Case> cases = {
         { { folder.path ("missing.wav"), out }, renderFailed, "input not found: " + folder.path ("missing.wav") },
         { { folder.path ("not-audio.wav"), out }, renderFailed, "unsupported or damaged audio file" },
         { { folder.dir.getFullPathName(), out }, renderFailed, "input is a folder" },
         { { in, folder.path ("a-file/out.wav") }, renderFailed, "output folder does not exist" },
         { { in, folder.path ("nowhere/out.wav") }, renderFailed, "output folder does not exist" },
-        { { in, folder.path ("out.mp3") }, renderFailed, "unsupported output format '.mp3'" },
-        { { in, folder.path ("out.flac"), "--float" }, renderFailed, "--float needs a .wav output" },
         { { in, in, "--force" }, renderFailed, "output is the input file" },
+        { { "-q", "--out-dir", folder.path ("new/deeper"), folder.path ("missing.wav") }, renderFailed, "input not found: " },
+        { { in, folder.path ("out.mp3") }, usage, "unsupported output format '.mp3' for " + folder.path ("out.mp3") },
+        { { in, folder.path ("out") }, usage, "no output format: " + folder.path ("out") + " has no extension (use .wav or .flac)" },
+        { { in, folder.path ("out.flac"), "--float" }, usage, "--float needs a .wav output" },
+        { { "--out-dir", rendered, "--float", "--flac", in }, usage, "--float needs .wav outputs and cannot go with --flac" },
+        { { "--out-dir", folder.path ("a-file"), in }, usage, "--out-dir is a file, not a folder: " + folder.path ("a-file") },
+        { { "--out-dir", rendered, "--set", "b9_gain=3", in }, usage, "unknown parameter 'b9_gain'" },
+        { { "--out-dir", rendered, "--preset", "No Such Preset", in }, usage, "unknown preset 'No Such Preset'" },
         { { "--bogus", in, out }, usage, "unknown option '--bogus'" },
         { { in }, usage, "missing OUTPUT" },
         { { "--set", "b9_gain=3", in, out }, usage, "unknown parameter 'b9_gain'" },
@@ -66,17 +78,21 @@ TEST_F (CliErrors, EveryFailureIsOneLineAndNonZero)
         { { "--set", "b3_type=Velvet", in, out }, usage, "b3_type: 'Velvet' is not a choice" },
         { { "--preset", "No Such Preset", in, out }, usage, "unknown preset 'No Such Preset'" },
         { { "--preset", "Master Harmonic Excit", in, out }, usage, "did you mean: \"Master Harmonic Excite\"" },
+        { { "--preset", longName, in, out }, usage, "unknown preset '" + longName + "' (see --list-presets)" },
+        { { "--preset", folder.path ("presets.veltranepreset"), in, out }, usage, "preset file is a folder, not a file: " + folder.path ("presets.veltranepreset") },
         { { "--state", folder.path ("a-file"), in, out }, usage, "not a Veltrane state file" },
+        { { "--state", folder.dir.getFullPathName(), in, out }, usage, "state file is a folder, not a file: " + folder.dir.getFullPathName() },
+        { { "--state", folder.path ("missing.state"), in, out }, usage, "state file not found: " + folder.path ("missing.state") },
         { { "--block", "0", in, out }, usage, "--block expects a whole number" },
         { { "--block", "many", in, out }, usage, "got 'many'" },
     };
     for (const auto& c : cases)
     {
-        const auto what = c.args.joinIntoString (" ");
+        const auto what = c.args.joinIntoString (" ").substring (0, 200);
         expectOneLineError (CliProcess::run (c.args), c.exitCode, c.message, what);
-        EXPECT_FALSE ((folder / "out.wav").exists()) << what;
+        EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "not-audio.wav", "presets.veltranepreset"))
+            << what << ": nothing left behind";
     }
-    EXPECT_EQ (folder.fileNames(), juce::StringArray ("a-file", "in.wav", "not-audio.wav")) << "nothing left behind";
 }
 
 TEST_F (CliErrors, ExistingOutputNeedsForce)
@@ -124,6 +140,7 @@ TEST_F (CliErrors, BatchRefusesTwoInputsWithTheSameOutput)
     ASSERT_TRUE (input.copyFileTo (folder / "sub/in.wav"));
     expectOneLineError (CliProcess::run ({ "--out-dir", folder.path ("rendered"), input.getFullPathName(), folder.path ("sub/in.wav") }),
                         usage, "two inputs would both write", "same base name");
+    EXPECT_FALSE ((folder / "rendered").exists()) << "a refused batch creates nothing";
 }
 
 // An interrupted render must leave neither the output nor its temporary file,
@@ -137,14 +154,7 @@ TEST_F (CliErrors, InterruptedRenderLeavesNoPartialFile)
         // One-sample blocks keep the render busy long enough to be interrupted.
         CliProcess render ({ "--block", "1", folder.path ("long.wav"), out.getFullPathName() });
         ASSERT_GT (render.pid(), 0);
-
-        bool sawTemporary = false;
-        for (int i = 0; i < 500 && ! sawTemporary; ++i)
-        {
-            sawTemporary = folder.fileNames().joinIntoString ("|").contains (".part");
-            juce::Thread::sleep (10);
-        }
-        ASSERT_TRUE (sawTemporary) << "the render never started writing";
+        ASSERT_TRUE (render.waitUntilWritingInto (folder.dir)) << "the render never started writing";
         kill (render.pid(), signal);
 
         const auto r = render.finish();

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <vector>
 
 extern char** environ;
@@ -60,4 +63,30 @@ CliProcess::Result CliProcess::finish()
     child = -1;
     result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     return result;
+}
+
+bool CliProcess::waitUntilWritingInto (const juce::File& folder) const
+{
+    // /proc/PID/fd links to what the process holds open (an unnamed file shows
+    // as "FOLDER/#INODE (deleted)"); fdinfo tells how: the input, in the same
+    // folder, is open for reading only.
+    const auto prefix = folder.getFullPathName().toStdString() + "/";
+    const auto proc = "/proc/" + std::to_string (child);
+    for (int attempt = 0; attempt < 1000 && child > 0; ++attempt)
+    {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it (proc + "/fd", error), end; ! error && it != end; it.increment (error))
+        {
+            const auto target = std::filesystem::read_symlink (it->path(), error).string();
+            if (error || target.rfind (prefix, 0) != 0)
+                continue;
+            const auto info = juce::File (juce::String (proc + "/fdinfo/") + it->path().filename().string()).loadFileAsString();
+            const auto flags = info.fromFirstOccurrenceOf ("flags:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false);
+            if (flags.containsOnly ("01234567") && flags.isNotEmpty()
+                && (std::strtol (flags.toRawUTF8(), nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                return true;
+        }
+        juce::Thread::sleep (5);
+    }
+    return false;
 }

@@ -19,6 +19,10 @@ public:
     ~CliProcess();
 
     pid_t pid() const { return child; }
+
+    // Waits (a few seconds at most) until the renderer holds a file in folder
+    // open for writing, named or unnamed; false if it never did.
+    bool waitUntilWritingInto (const juce::File& folder) const;
     Result finish(); // waits for the exit and collects everything printed
 
     static Result run (const juce::StringArray& args) { return CliProcess (args).finish(); }

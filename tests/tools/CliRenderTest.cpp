@@ -162,24 +162,40 @@ TEST_F (CliRender, OutputLinesUpWithTheInput)
     }
 }
 
-TEST_F (CliRender, SamplesThatAreNotNumbersBecomeSilence)
+TEST_F (CliRender, SamplesThatAreNotNumbersOrInfiniteBecomeSilence)
 {
-    std::vector<float> samples (9600, 0.1f);
-    samples[100] = std::numeric_limits<float>::quiet_NaN();
-    samples[200] = std::numeric_limits<float>::infinity();
-    samples[300] = -std::numeric_limits<float>::infinity();
-    testaudio::writeSamples (folder / "broken.wav", 48000.0, { samples });
-
-    for (const char* out : { "broken-out.wav", "broken-out-float.wav" })
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
     {
-        const auto r = render (juce::String (out).contains ("float") ? juce::StringArray ("--float") : juce::StringArray(),
-                               folder / "broken.wav", folder / out);
-        ASSERT_EQ (r.exitCode, 0) << r.output;
-        EXPECT_TRUE (r.output.contains ("broken.wav holds 3 samples that are not numbers")) << r.output;
-        const auto result = testaudio::read (folder / out);
-        for (int i = 0; i < result.audio.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (result.audio.getSample (0, i))) << out << " sample " << i;
-        EXPECT_LT (result.audio.getMagnitude (0, 0, result.audio.getNumSamples()), 0.5f) << out;
+        std::vector<float> broken;
+        const char* note;
+    };
+    const Case cases[] = {
+        { { nan, nan }, "broken.wav holds 2 samples that are not numbers; they were rendered as silence" },
+        { { inf }, "broken.wav holds 1 infinite sample; it was rendered as silence" },
+        { { -inf, inf }, "broken.wav holds 2 infinite samples; they were rendered as silence" },
+        { { nan, inf, -inf }, "broken.wav holds 1 sample that is not a number and 2 infinite ones; they were rendered as silence" },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> samples (9600, 0.1f);
+        for (size_t i = 0; i < c.broken.size(); ++i)
+            samples[100 * (i + 1)] = c.broken[i];
+        testaudio::writeSamples (folder / "broken.wav", 48000.0, { samples });
+
+        for (const char* out : { "broken-out.wav", "broken-out-float.wav" })
+        {
+            const auto r = render (juce::String (out).contains ("float") ? juce::StringArray ("--float") : juce::StringArray(),
+                                   folder / "broken.wav", folder / out);
+            ASSERT_EQ (r.exitCode, 0) << r.output;
+            EXPECT_TRUE (r.output.contains (juce::String ("veltrane-render: note: ") + c.note + "\n")) << r.output;
+            const auto result = testaudio::read (folder / out);
+            for (int i = 0; i < result.audio.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (result.audio.getSample (0, i))) << out << " sample " << i;
+            EXPECT_LT (result.audio.getMagnitude (0, 0, result.audio.getNumSamples()), 0.5f) << out;
+            ASSERT_TRUE ((folder / out).deleteFile());
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include "plugin/PluginProcessor.h"
+#include "plugin/PresetManager.h"
 #include "tools/CloseMatches.h"
 #include "tools/RenderOptions.h"
 
@@ -148,4 +150,60 @@ TEST (CloseMatches, EditDistanceCountsSingleEdits)
     EXPECT_EQ (editDistance ("B3_GAIN", "b3_gain"), 0);
     EXPECT_EQ (editDistance ("gain", "b3_gain"), 3);
     EXPECT_EQ (editDistance ("", "abc"), 3);
+}
+
+// The cost of suggesting grows with the name's length times the candidates'
+// (in characters, whatever their UTF-8 length), and names past 256 characters
+// cost nothing: a 30,000-character typo once took seconds.
+TEST (CloseMatches, WorkIsLengthTimesLengthAndNoneForLongNames)
+{
+    VeltraneProcessor processor;
+    juce::StringArray names;
+    for (const auto& preset : processor.presetManager->presets)
+        names.add (preset.name);
+    juce::int64 candidateCells = 0; // sum of (m + 1)
+    for (const auto& name : names)
+        candidateCells += name.length() + 1;
+
+    const juce::String excite ("Master Harmonic Excite");
+    const auto padded = [&] (int length) { return excite + juce::String::repeatedString ("x", length - excite.length()); };
+    struct Case
+    {
+        juce::String wanted;
+        int codePoints;
+        bool suggestsExcite;
+    };
+    const Case cases[] = {
+        { "Master Harmonic Excit", 21, true },
+        { juce::String::repeatedString ("x", 128), 128, false },
+        { juce::String::repeatedString ("x", 256), 256, false },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 256), 256, false },         // two bytes each
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"), 256), 256, false }, // four bytes each
+        { padded (256), 256, true },
+        { padded (257), 257, false },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"), 257), 257, false },
+        { padded (1000), 1000, false },
+        { padded (30000), 30000, false },
+    };
+    juce::int64 workAt128 = 0;
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (c.wanted.length(), c.codePoints);
+        juce::int64 work = 0;
+        const auto found = closeMatches (c.wanted, names, 5, &work);
+        const auto what = juce::String (c.codePoints) + " characters: " + c.wanted.substring (0, 30);
+        EXPECT_EQ (found.contains (excite), c.suggestsExcite) << what << " -> " << found.joinIntoString (", ");
+        if (c.codePoints > maxSuggestedLength)
+        {
+            EXPECT_TRUE (found.isEmpty()) << what;
+            EXPECT_EQ (work, 0) << what;
+            continue;
+        }
+        EXPECT_GT (work, 0) << what;
+        EXPECT_LE (work, 4 * (c.codePoints + 1) * candidateCells) << what;
+        if (c.codePoints == 128)
+            workAt128 = work;
+        else if (c.codePoints == 256 && c.wanted[0] == 'x')
+            EXPECT_LE (work, 2 * workAt128 + 2 * candidateCells) << what << ": twice the length, twice the work";
+    }
 }
