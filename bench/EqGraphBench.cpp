@@ -4,6 +4,7 @@
 
 #include "bench/UiPaint.h"
 #include "tests/ui/GraphRig.h"
+#include "tests/ui/RepaintCounter.h"
 
 namespace
 {
@@ -141,4 +142,68 @@ void BM_EqGraphPaintLiveFrame (benchmark::State& state)
     }
 }
 BENCHMARK (BM_EqGraphPaintLiveFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// The editor's usual frame with music playing and nothing boosted: 33 ms of
+// pink noise and one tick (not timed), then the paint of what the tick asked
+// to repaint (1) or of the whole graph (0), as the window would do it.
+struct PlayingGraph
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    juce::Component parent;
+    std::unique_ptr<EqGraph> graph;
+    veltrane::test::RepaintCounter* counter = nullptr;
+    veltrane::test::PinkNoise noise { 13 };
+
+    PlayingGraph()
+    {
+        processor.prepareToPlay (48000.0, 528);
+        graph = std::make_unique<EqGraph> (processor);
+        parent.setSize (graph->getWidth(), graph->getHeight());
+        parent.addAndMakeVisible (*graph);
+        parent.setVisible (true);
+        counter = &veltrane::test::RepaintCounter::install (parent);
+        for (int i = 0; i < 30; ++i)
+            frame();
+    }
+
+    void frame()
+    {
+        counter->reset();
+        veltrane::test::runAudio (processor, graph.get(), 3.5f * 528 / 48000.0f, [this] { return 0.1f * noise.next(); });
+    }
+};
+
+void BM_EqGraphPaintTick (benchmark::State& state)
+{
+    static auto& live = *new PlayingGraph();
+    const float scale = (float) state.range (0) / 100.0f;
+    const bool asked = state.range (1) != 0;
+    auto image = graphImage (scale);
+    double pixels = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        live.frame();
+        juce::RectangleList<int> region;
+        for (auto& r : live.counter->areas())
+            region.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+        if (! asked)
+            region = image.getBounds();
+        for (auto& r : region)
+            pixels += (double) r.getWidth() * r.getHeight();
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        g.reduceClipRegion (region);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        live.graph->paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (asked ? "what the tick asked" : "whole graph");
+    state.counters["px"] = pixels / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+}
+BENCHMARK (BM_EqGraphPaintTick)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DirtyArea.h"
 #include "ui/Embers.h"
 #include "ui/GraphCache.h"
 #include "ui/HeatProfile.h"
@@ -153,6 +154,26 @@ private:
     bool advanceWaves (float dt);
     bool advanceSparkles (float dt);
 
+    // A tick that moves only the animated content (spectrum, wave, sparkles,
+    // embers) repaints where each was and where it is now, not the whole graph:
+    // the spectrum line in vertical strips, each as high as the line in it.
+    static constexpr int numLineStrips = 32;
+    using SpectrumExtents = std::array<juce::Rectangle<float>, numLineStrips + 2>; // and the fill's two ends
+    void spectrumArea (SpectrumExtents& strips) const;
+    juce::Rectangle<float> waveArea() const;
+    juce::Rectangle<float> sparkleArea() const;
+    juce::Rectangle<float> emberArea() const;
+    static void addMoved (DirtyArea& dirty, juce::Rectangle<float>& before, juce::Rectangle<float> now);
+    SpectrumExtents spectrumExtent {}, spectrumScratch {};
+    juce::Rectangle<float> waveExtent, sparkleExtent, emberExtent;
+
+    struct WaveGeometry
+    {
+        juce::Point<float> node;
+        float span = 0.0f, centreX = 0.0f, centreY = 0.0f, height = 0.0f;
+    };
+    bool waveGeometry (WaveGeometry& wave) const;
+
     // Painting, one function per layer (EqGraphPaint.cpp).
     void paintPanel (juce::Graphics& g);
     void paintFlash (juce::Graphics& g);
@@ -211,6 +232,9 @@ private:
     GraphCache backCache, sumCache;
     AnalyserFill spectrumFill;
     bool picturesEnabled = true;
+    std::array<juce::Path, numBands> outlineStrokes;
+    std::uint64_t outlineStrokesKey = 0;
+    bool outlineStrokesValid = false;
     juce::Path scratchPath, clipPath;
     juce::Rectangle<float> clipBounds;
     juce::ColourGradient heatFillGradient, heatLineGradient, heatStripGradient, sinkGradient, sumGradient,

@@ -4,7 +4,10 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "ui/EqGraphStyle.h"
+
 #include <cmath>
+#include <limits>
 
 namespace veltrane::ui
 {
@@ -53,22 +56,20 @@ void EqGraph::advance (float dt)
     needsRepaint |= moveViewRange (dt);
     const bool heatChanged = advanceHeat (dt);
 
+    // The heat colours the spectrum, the flash and the strip: a change repaints everything.
+    needsRepaint |= heatChanged;
+
     const double analysisRate = currentSampleRate();
     const bool wasActive = analyser.isActive();
     analyser.drain (processor.analysisBuffer.data(), processor.analysisReadPos, processor.analysisWritePos);
-    if (analyser.isActive() || wasActive)
-    {
+    const bool spectrumMoved = analyser.isActive() || wasActive;
+    if (spectrumMoved)
         analyser.buildPath (analysisRate);
-        needsRepaint = true;
-    }
 
     if (rebuilt || heatChanged)
-    {
         updateHeatProfile();
-        needsRepaint = true;
-    }
-    needsRepaint |= advanceWaves (dt);
-    needsRepaint |= advanceSparkles (dt);
+    const bool waveMoved = advanceWaves (dt);
+    const bool sparklesMoved = advanceSparkles (dt);
 
     EmberField::Source source;
     source.heatProfile = &profile.values;
@@ -79,10 +80,102 @@ void EqGraph::advance (float dt)
         source.numSpectrumPoints = (int) analyser.points().size();
     }
     source.zeroDbY = 40.0f + view.top * dbScale();
-    needsRepaint |= embers.advance (dt, source);
+    const bool embersMoved = embers.advance (dt, source);
 
+    // Each extent is kept current on every tick, so that the next partial
+    // repaint also clears what a full one drew.
+    spectrumArea (spectrumScratch);
     if (needsRepaint)
+    {
         repaint();
+        spectrumExtent = spectrumScratch;
+        waveExtent = waveArea();
+        sparkleExtent = sparkleArea();
+        emberExtent = emberArea();
+        return;
+    }
+    DirtyArea dirty;
+    if (spectrumMoved)
+        for (size_t s = 0; s < spectrumExtent.size(); ++s)
+            addMoved (dirty, spectrumExtent[s], spectrumScratch[s]);
+    if (const auto wave = waveArea(); waveMoved || wave != waveExtent)
+        addMoved (dirty, waveExtent, wave);
+    if (sparklesMoved)
+        addMoved (dirty, sparkleExtent, sparkleArea());
+    if (embersMoved)
+        addMoved (dirty, emberExtent, emberArea());
+    dirty.merge();
+    for (int i = 0; i < dirty.size(); ++i)
+        repaint (dirty[i].getSmallestIntegerContainer());
+}
+
+void EqGraph::addMoved (DirtyArea& dirty, juce::Rectangle<float>& before, juce::Rectangle<float> now)
+{
+    dirty.add (before.isEmpty() ? now : now.isEmpty() ? before
+                                                      : before.getUnion (now));
+    before = now;
+}
+
+void EqGraph::spectrumArea (SpectrumExtents& strips) const
+{
+    strips.fill ({});
+    const auto& points = analyser.points();
+    if (! analyser.isActive() || points.size() < 3)
+        return;
+    // Below the line the fill is a fixed picture, so only the line's own height
+    // in each strip changes. A quadratic segment stays within its control
+    // points, and the widest glow stroke with its antialiasing reaches 4.5 units
+    // around the curve: a strip holds what points up to 8 units beyond its sides draw.
+    constexpr float stripWidth = plotWidth / (float) numLineStrips;
+    constexpr float reach = 8.0f, margin = 5.0f;
+    // The highest and lowest point (smallest and largest y) drawn between left and right.
+    const auto heightOf = [&points] (float left, float right) {
+        float top = std::numeric_limits<float>::max(), bottom = -top;
+        for (auto& p : points)
+            if (p.x >= left - reach && p.x <= right + reach)
+            {
+                top = std::min (top, p.y);
+                bottom = std::max (bottom, p.y);
+            }
+        return std::pair { top, bottom };
+    };
+    const auto area = [&] (float left, float right, float lowest) {
+        const auto [top, bottom] = heightOf (left, right);
+        return top > bottom ? juce::Rectangle<float>()
+                            : juce::Rectangle<float>::leftTopRightBottom (left, top - margin, right, std::max (bottom + margin, lowest));
+    };
+    for (int s = 0; s < numLineStrips; ++s)
+        strips[(size_t) s] = area ((float) s * stripWidth, (float) (s + 1) * stripWidth, 0.0f);
+    // The fill's ends run from the line down to the bottom of the curve area
+    // (the last unit closes diagonally), so they change down to there.
+    const float fillBottom = graphstyle::kCurveTop + graphstyle::kCurveHeight + margin;
+    strips[numLineStrips] = area (0.0f, 2.0f, fillBottom);
+    strips[numLineStrips + 1] = area (plotWidth - 2.0f, plotWidth, fillBottom);
+}
+
+juce::Rectangle<float> EqGraph::sparkleArea() const
+{
+    juce::Rectangle<float> area;
+    for (auto& sp : sparkles.slots())
+        if (sp.active)
+        {
+            // The glow's diameter is 2.6 x at most the size; one unit more for antialiasing.
+            const auto r = juce::Rectangle<float> (2.6f * sp.size + 2.0f, 2.6f * sp.size + 2.0f).withCentre (sp.position);
+            area = area.isEmpty() ? r : area.getUnion (r);
+        }
+    return area;
+}
+
+juce::Rectangle<float> EqGraph::emberArea() const
+{
+    juce::Rectangle<float> area;
+    for (auto& e : embers.slots())
+        if (e.active)
+        {
+            const juce::Rectangle<float> r { e.x - e.size - 1.0f, e.y - e.size - 1.0f, 2.0f * e.size + 2.0f, 2.0f * e.size + 2.0f };
+            area = area.isEmpty() ? r : area.getUnion (r);
+        }
+    return area;
 }
 
 bool EqGraph::watchParameters()

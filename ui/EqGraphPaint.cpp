@@ -52,6 +52,17 @@ juce::ColourGradient EqGraph::heatGradient (float y, float alpha, float gain) co
     return gradient;
 }
 
+namespace
+{
+// A tick's repaint often misses the labels: laying out text nobody sees costs
+// more than drawing it. Four units of margin hold any glyph's overhang.
+void drawTextIfVisible (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification)
+{
+    if (g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (4)))
+        g.drawText (text, area, justification, false);
+}
+} // namespace
+
 bool EqGraph::reachesCorner (juce::Rectangle<float> extent) const
 {
     // Only the four corner squares lie partly outside the rounded panel.
@@ -206,6 +217,9 @@ void EqGraph::paintAnalyserFill (juce::Graphics& g)
 
 void EqGraph::paintGrid (juce::Graphics& g)
 {
+    const auto drawText = [&g] (const juce::String& text, juce::Rectangle<float> area, juce::Justification justification) {
+        drawTextIfVisible (g, text, area, justification);
+    };
     for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
         for (int k = 1; k <= 9; ++k)
         {
@@ -242,7 +256,7 @@ void EqGraph::paintGrid (juce::Graphics& g)
             g.fillRect (0.0f, y, plotWidth, 1.0f);
         }
         g.setColour (colours::axis);
-        g.drawText (dbLabels[i], juce::Rectangle<float> (1118.0f, y - 16.0f, 40.0f, 13.0f), juce::Justification::bottomRight, false);
+        drawText (dbLabels[i], juce::Rectangle<float> (1118.0f, y - 16.0f, 40.0f, 13.0f), juce::Justification::bottomRight);
     }
     g.setColour (kGrid.withAlpha ((juce::uint8) 0x0D));
     g.fillPath (gridDashes);
@@ -265,7 +279,7 @@ void EqGraph::paintGrid (juce::Graphics& g)
         const float x = xForFrequency (f);
         const float left = x < 12.0f ? -13.0f : x > 1154.0f ? 1129.0f
                                                             : x - 25.0f;
-        g.drawText (text, juce::Rectangle<float> (left, 330.0f, 50.0f, 14.0f), juce::Justification::centred, false);
+        drawText (text, juce::Rectangle<float> (left, 330.0f, 50.0f, 14.0f), juce::Justification::centred);
     }
 
     // The title as drawLabel draws it, with fonts made once.
@@ -273,13 +287,26 @@ void EqGraph::paintGrid (juce::Graphics& g)
     const float eqWidth = fonts.title.getStringWidthFloat (eq);
     g.setFont (fonts.title);
     g.setColour (colours::textSoft);
-    g.drawText (eq, juce::Rectangle<float> (14.0f, 10.0f, eqWidth + 4.0f, 14.0f), juce::Justification::centredLeft, false);
+    drawText (eq, juce::Rectangle<float> (14.0f, 10.0f, eqWidth + 4.0f, 14.0f), juce::Justification::centredLeft);
     g.setColour (colours::label);
-    g.drawText (spectrum, juce::Rectangle<float> (eqWidth + 24.0f, 10.0f, 120.0f, 14.0f), juce::Justification::centredLeft, false);
+    drawText (spectrum, juce::Rectangle<float> (eqWidth + 24.0f, 10.0f, 120.0f, 14.0f), juce::Justification::centredLeft);
 }
 
 void EqGraph::paintBandAreas (juce::Graphics& g)
 {
+    // The outlines' strokes, made as strokePath makes them, are kept until the
+    // curves, the selection or the device scale change: most ticks repaint only
+    // the spectrum, and stroking five full-width curves was most of their cost.
+    const float accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto key = CacheKey().add ((int) pathsVersion).add ((int) (pathsVersion >> 32)).add (selectedBand).add (accuracy);
+    if (! outlineStrokesValid || key != outlineStrokesKey)
+    {
+        for (int band = 0; band < numBands; ++band)
+            stroke (band == selectedBand ? 1.6f : 1.0f)
+                .createStrokedPath (outlineStrokes[(size_t) band], bandOutlines[(size_t) band], {}, accuracy);
+        outlineStrokesKey = key;
+        outlineStrokesValid = true;
+    }
     for (int band = 0; band < numBands; ++band)
     {
         if (! isOn (band))
@@ -297,7 +324,7 @@ void EqGraph::paintBandAreas (juce::Graphics& g)
         g.setGradientFill (twoStopGradient);
         g.fillPath (bandFills[(size_t) band]);
         g.setColour (colour.withAlpha ((juce::uint8) (selected ? 0xE6 : 0x8C)));
-        g.strokePath (bandOutlines[(size_t) band], stroke (selected ? 1.6f : 1.0f));
+        g.fillPath (outlineStrokes[(size_t) band]);
     }
 }
 
@@ -355,18 +382,45 @@ void EqGraph::paintSparkles (juce::Graphics& g)
     }
 }
 
-void EqGraph::paintWave (juce::Graphics& g)
+bool EqGraph::waveGeometry (WaveGeometry& wave) const
 {
     const int band = selectedBand;
     const float level = waveLevel[(size_t) band];
     if (! isOn (band) || ! (level > 0.0f))
-        return;
+        return false;
 
     const float q = value (band, qSlot);
     const float gain = value (band, gainSlot);
-    const float span = juce::jlimit (40.0f, 120.0f, std::asinh (1.0f / (2.0f * q)) * 2.0f / std::log (2.0f) * octaveWidth * 0.55f);
-    const auto node = nodePosition (band);
-    const float centreX = juce::jlimit (6.0f + span, plotWidth - span - 6.0f, node.x);
+    wave.span = juce::jlimit (40.0f, 120.0f, std::asinh (1.0f / (2.0f * q)) * 2.0f / std::log (2.0f) * octaveWidth * 0.55f);
+    wave.node = nodePosition (band);
+    wave.centreX = juce::jlimit (6.0f + wave.span, plotWidth - wave.span - 6.0f, wave.node.x);
+    const float z = yForDb (0.0f), d = std::abs (wave.node.y - z);
+    wave.height = std::max (0.42f * d, 12.0f);
+    wave.centreY = gain > 0.0f   ? std::min (z - 0.5f * wave.height, 0.5f * (wave.node.y + z) + 0.05f * d)
+                   : gain < 0.0f ? std::max (z + 0.5f * wave.height, 0.5f * (wave.node.y + z))
+                                 : z - wave.height - 6.0f;
+    return true;
+}
+
+juce::Rectangle<float> EqGraph::waveArea() const
+{
+    WaveGeometry wave;
+    if (! waveGeometry (wave))
+        return {};
+    // Every point lies within height x level of the centre line; the widest stroke adds 2.5.
+    const float reach = wave.height * waveLevel[(size_t) selectedBand] + 4.0f;
+    return { wave.centreX - wave.span - 4.0f, wave.centreY - reach, 2.0f * wave.span + 8.0f, 2.0f * reach };
+}
+
+void EqGraph::paintWave (juce::Graphics& g)
+{
+    WaveGeometry wave;
+    if (! waveGeometry (wave))
+        return;
+    const int band = selectedBand;
+    const float level = waveLevel[(size_t) band];
+    const float gain = value (band, gainSlot);
+    const float span = wave.span, centreX = wave.centreX, centreY = wave.centreY, H = wave.height;
 
     const int type = juce::roundToInt (value (band, typeSlot));
     const bool saturated = gain > 0.0f && type != dsp::kClean;
@@ -391,11 +445,6 @@ void EqGraph::paintWave (juce::Graphics& g)
     if (! (peak > 0.0f))
         return;
 
-    const float z = yForDb (0.0f), d = std::abs (node.y - z);
-    const float H = std::max (0.42f * d, 12.0f);
-    const float centreY = gain > 0.0f   ? std::min (z - 0.5f * H, 0.5f * (node.y + z) + 0.05f * d)
-                          : gain < 0.0f ? std::max (z + 0.5f * H, 0.5f * (node.y + z))
-                                        : z - H - 6.0f;
     scratchPath.clear();
     for (int i = 0; i < n; ++i)
     {
@@ -457,7 +506,7 @@ void EqGraph::paintHeatStrip (juce::Graphics& g)
     static const juce::String heatText ("HEAT");
     g.setFont (fonts.strip);
     g.setColour (colours::axis);
-    g.drawText (heatText, juce::Rectangle<float> (10.0f, 370.0f, 60.0f, 12.0f), juce::Justification::centredLeft, false);
+    drawTextIfVisible (g, heatText, juce::Rectangle<float> (10.0f, 370.0f, 60.0f, 12.0f), juce::Justification::centredLeft);
     if (profile.hottestHeat > 0.08f)
     {
         if (hottestText.isEmpty() || hottestTextFrequency != profile.hottestFrequency)
@@ -469,7 +518,7 @@ void EqGraph::paintHeatStrip (juce::Graphics& g)
         const float x = juce::jlimit (70.0f, std::max (70.0f, plotWidth - hottestTextWidth - 10.0f),
                                       xForFrequency (profile.hottestFrequency) - 0.5f * hottestTextWidth);
         g.setColour (colours::amber);
-        g.drawText (hottestText, juce::Rectangle<float> (x, 370.0f, hottestTextWidth, 12.0f), juce::Justification::centredLeft, false);
+        drawTextIfVisible (g, hottestText, juce::Rectangle<float> (x, 370.0f, hottestTextWidth, 12.0f), juce::Justification::centredLeft);
     }
 }
 

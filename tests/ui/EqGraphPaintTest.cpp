@@ -2,6 +2,7 @@
 // directly, and the looks worth checking by eye are written as PNGs.
 
 #include "tests/ui/GraphRig.h"
+#include "tests/ui/RepaintCounter.h"
 #include "tests/ui/UiHarness.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,67 @@ TEST_F (GraphPaint, CachedLayersLookExactlyLikeDirectPainting)
     setParameter (*processor, "b2_on", 0.0f);
     settle();
     compare ("after a cut, a wider range and a band switched off");
+    view.removeChildComponent (graph.get());
+}
+
+// A tick that moves only the spectrum, the wave and the sparkles repaints a
+// few pieces of the graph, not all of it; painting just those pieces over the
+// previous picture, as the window does, gives exactly the full picture of the
+// new tick, at every scale, in ticks where the spectrum rises, falls, changes
+// shape or dies away.
+TEST_F (GraphPaint, ATickRepaintsOnlyWhatMovedAndThatIsEnough)
+{
+    setParameter (*processor, "air_mid", 50.0f); // sparkles, without the heat that repaints everything
+    juce::Component view;
+    view.setSize (1200, 900);
+    view.addAndMakeVisible (*graph);
+    view.setVisible (true); // repaint requests travel only through visible components
+    graph->setTopLeftPosition (16, 58);
+    auto& counter = RepaintCounter::install (view);
+    PinkNoise noise;
+    double phase = 0.0;
+    // gain > 0: pink noise at that gain; gain < 0: a 2 kHz sine at -gain.
+    const auto tick = [&] (float gain) {
+        runAudio (*processor, graph.get(), 3.5f * 528 / 48000.0f, [&] { // three blocks, one tick
+            phase += 2.0 * juce::MathConstants<double>::pi * 2000.0 / 48000.0;
+            return gain >= 0.0f ? gain * noise.next() : -gain * (float) std::sin (phase);
+        });
+    };
+    for (int i = 0; i < 30; ++i)
+        tick (0.1f);
+
+    const auto background = juce::Colours::black;
+    const struct
+    {
+        const char* what;
+        float gain;
+    } steps[] = { { "steady", 0.1f }, { "much louder", 1.0f }, { "a sine instead", -0.5f }, { "noise again", 0.05f }, { "silent", 0.0f } };
+    for (float scale : { 0.75f, 1.0f, 1.25f, 2.0f })
+        for (auto step : steps)
+        {
+            const auto before = snapshot (view, scale, background);
+            counter.reset();
+            tick (step.gain);
+            double repainted = 0.0;
+            for (auto& r : counter.areas())
+                repainted += (double) r.getWidth() * r.getHeight();
+            EXPECT_LT (repainted, 0.5 * graph->getWidth() * graph->getHeight()) << step.what << " at " << scale;
+
+            // The window's region: each piece in whole device pixels.
+            juce::RectangleList<int> device;
+            for (auto& r : counter.areas())
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            auto partial = before.createCopy();
+            {
+                juce::Graphics g (partial);
+                g.reduceClipRegion (device);
+                g.fillAll (background);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                view.paintEntireComponent (g, true);
+            }
+            // Within the cached layers' tolerance: a pixel the fill's closing edge crosses can round one level apart.
+            EXPECT_LE (largestDifference (partial, snapshot (view, scale, background)), 2) << step.what << " at " << scale;
+        }
     view.removeChildComponent (graph.get());
 }
 
