@@ -500,8 +500,13 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
     set.storeBack();
 }
 
-// Down stages go step by step only: a whole run would need its outputs
-// aside (they overwrite its input), and that costs what the checks save.
+// Down stages go step by step only. Whole runs (written to a second buffer,
+// so a miss could go again from the input) lost: the last stages take the
+// decays of flat curves' residuals, and about one run in 35 missed, half the
+// runs then going step by step anyway; the eight-coefficient stage, bound by
+// its own recursion, gained nothing. Two stages in one loop (the upper one's
+// outputs fed straight to the lower one) spill three chains' memories out of
+// the sixteen registers: slower still.
 template <bool Zeros, int NA, int NB, int P>
 void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
 {
