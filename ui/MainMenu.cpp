@@ -7,10 +7,6 @@
 #include "ui/Header.h"
 #include "ui/Settings.h"
 
-#include <algorithm>
-#include <memory>
-#include <vector>
-
 namespace veltrane::ui
 {
 
