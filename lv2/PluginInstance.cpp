@@ -198,9 +198,19 @@ void PluginInstance::processChunk (std::uint32_t offset, int n, bool bypassed) n
 
 void PluginInstance::notifyChangedParameters()
 {
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
     for (size_t i = 0; i < (size_t) params::numParams; ++i)
-        if (unnotified[i].exchange (false, std::memory_order_acq_rel))
-            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
+    {
+        if (! unnotified[i].exchange (false, std::memory_order_acq_rel))
+            continue;
+        parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
+        // The parameter tree learns of a value only from a change of the raw
+        // value, which the audio thread has made already: so it is told here.
+        const juce::ScopedLock lock (processor->treeLock);
+        auto child = processor->apvts.state.getChildWithProperty (idProperty, parameters[i]->paramID);
+        if (child.isValid())
+            child.setProperty (valueProperty, (double) rawValues[i]->load(), nullptr);
+    }
 }
 
 LV2_State_Status PluginInstance::saveState (LV2_State_Store_Function store, LV2_State_Handle handle)
