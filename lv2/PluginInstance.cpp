@@ -1,5 +1,6 @@
 #include "lv2/PluginInstance.h"
 
+#include "lv2/PortValue.h"
 #include "plugin/PluginProcessor.h"
 
 #include <lv2/atom/atom.h>
@@ -142,10 +143,7 @@ void PluginInstance::applyControlPorts() noexcept
             continue;
 
         auto& parameter = *parameters[i];
-        const auto& range = parameter.getNormalisableRange();
-        // A toggle is on above 0, as LV2 defines it; the rest clamp to their range.
-        const float plain = toggles[i] ? (value > 0.0f ? 1.0f : 0.0f) : juce::jlimit (range.start, range.end, value);
-        const float normalised = parameter.convertTo0to1 (plain);
+        const float normalised = normalisedFromPort (parameter, toggles[i], value);
         if (normalised == parameter.getValue())
             continue;
         // What a host's setValueNotifyingHost does, short of the listeners:

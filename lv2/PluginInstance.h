@@ -38,6 +38,9 @@ public:
     LV2_State_Status restoreState (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     VeltraneProcessor& getProcessor() noexcept { return *processor; }
+    juce::RangedAudioParameter& parameter (int index) noexcept { return *parameters[(size_t) index]; }
+    bool isToggle (int index) const noexcept { return toggles[(size_t) index]; }
+    float rawValue (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
     JuceContext& getContext() noexcept { return *context; }
 
     // Tells the parameters' listeners about values the audio thread set.

@@ -149,6 +149,7 @@ juce::String pluginTurtle (VeltraneProcessor& processor)
          << "\tlv2:microVersion " << version[2].getIntValue() << " ;\n"
          << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
          << "\tlv2:extensionData state:interface ;\n"
+         << "\tui:ui <" << kUiUri << "> ;\n"
          << "\tpg:mainInput " << node ("input") << " ;\n"
          << "\tpg:mainOutput " << node ("output") << " ;\n"
          << "\tlv2:port\n";
@@ -221,6 +222,12 @@ juce::String manifestTurtle (const std::vector<FactoryPreset>& presets)
 {
     juce::String text { prefixes };
     text << "<" << uri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << kBinaryName << "> ;\n\trdfs:seeAlso <Veltrane.ttl> .\n\n";
+    // The editor: embedded in the host's window, its loop driven by the host's
+    // idle calls, fed by the running instance. The host may resize it freely.
+    text << "<" << kUiUri << ">\n\ta ui:X11UI ;\n\tui:binary <" << kBinaryName << "> ;\n"
+         << "\tlv2:requiredFeature ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+         << "\tlv2:optionalFeature ui:parent , ui:resize ;\n"
+         << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
     for (const auto& preset : presets)
         text << node ("preset-" + slug (preset.name)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri
              << "> ;\n\trdfs:seeAlso <presets.ttl> .\n\n";
