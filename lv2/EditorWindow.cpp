@@ -4,12 +4,39 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/LookAndFeel.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace veltrane::lv2
 {
 
 namespace
 {
 constexpr int designWidth = 1200, designHeight = 900;
+// The smallest window a host may give: the editor at a quarter of its design size.
+constexpr int smallestWidth = designWidth / 4, smallestHeight = designHeight / 4;
+
+// Hosts that embed an X11 UI (suil in jalv, Ardour) keep the window at least
+// as large as the UI asked for unless its size hints give a smaller minimum: so
+// the window says it can shrink, and a smaller host window shrinks the editor
+// instead of cutting it off. Set through a connection of our own: a window id
+// is the X server's, whichever connection asks.
+void allowShrinking (void* window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr || window == nullptr)
+        return;
+    if (auto* hints = XAllocSizeHints())
+    {
+        hints->flags = PMinSize;
+        hints->min_width = smallestWidth;
+        hints->min_height = smallestHeight;
+        XSetWMNormalHints (display, (Window) (std::uintptr_t) window, hints);
+        XFree (hints);
+    }
+    XFlush (display);
+    XCloseDisplay (display);
+}
 
 // The largest 4:3 rectangle inside `area`, centred in it.
 juce::Rectangle<int> fourByThreeIn (juce::Rectangle<int> area)
@@ -42,6 +69,7 @@ EditorWindow::EditorWindow (PluginInstance& owner, LV2UI_Write_Function writeFun
     }
     addToDesktop (0, parentWindow);
     setVisible (true);
+    allowShrinking (getWindowHandle());
     if (hostResize != nullptr)
         hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
 }

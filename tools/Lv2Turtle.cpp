@@ -132,8 +132,9 @@ juce::String controlPort (juce::RangedAudioParameter& p, std::uint32_t index)
 
 juce::String group (const juce::String& symbol, const juce::String& label, const char* type)
 {
-    return node (symbol) + "\n\ta " + type + " ;\n\tlv2:symbol " + quoted (symbol) + " ;\n\trdfs:label " + quoted (label)
-           + " .\n\n";
+    // Hosts read a group's title from lv2:name (jalv) or rdfs:label.
+    return node (symbol) + "\n\ta " + type + " ;\n\tlv2:symbol " + quoted (symbol) + " ;\n\tlv2:name " + quoted (label)
+           + " ;\n\trdfs:label " + quoted (label) + " .\n\n";
 }
 
 juce::String pluginTurtle (VeltraneProcessor& processor)
