@@ -1,11 +1,9 @@
 #include "lv2/EditorWindow.h"
 
 #include "lv2/PortValue.h"
+#include "lv2/X11Window.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/LookAndFeel.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace veltrane::lv2
 {
@@ -16,28 +14,6 @@ constexpr int designWidth = 1200, designHeight = 900;
 // The smallest window a host may give: the editor at a quarter of its design size.
 constexpr int smallestWidth = designWidth / 4, smallestHeight = designHeight / 4;
 
-// Hosts that embed an X11 UI (suil in jalv, Ardour) keep the window at least
-// as large as the UI asked for unless its size hints give a smaller minimum: so
-// the window says it can shrink, and a smaller host window shrinks the editor
-// instead of cutting it off. Set through a connection of our own: a window id
-// is the X server's, whichever connection asks.
-void allowShrinking (void* window)
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || window == nullptr)
-        return;
-    if (auto* hints = XAllocSizeHints())
-    {
-        hints->flags = PMinSize;
-        hints->min_width = smallestWidth;
-        hints->min_height = smallestHeight;
-        XSetWMNormalHints (display, (Window) (std::uintptr_t) window, hints);
-        XFree (hints);
-    }
-    XFlush (display);
-    XCloseDisplay (display);
-}
-
 // The largest 4:3 rectangle inside `area`, centred in it.
 juce::Rectangle<int> fourByThreeIn (juce::Rectangle<int> area)
 {
@@ -45,12 +21,14 @@ juce::Rectangle<int> fourByThreeIn (juce::Rectangle<int> area)
     const int height = width * designHeight / designWidth;
     return area.withSizeKeepingCentre (width, height);
 }
+
 } // namespace
 
 EditorWindow::EditorWindow (PluginInstance& owner, LV2UI_Write_Function writeFunction, LV2UI_Controller host,
                             void* parentWindow, const LV2UI_Resize* resizeFeature)
     : instance (owner), context (owner.getContext()), write (writeFunction), controller (host), hostResize (resizeFeature)
 {
+    x11::createWindowAtoms();
     context.enterHostLoop();
     for (int i = 0; i < params::numParams; ++i)
         hostValues[(size_t) i] = instance.rawValue (i);
@@ -69,7 +47,7 @@ EditorWindow::EditorWindow (PluginInstance& owner, LV2UI_Write_Function writeFun
     }
     addToDesktop (0, parentWindow);
     setVisible (true);
-    allowShrinking (getWindowHandle());
+    x11::allowShrinking (getWindowHandle(), smallestWidth, smallestHeight);
     if (hostResize != nullptr)
         hostResize->ui_resize (hostResize->handle, getWidth(), getHeight());
 }
