@@ -21,6 +21,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
 {
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
+    const LV2UI_Touch* touch = nullptr;
     veltrane::lv2::PluginInstance* instance = nullptr;
     for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
     {
@@ -28,13 +29,15 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
             parent = (*f)->data;
         else if (std::strcmp ((*f)->URI, LV2_UI__resize) == 0)
             resize = static_cast<const LV2UI_Resize*> ((*f)->data);
+        else if (std::strcmp ((*f)->URI, LV2_UI__touch) == 0)
+            touch = static_cast<const LV2UI_Touch*> ((*f)->data);
         else if (std::strcmp ((*f)->URI, LV2_INSTANCE_ACCESS_URI) == 0)
             instance = static_cast<veltrane::lv2::PluginInstance*> ((*f)->data);
     }
     // The meters and the spectrum come from the running instance: no editor without it.
     if (instance == nullptr)
         return nullptr;
-    auto* window = new EditorWindow (*instance, write, controller, parent, resize);
+    auto* window = new EditorWindow (*instance, write, controller, parent, resize, touch);
     *widget = window->nativeWindow();
     return window;
 }

@@ -25,13 +25,21 @@ juce::Rectangle<int> fourByThreeIn (juce::Rectangle<int> area)
 } // namespace
 
 EditorWindow::EditorWindow (PluginInstance& owner, LV2UI_Write_Function writeFunction, LV2UI_Controller host,
-                            void* parentWindow, const LV2UI_Resize* resizeFeature)
-    : instance (owner), context (owner.getContext()), write (writeFunction), controller (host), hostResize (resizeFeature)
+                            void* parentWindow, const LV2UI_Resize* resizeFeature, const LV2UI_Touch* touchFeature)
+    : instance (owner),
+      context (owner.getContext()),
+      write (writeFunction),
+      controller (host),
+      hostResize (resizeFeature),
+      hostTouch (touchFeature)
 {
     x11::createWindowAtoms();
     context.enterHostLoop();
     for (int i = 0; i < params::numParams; ++i)
+    {
         hostValues[(size_t) i] = instance.rawValue (i);
+        instance.parameter (i).addListener (this);
+    }
 
     setOpaque (true);
     editor.reset (instance.getProcessor().createEditorIfNeeded());
@@ -54,6 +62,8 @@ EditorWindow::EditorWindow (PluginInstance& owner, LV2UI_Write_Function writeFun
 
 EditorWindow::~EditorWindow()
 {
+    for (int i = 0; i < params::numParams; ++i)
+        instance.parameter (i).removeListener (this);
     if (editor != nullptr)
         editor->removeComponentListener (this);
     editor.reset();
@@ -116,6 +126,15 @@ void EditorWindow::idle()
 {
     context.dispatchPending();
     sendChangedParameters();
+}
+
+void EditorWindow::parameterGestureChanged (int index, bool starting)
+{
+    if (hostTouch == nullptr || ! juce::isPositiveAndBelow (index, params::numParams))
+        return;
+    if (! starting)
+        sendChangedParameters(); // the drag's last value belongs inside the gesture
+    hostTouch->touch (hostTouch->handle, portOfParam (index), starting);
 }
 
 void EditorWindow::sendChangedParameters()

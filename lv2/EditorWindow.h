@@ -15,11 +15,13 @@ namespace veltrane::lv2
 // centred on the frame colour. Parameter changes made in the editor reach the
 // host as port writes; the host's port changes reach the parameters.
 // Lives on the host's UI thread, which is the message thread while it is open.
-class EditorWindow : public juce::Component, private juce::ComponentListener
+class EditorWindow : public juce::Component,
+                     private juce::ComponentListener,
+                     private juce::AudioProcessorParameter::Listener
 {
 public:
     EditorWindow (PluginInstance& instance, LV2UI_Write_Function write, LV2UI_Controller controller,
-                  void* parentWindow, const LV2UI_Resize* hostResize);
+                  void* parentWindow, const LV2UI_Resize* hostResize, const LV2UI_Touch* hostTouch);
     ~EditorWindow() override;
 
     void* nativeWindow() const { return getWindowHandle(); }
@@ -37,12 +39,17 @@ public:
 private:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void sendChangedParameters();
+    // The values are polled at idle; a gesture (a drag in the editor) becomes
+    // the host's touch, so that its automation records the drag as one.
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int index, bool starting) override;
 
     PluginInstance& instance;
     JuceContext& context;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Resize* hostResize;
+    const LV2UI_Touch* hostTouch;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     // What the host's ports hold as far as we know: sent or received last.
     std::array<float, params::numParams> hostValues {};

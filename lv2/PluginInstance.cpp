@@ -2,6 +2,7 @@
 
 #include "lv2/PortValue.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/PresetManager.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -77,6 +78,7 @@ PluginInstance::~PluginInstance()
     // The processor's timers and asynchronous updates belong to the message thread.
     context->callOnMessageThread ([this] {
         stopTimer();
+        cancelPendingUpdate();
         processor.reset();
     });
 }
@@ -194,6 +196,22 @@ void PluginInstance::processChunk (std::uint32_t offset, int n, bool bypassed) n
         processor->processBlock (buffer, midi);
 }
 
+void PluginInstance::handleAsyncUpdate()
+{
+    juce::String name;
+    {
+        const juce::ScopedLock lock (presetNameLock);
+        name = std::exchange (appliedPresetName, {});
+    }
+    auto& manager = *processor->presetManager;
+    for (int i = 0; i < (int) manager.presets.size(); ++i)
+        if (manager.presets[(size_t) i].isFactory && manager.presets[(size_t) i].name == name)
+        {
+            manager.loadPreset (i);
+            return;
+        }
+}
+
 void PluginInstance::notifyChangedParameters()
 {
     static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
@@ -232,7 +250,20 @@ LV2_State_Status PluginInstance::restoreState (LV2_State_Retrieve_Function retri
     uint32_t flags = 0;
     const void* data = retrieve (handle, map->map (map->handle, kStateKey), &size, &type, &flags);
     if (data == nullptr)
-        return LV2_STATE_SUCCESS; // nothing of ours: the ports alone
+    {
+        // A factory preset: its values are the ports'; its name is selected on
+        // the message thread, as the header selects it.
+        const void* name = retrieve (handle, map->map (map->handle, kPresetNameKey), &size, &type, &flags);
+        if (name != nullptr && type == map->map (map->handle, LV2_ATOM__String) && size > 0)
+        {
+            {
+                const juce::ScopedLock lock (presetNameLock);
+                appliedPresetName = juce::String::fromUTF8 (static_cast<const char*> (name), (int) size).trimCharactersAtEnd (juce::String::charToString (0));
+            }
+            triggerAsyncUpdate();
+        }
+        return LV2_STATE_SUCCESS;
+    }
     if (type != map->map (map->handle, LV2_ATOM__Chunk))
         return LV2_STATE_ERR_BAD_TYPE;
     processor->setStateInformation (data, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));

@@ -23,7 +23,7 @@ namespace veltrane::lv2
 // to its parameter at the start of the next run, which is all the audio thread
 // does with them (no allocation, lock or system call). The parameter's
 // listeners (the editor, the parameter tree) hear of it on the message thread.
-class PluginInstance : private juce::Timer
+class PluginInstance : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     PluginInstance (double sampleRate, const LV2_Feature* const* features);
@@ -50,6 +50,8 @@ private:
     void applyControlPorts() noexcept;
     void processChunk (std::uint32_t offset, int numSamples, bool bypassed) noexcept;
     void timerCallback() override { notifyChangedParameters(); }
+    // Selects the factory preset a host applied, by the name its state carries.
+    void handleAsyncUpdate() override;
 
     juce::SharedResourcePointer<JuceContext> context;
     std::unique_ptr<VeltraneProcessor> processor;
@@ -66,6 +68,9 @@ private:
     std::array<std::atomic<bool>, params::numParams> unnotified {};
     // The next run reads every port afresh (after activation or a restore).
     std::atomic<bool> rereadAllPorts { true };
+
+    juce::CriticalSection presetNameLock;
+    juce::String appliedPresetName;
 
     std::vector<float> scratchLeft, scratchRight, scratchSwap;
     juce::AudioBuffer<float> buffer;

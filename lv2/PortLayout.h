@@ -14,6 +14,8 @@ inline constexpr const char* kPluginUri = "https://veltrane.example/plugins/velt
 inline constexpr const char* kUiUri = "https://veltrane.example/plugins/veltrane#ui";
 // The saved processor state, in the same bytes the app and the VST3 save.
 inline constexpr const char* kStateKey = "https://veltrane.example/plugins/veltrane#state";
+// A factory preset's name, in the presets' own state: the header shows it.
+inline constexpr const char* kPresetNameKey = "https://veltrane.example/plugins/veltrane#presetName";
 inline constexpr const char* kBinaryName = "Veltrane.so";
 
 enum Port : std::uint32_t

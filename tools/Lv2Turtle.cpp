@@ -19,6 +19,7 @@ const char* const prefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                             "@prefix owl: <http://www.w3.org/2002/07/owl#> .\n"
                              "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
                              "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -27,7 +28,8 @@ const char* const prefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                             "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+                             "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                             "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
 juce::String quoted (const juce::String& text)
 {
@@ -187,6 +189,8 @@ juce::String pluginTurtle (VeltraneProcessor& processor)
 juce::String presetsTurtle (VeltraneProcessor& processor, const std::vector<FactoryPreset>& presets)
 {
     juce::String text { prefixes };
+    text << "<" << kPresetNameKey << ">\n\ta rdf:Property , owl:DatatypeProperty ;\n\trdfs:label \"preset name\" ;\n"
+         << "\trdfs:comment \"The factory preset's name, shown in the editor's header.\" ;\n\trdfs:range xsd:string .\n\n";
     juce::StringArray banks;
     for (const auto& preset : presets)
     {
@@ -196,6 +200,7 @@ juce::String presetsTurtle (VeltraneProcessor& processor, const std::vector<Fact
              << "\tlv2:appliesTo <" << uri << "> ;\n"
              << "\trdfs:label " << quoted (preset.name) << " ;\n"
              << "\tpset:bank " << node ("bank-" + slug (preset.bank)) << " ;\n"
+             << "\tstate:state [ <" << kPresetNameKey << "> " << quoted (preset.name) << " ] ;\n"
              << "\tlv2:port\n";
 
         // Every stored parameter, defaults included, as loading the preset in
@@ -227,7 +232,7 @@ juce::String manifestTurtle (const std::vector<FactoryPreset>& presets)
     // idle calls, fed by the running instance. The host may resize it freely.
     text << "<" << kUiUri << ">\n\ta ui:X11UI ;\n\tui:binary <" << kBinaryName << "> ;\n"
          << "\tlv2:requiredFeature ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-         << "\tlv2:optionalFeature ui:parent , ui:resize ;\n"
+         << "\tlv2:optionalFeature ui:parent , ui:resize , ui:touch ;\n"
          << "\tlv2:extensionData ui:idleInterface , ui:resize .\n\n";
     for (const auto& preset : presets)
         text << node ("preset-" + slug (preset.name)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri

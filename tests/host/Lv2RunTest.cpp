@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using veltrane::test::LilvHost;
 using veltrane::test::RunningPlugin;
@@ -95,6 +96,18 @@ TEST (Lv2Run, AFactoryPresetAppliedThroughLilvSoundsAsTheProcessorWithIt)
     }
     // The preset is audible: the comparison is not of two dry signals.
     EXPECT_GT (maxDifference (plugin.out[0], plugin.in[0]), 1.0e-3f);
+
+    // And the header names it: the name arrives through the message thread.
+    juce::String name;
+    for (int i = 0; i < 500 && name != "Master Harmonic Excite"; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        const auto block = plugin.savedBlock();
+        VeltraneProcessor reader;
+        reader.setStateInformation (block.data(), (int) block.size());
+        name = reader.apvts.state.getProperty ("preset_name").toString();
+    }
+    EXPECT_EQ (name, "Master Harmonic Excite");
     lilv_state_free (preset);
     lilv_node_free (presetUri);
 }
