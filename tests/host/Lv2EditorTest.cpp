@@ -205,8 +205,15 @@ TEST_F (Lv2Editor, FillsTheHostWindowWithTheLargestFourByThreeEditor)
     editor.hostResized (1200, 600);
     const auto window = (Window) (uintptr_t) editor.widget;
     const unsigned long frame = veltrane::ui::colours::frameMid.getARGB() & 0xFFFFFF;
-    // The window repaints its new area as the host's idle calls come: give it up to 5 s.
-    for (int i = 0; i < 500 && pixelAt (display, window, 1100, 590) != frame; ++i)
+    const auto framed = [&] {
+        for (int y : { 10, 300, 590 })
+            if (pixelAt (display, window, 100, y) != frame || pixelAt (display, window, 1100, y) != frame
+                || pixelAt (display, window, 600, y) == frame)
+                return false;
+        return true;
+    };
+    // The window repaints its new area as the host's idle calls come: give it up to 10 s.
+    for (int i = 0; i < 1000 && ! framed(); ++i)
         editor.idle (2);
     for (int y : { 10, 300, 590 })
     {
