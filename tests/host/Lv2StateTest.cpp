@@ -59,6 +59,17 @@ TEST (Lv2State, ARoundTripThroughLilvKeepsEveryValueThePresetNameAndTheEditorSca
     first.control ("b4_channel") = 3.0f;
     first.restoreBlock (blockOf (appState));
     first.process (256);
+    // A save in between, then one more port change: what a save holds is what
+    // the ports hold now, not what the last save left in the plug-in.
+    EXPECT_FALSE (first.savedBlock().empty());
+    first.control ("b5_q") = 2.5f;
+    first.process (256);
+    {
+        VeltraneProcessor reader;
+        const auto block = first.savedBlock();
+        reader.setStateInformation (block.data(), (int) block.size());
+        EXPECT_NEAR (reader.apvts.getRawParameterValue ("b5_q")->load(), 2.5f, 1.0e-5f);
+    }
 
     // Saved through lilv to Turtle text and read back into a second instance.
     auto* saved = lilv_state_new_from_instance (host.plugin, first.instance, host.urids.map(),
