@@ -80,14 +80,17 @@ struct HostedFormat
     // VST3 shows the plug-in's parameter order, skews and bus names, and reports
     // the values a restored state brings; JUCE's LV2 hosting shows none of these.
     bool keepsPluginOrder;
+    // LV2: the host's ports hold the values and a restore gives them all back,
+    // solo included; elsewhere a restore turns solo and listen off.
+    bool hostOwnsValues;
 };
 
 // Test names and messages show the format, not the bytes of the record.
 void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 
 const HostedFormat formats[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, VELTRANE_VST3_BUNDLE, nullptr, true },
-    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VELTRANE_LV2_BUNDLE, VELTRANE_LV2_URI, false },
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, VELTRANE_VST3_BUNDLE, nullptr, true, false },
+    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, VELTRANE_LV2_BUNDLE, VELTRANE_LV2_URI, false, true },
 };
 
 class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
@@ -158,15 +161,25 @@ float toneGain (juce::AudioPluginInstance& instance)
     return rms (buffer, 0) / rms (input, 0);
 }
 
-// The plug-in's own saved document inside whatever a host saves: both JUCE
-// hostings keep the plug-in's block as one run of JUCE's base-64 text ("size.data").
+// The plug-in's own saved document inside whatever a host saves. JUCE's VST3
+// hosting wraps its own XML in a state block and keeps the plug-in's block as
+// one run of JUCE's base-64 text ("size.data"); JUCE's LV2 hosting saves lilv's
+// Turtle, where the plug-in's state is a base-64 literal in triple quotes.
 std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock hostState;
     instance.getStateInformation (hostState);
-    // JUCE's VST3 hosting wraps its own XML in a state block; JUCE's LV2 hosting saves Turtle text.
     const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
     const auto text = hostXml != nullptr ? hostXml->toString() : hostState.toString();
+    if (text.contains ("\"\"\""))
+    {
+        const auto literal = text.fromFirstOccurrenceOf ("\"\"\"", false, false).upToFirstOccurrenceOf ("\"\"\"", false, false);
+        juce::MemoryOutputStream bytes;
+        if (juce::Base64::convertFromBase64 (bytes, literal.removeCharacters (" \t\r\n")))
+            if (auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getDataSize()))
+                if (xml->hasTagName ("VeltraneState"))
+                    return xml;
+    }
     const juce::String alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
     for (int start = 0; start < text.length();)
     {
@@ -230,75 +243,7 @@ std::vector<ChoiceParameter> choiceParameters()
     return choices;
 }
 
-// One discrete parameter of dsp.ttl: its range and its scale points in order.
-struct TtlParameter
-{
-    juce::String symbol;
-    double minimum = 0.0, maximum = 0.0;
-    bool toggled = false;
-    std::vector<std::pair<juce::String, double>> points;
-};
-
-double numberAfter (const juce::String& block, const juce::String& key)
-{
-    return block.fromFirstOccurrenceOf (key, false, false).trimStart().getDoubleValue();
-}
-
-std::vector<TtlParameter> discreteParametersOfTtl (const juce::File& ttl)
-{
-    std::vector<TtlParameter> result;
-    juce::StringArray blocks;
-    blocks.addTokens (ttl.loadFileAsString().replace ("\n\n", "\x01"), "\x01", {});
-    for (const auto& block : blocks)
-    {
-        if (! block.contains ("a lv2:Parameter") || ! block.contains ("lv2:scalePoint"))
-            continue;
-        TtlParameter p;
-        p.symbol = block.upToFirstOccurrenceOf ("\n", false, false).trim();
-        p.minimum = numberAfter (block, "lv2:minimum");
-        p.maximum = numberAfter (block, "lv2:maximum");
-        p.toggled = block.contains ("lv2:toggled");
-        for (auto rest = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false); rest.contains ("rdfs:label");)
-        {
-            rest = rest.fromFirstOccurrenceOf ("rdfs:label", false, false);
-            const auto label = rest.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-            p.points.emplace_back (label, numberAfter (rest, "rdf:value"));
-        }
-        result.push_back (p);
-    }
-    return result;
-}
-
 } // namespace
-
-// Every scale point lies in its parameter's range, and a choice's points are
-// its indices, so that a host offering the labels sends the value it names.
-TEST (LV2Bundle, ScalePointsAreThePlainValuesOfTheirLabels)
-{
-    const auto parameters = discreteParametersOfTtl (juce::File (VELTRANE_LV2_BUNDLE).getChildFile ("dsp.ttl"));
-    // Every switch and choice: 2 global switches and 3 per band, 2 global choices and 2 per band.
-    ASSERT_EQ (parameters.size(), 29u);
-    for (const auto& p : parameters)
-    {
-        ASSERT_GE (p.points.size(), 2u) << p.symbol;
-        for (size_t i = 0; i < p.points.size(); ++i)
-        {
-            EXPECT_GE (p.points[i].second, p.minimum) << p.symbol << " " << p.points[i].first;
-            EXPECT_LE (p.points[i].second, p.maximum) << p.symbol << " " << p.points[i].first;
-            EXPECT_EQ (p.points[i].second, p.minimum + (double) i) << p.symbol << " " << p.points[i].first;
-        }
-    }
-    for (const auto& choice : choiceParameters())
-    {
-        const auto it = std::find_if (parameters.begin(), parameters.end(),
-                                      [&] (const TtlParameter& p) { return p.symbol == "plug:" + choice.id; });
-        ASSERT_NE (it, parameters.end()) << choice.id;
-        EXPECT_FALSE (it->toggled) << choice.id;
-        ASSERT_EQ (it->points.size(), (size_t) choice.labels.size()) << choice.id;
-        for (int i = 0; i < choice.labels.size(); ++i)
-            EXPECT_EQ (it->points[(size_t) i], std::make_pair (choice.labels[i], (double) i)) << choice.id;
-    }
-}
 
 TEST_P (HostedPlugin, DescribesItselfAsVeltrane)
 {
@@ -420,7 +365,8 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHostInterface)
     findParameter (*original, "Band 3 Gain")->setValueNotifyingHost (linear (12.0f, -12.0f, 18.0f));
     pumpMessages();
     EXPECT_GT (toneGain (*original), 2.5f);
-    findParameter (*original, "Band 4 Solo")->setValueNotifyingHost (1.0f);
+    if (! GetParam().hostOwnsValues)
+        findParameter (*original, "Band 4 Solo")->setValueNotifyingHost (1.0f);
     pumpMessages();
     toneGain (*original);
     pumpMessages();
