@@ -222,9 +222,16 @@ void EqGraph::updateViewTarget()
 }
 
 //==============================================================================
+float EqGraph::nodeY (int band) const
+{
+    // The range follows the enabled bands only: a band switched off with a gain
+    // beyond it sits on the plot's nearest edge, where it can be seen and grabbed.
+    return juce::jlimit (yForDb (view.top), yForDb (view.bottom), yForDb (nodeGain (band)));
+}
+
 juce::Point<float> EqGraph::nodePosition (int band) const
 {
-    return { xForFrequency (value (band, freqSlot)), yForDb (nodeGain (band)) };
+    return { xForFrequency (value (band, freqSlot)), nodeY (band) };
 }
 
 juce::Point<float> EqGraph::handlePosition (int band, bool right) const
@@ -232,7 +239,7 @@ juce::Point<float> EqGraph::handlePosition (int band, bool right) const
     const float q = value (band, qSlot);
     const float halfWidth = q > 0.1f ? 1.1f / (2.0f * q) : 5.5f;
     const float f = value (band, freqSlot) * std::exp2 (right ? halfWidth : -halfWidth);
-    return { juce::jlimit (6.0f, plotWidth - 6.0f, xForFrequency (f)), yForDb (nodeGain (band)) };
+    return { juce::jlimit (6.0f, plotWidth - 6.0f, xForFrequency (f)), nodeY (band) };
 }
 
 int EqGraph::nodeAt (juce::Point<float> position, float radius) const

@@ -140,6 +140,7 @@ private:
     float value (int band, ParamSlot slot) const;
     bool isOn (int band) const { return value (band, onSlot) > 0.5f; }
     float nodeGain (int band) const;
+    float nodeY (int band) const;
     double currentSampleRate() const;
     void writeValue (juce::RangedAudioParameter& p, float plainValue);
     void writeInGesture (juce::RangedAudioParameter& p, float plainValue);
