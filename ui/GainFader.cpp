@@ -14,7 +14,7 @@ namespace
 // (+18 dB at 11, -12 dB at 161) keeps the whole thumb inside the 174-unit fader.
 constexpr float kTopY = 11.0f, kBottomY = 161.0f;
 constexpr float kZeroY = kTopY + (kBottomY - kTopY) * 18.0f / 30.0f; // 101, the y of 0 dB
-constexpr float kPixelsPerDb = 18.0f;                                 // drag speed; fine mode is five times slower
+constexpr float kPixelsPerDb = 18.0f;                                // drag speed; fine mode is five times slower
 
 // Fixed texts, built once so that painting builds no strings.
 struct Texts

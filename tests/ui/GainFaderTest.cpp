@@ -91,8 +91,7 @@ TEST_F (GainFaderTest, WholeThumbStaysInsideTheFaderAtEveryValue)
         float db;
         bool selected;
     };
-    const Case cases[] = { { 900.0f, 18.0f, true }, { 900.0f, 18.0f, false }, { -900.0f, -12.0f, true },
-                           { -900.0f, -12.0f, false }, { 54.0f, 3.0f, true } };
+    const Case cases[] = { { 900.0f, 18.0f, true }, { 900.0f, 18.0f, false }, { -900.0f, -12.0f, true }, { -900.0f, -12.0f, false }, { 54.0f, 3.0f, true } };
     for (const auto& c : cases)
     {
         for (float scale : { 1.0f, 2.0f })
