@@ -242,6 +242,27 @@ juce::Point<float> EqGraph::handlePosition (int band, bool right) const
     return { juce::jlimit (6.0f, plotWidth - 6.0f, xForFrequency (f)), nodeY (band) };
 }
 
+juce::Rectangle<float> EqGraph::liftedArea() const
+{
+    const int band = liftedBand();
+    if (band < 0)
+        return {};
+    const int part = dragBand >= 0 ? dragPart : hoverPart;
+    const auto centre = part == leftHandle || part == rightHandle ? handlePosition (band, part == rightHandle)
+                                                                  : nodePosition (band);
+    return juce::Rectangle<float> (26.0f, 26.0f).withCentre (centre); // the selected disc's size
+}
+
+void EqGraph::noteLift()
+{
+    const auto area = liftedArea();
+    if (area == lastLiftArea)
+        return;
+    lastLiftArea = area;
+    if (onLiftMoved)
+        onLiftMoved (area);
+}
+
 int EqGraph::nodeAt (juce::Point<float> position, float radius) const
 {
     int hit = -1;
@@ -380,6 +401,7 @@ void EqGraph::updateHover (juce::Point<float> position)
 void EqGraph::mouseMove (const juce::MouseEvent& e)
 {
     updateHover (e.position);
+    noteLift();
 }
 
 void EqGraph::mouseExit (const juce::MouseEvent&)
@@ -390,9 +412,16 @@ void EqGraph::mouseExit (const juce::MouseEvent&)
     hoverPart = 0;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
+    noteLift();
 }
 
 void EqGraph::mouseDown (const juce::MouseEvent& e)
+{
+    press (e);
+    noteLift();
+}
+
+void EqGraph::press (const juce::MouseEvent& e)
 {
     endDrag();
     if (const int handle = handleNear (e.position); handle != 0)
@@ -440,6 +469,12 @@ void EqGraph::mouseDown (const juce::MouseEvent& e)
 
 void EqGraph::mouseDrag (const juce::MouseEvent& e)
 {
+    dragTo (e);
+    noteLift();
+}
+
+void EqGraph::dragTo (const juce::MouseEvent& e)
+{
     if (dragBand < 0)
         return;
 
@@ -485,6 +520,7 @@ void EqGraph::mouseUp (const juce::MouseEvent& e)
     endDrag();
     updateHover (e.position);
     repaint();
+    noteLift();
 }
 
 void EqGraph::mouseDoubleClick (const juce::MouseEvent& e)
@@ -526,6 +562,7 @@ void EqGraph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         hoverPart = 0;
     hoverBand = band;
     repaint();
+    noteLift();
 }
 
 } // namespace veltrane::ui

@@ -83,6 +83,7 @@ void EqGraph::advance (float dt)
 
     if (needsRepaint)
         repaint();
+    noteLift(); // parameters and the view range move nodes too
 }
 
 bool EqGraph::watchParameters()
