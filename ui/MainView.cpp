@@ -69,6 +69,10 @@ MainView::MainView (VeltraneProcessor& p)
     orbit.onToggle = [] (bool isCollapsed) { settings::save ("orbitCollapsed", isCollapsed); };
     graph.onSelect = [this] (int band) { setSelectedBand (band); };
     graph.onLiftMoved = [this] (juce::Rectangle<float> area) { fadeOrbitOver (area); };
+    // A node drawn over the orbit can be grabbed there too, even on the collapsed bar.
+    orbit.letsThrough = [this] (juce::Point<float> p) {
+        return graph.nodeAt (p + (orbit.getPosition() - graph.getPosition()).toFloat(), 16.0f) >= 0;
+    };
     header.onMenu = [this] (juce::Rectangle<int> area) { showMainMenu (area); };
     header.onSavePreset = [this] { showSaveDialog(); };
     header.onScaleChosen = [this] (float scale) { passScaleOn (scale); };

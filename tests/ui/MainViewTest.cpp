@@ -538,3 +538,28 @@ TEST_F (MainViewTest, NodesAndTheirBubbleShowOverTheOrbitWhichFadesWhileANodeUnd
     driver.move (graph, { 600.0f, 250.0f });
     EXPECT_EQ (view->orbit.getAlpha(), 1.0f);
 }
+
+// A node under the collapsed orbit bar is drawn over it and takes the click
+// there; a click on the bar away from any node still expands the orbit.
+TEST_F (MainViewTest, ANodeUnderTheCollapsedOrbitIsGrabbedThroughIt)
+{
+    build();
+    view->setOrbitCollapsed (true);
+    set ("b2_freq", 45.0f);
+    set ("b2_gain", 16.0f);
+    for (int i = 0; i < 60; ++i)
+        view->tick (0.033f);
+    auto& graph = view->graph;
+    const auto node = graph.nodePosition (1);
+    ASSERT_TRUE (view->orbit.getBounds().toFloat().contains (node + graph.getPosition().toFloat()));
+
+    veltrane::test::DesktopDriver driver (root);
+    driver.dragBy (graph, node, { 0.0f, 30.0f }, 6);
+    EXPECT_EQ (view->getSelectedBand(), 1);
+    EXPECT_TRUE (view->orbit.isCollapsed());
+    EXPECT_LT (value ("b2_gain"), 16.0f - 1.0f);
+    veltrane::test::saveShots (*view, "mainview-node-under-collapsed-orbit", { 1.0f, 2.0f });
+
+    driver.click (view->orbit, { 150.0f, 17.0f });
+    EXPECT_FALSE (view->orbit.isCollapsed());
+}
