@@ -146,6 +146,7 @@ public:
 
 private:
     void valueChanged (float newValue);
+    juce::String textFor (float value) const;
 
     juce::String caption; // upper case, as drawn
     float captionWidth;
@@ -158,7 +159,7 @@ private:
     bool dragging = false;
     bool hover = false; // from enter and exit: isMouseOver() asks the system pointer
     juce::String valueText;
-    float valueTextWidth = 0.0f;
+    float widestValue = 0.0f; // of every text the range can show
     ParameterGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RailSlider)

@@ -222,9 +222,16 @@ void EqGraph::updateViewTarget()
 }
 
 //==============================================================================
+float EqGraph::nodeY (int band) const
+{
+    // The range follows the enabled bands only: a band switched off with a gain
+    // beyond it sits on the plot's nearest edge, where it can be seen and grabbed.
+    return juce::jlimit (yForDb (view.top), yForDb (view.bottom), yForDb (nodeGain (band)));
+}
+
 juce::Point<float> EqGraph::nodePosition (int band) const
 {
-    return { xForFrequency (value (band, freqSlot)), yForDb (nodeGain (band)) };
+    return { xForFrequency (value (band, freqSlot)), nodeY (band) };
 }
 
 juce::Point<float> EqGraph::handlePosition (int band, bool right) const
@@ -232,7 +239,28 @@ juce::Point<float> EqGraph::handlePosition (int band, bool right) const
     const float q = value (band, qSlot);
     const float halfWidth = q > 0.1f ? 1.1f / (2.0f * q) : 5.5f;
     const float f = value (band, freqSlot) * std::exp2 (right ? halfWidth : -halfWidth);
-    return { juce::jlimit (6.0f, plotWidth - 6.0f, xForFrequency (f)), yForDb (nodeGain (band)) };
+    return { juce::jlimit (6.0f, plotWidth - 6.0f, xForFrequency (f)), nodeY (band) };
+}
+
+juce::Rectangle<float> EqGraph::liftedArea() const
+{
+    const int band = liftedBand();
+    if (band < 0)
+        return {};
+    const int part = dragBand >= 0 ? dragPart : hoverPart;
+    const auto centre = part == leftHandle || part == rightHandle ? handlePosition (band, part == rightHandle)
+                                                                  : nodePosition (band);
+    return juce::Rectangle<float> (26.0f, 26.0f).withCentre (centre); // the selected disc's size
+}
+
+void EqGraph::noteLift()
+{
+    const auto area = liftedArea();
+    if (area == lastLiftArea)
+        return;
+    lastLiftArea = area;
+    if (onLiftMoved)
+        onLiftMoved (area);
 }
 
 int EqGraph::nodeAt (juce::Point<float> position, float radius) const
@@ -373,6 +401,7 @@ void EqGraph::updateHover (juce::Point<float> position)
 void EqGraph::mouseMove (const juce::MouseEvent& e)
 {
     updateHover (e.position);
+    noteLift();
 }
 
 void EqGraph::mouseExit (const juce::MouseEvent&)
@@ -383,9 +412,16 @@ void EqGraph::mouseExit (const juce::MouseEvent&)
     hoverPart = 0;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
+    noteLift();
 }
 
 void EqGraph::mouseDown (const juce::MouseEvent& e)
+{
+    press (e);
+    noteLift();
+}
+
+void EqGraph::press (const juce::MouseEvent& e)
 {
     endDrag();
     if (const int handle = handleNear (e.position); handle != 0)
@@ -433,6 +469,12 @@ void EqGraph::mouseDown (const juce::MouseEvent& e)
 
 void EqGraph::mouseDrag (const juce::MouseEvent& e)
 {
+    dragTo (e);
+    noteLift();
+}
+
+void EqGraph::dragTo (const juce::MouseEvent& e)
+{
     if (dragBand < 0)
         return;
 
@@ -478,6 +520,7 @@ void EqGraph::mouseUp (const juce::MouseEvent& e)
     endDrag();
     updateHover (e.position);
     repaint();
+    noteLift();
 }
 
 void EqGraph::mouseDoubleClick (const juce::MouseEvent& e)
@@ -519,6 +562,7 @@ void EqGraph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
         hoverPart = 0;
     hoverBand = band;
     repaint();
+    noteLift();
 }
 
 } // namespace veltrane::ui

@@ -90,6 +90,19 @@ public:
     int getDragBand() const noexcept { return dragBand; }
     bool isFineDrag() const noexcept { return fineDrag; }
 
+    // The band the pointer is on or that is dragged (-1 none), and the area of
+    // the node or Q handle it holds (empty when none). `onLiftMoved` is called
+    // whenever that area changes, so that what floats over the graph can fade.
+    int liftedBand() const noexcept { return dragBand >= 0 ? dragBand : hoverBand; }
+    juce::Rectangle<float> liftedArea() const;
+    std::function<void (juce::Rectangle<float>)> onLiftMoved;
+
+    // With the nodes painted above, `paint` leaves out the nodes and the readout
+    // bubble and `paintNodesAndBubble` draws them, from a layer over whatever
+    // floats above the graph (GraphNodeLayer), the lifted band on top.
+    void setNodesPaintedAbove (bool above);
+    void paintNodesAndBubble (juce::Graphics& g);
+
     // Painting, in layers (the bench paints them one at a time, the cache test
     // with and without the cached images).
     enum Layer : std::uint32_t
@@ -141,10 +154,13 @@ private:
     float value (int band, ParamSlot slot) const;
     bool isOn (int band) const { return value (band, onSlot) > 0.5f; }
     float nodeGain (int band) const;
+    float nodeY (int band) const;
     double currentSampleRate() const;
     void writeValue (juce::RangedAudioParameter& p, float plainValue);
     void writeInGesture (juce::RangedAudioParameter& p, float plainValue);
     void endDrag();
+    void press (const juce::MouseEvent& e);
+    void dragTo (const juce::MouseEvent& e);
     void updateHover (juce::Point<float> position);
     int handleNear (juce::Point<float> position) const;
     bool watchParameters();
@@ -186,6 +202,9 @@ private:
     void paintWave (juce::Graphics& g);
     void paintSum (juce::Graphics& g);
     void paintNodes (juce::Graphics& g, int band);
+    void paintAllNodes (juce::Graphics& g, int topBand);
+    void updateClipPath();
+    void noteLift();
     void paintHeatStrip (juce::Graphics& g);
     void paintBubble (juce::Graphics& g);
     void fillHeatGradient (juce::ColourGradient& gradient, float y, float alpha, float gain) const;
@@ -229,6 +248,8 @@ private:
     // Painting state: the layers that change only with size, scale or view
     // range are kept as images; the rest reuses these paths and gradients.
     std::uint32_t paintedLayers = allLayers;
+    bool nodesPaintedAbove = false;
+    juce::Rectangle<float> lastLiftArea;
     GraphCache backCache, sumCache;
     AnalyserFill spectrumFill;
     bool picturesEnabled = true;

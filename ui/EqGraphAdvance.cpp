@@ -82,6 +82,8 @@ void EqGraph::advance (float dt)
     source.zeroDbY = 40.0f + view.top * dbScale();
     const bool embersMoved = embers.advance (dt, source);
 
+    noteLift(); // parameters and the view range move nodes too
+
     // Each extent is kept current on every tick, so that the next partial
     // repaint also clears what a full one drew.
     spectrumArea (spectrumScratch);

@@ -73,16 +73,58 @@ bool EqGraph::reachesCorner (juce::Rectangle<float> extent) const
     return false;
 }
 
-void EqGraph::paint (juce::Graphics& g)
+void EqGraph::updateClipPath()
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto layer = [this] (std::uint32_t l) { return (paintedLayers & l) != 0; };
     if (clipBounds != bounds)
     {
         clipBounds = bounds;
         clipPath.clear();
         clipPath.addRoundedRectangle (bounds, kCorner);
     }
+}
+
+void EqGraph::setNodesPaintedAbove (bool above)
+{
+    nodesPaintedAbove = above;
+    repaint();
+}
+
+void EqGraph::paintAllNodes (juce::Graphics& g, int topBand)
+{
+    g.setFont (fonts.node);
+    for (int band = 0; band < numBands; ++band)
+        if (band != selectedBand && band != topBand)
+            paintNodes (g, band);
+    if (selectedBand != topBand)
+        paintNodes (g, selectedBand);
+    if (topBand >= 0)
+        paintNodes (g, topBand);
+}
+
+void EqGraph::paintNodesAndBubble (juce::Graphics& g)
+{
+    updateClipPath();
+    g.saveState();
+    g.reduceClipRegion (clipPath);
+    if ((paintedLayers & nodeLayer) != 0)
+    {
+        // In the graph's own order the heat strip covers whatever of a node reaches below its top.
+        g.saveState();
+        g.reduceClipRegion (juce::Rectangle<int> (0, 0, getWidth(), (int) kStripTop));
+        paintAllNodes (g, liftedBand());
+        g.restoreState();
+    }
+    if ((paintedLayers & bubbleLayer) != 0)
+        paintBubble (g);
+    g.restoreState();
+}
+
+void EqGraph::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto layer = [this] (std::uint32_t l) { return (paintedLayers & l) != 0; };
+    updateClipPath();
     // Everything after the flash is clipped to the rounded panel. Clipping to a
     // path makes every later fill pay for it, so layers that can reach a corner
     // square are clipped, and the others are drawn as they are (the same pixels).
@@ -135,17 +177,11 @@ void EqGraph::paint (juce::Graphics& g)
                        CacheKey().add ((int) pathsVersion), false, [this] (juce::Graphics& c) { paintSum (c); });
     clipped (true,
              [this, layer] (juce::Graphics& c) {
-                 if (layer (nodeLayer))
-                 {
-                     c.setFont (fonts.node);
-                     for (int band = 0; band < numBands; ++band)
-                         if (band != selectedBand)
-                             paintNodes (c, band);
-                     paintNodes (c, selectedBand);
-                 }
+                 if (layer (nodeLayer) && ! nodesPaintedAbove)
+                     paintAllNodes (c, -1);
                  if (layer (heatStripLayer))
                      paintHeatStrip (c);
-                 if (layer (bubbleLayer))
+                 if (layer (bubbleLayer) && ! nodesPaintedAbove)
                      paintBubble (c);
              });
 

@@ -10,8 +10,11 @@ namespace veltrane::ui
 
 namespace
 {
-constexpr float kZeroY = 103.2f;      // y of 0 dB
-constexpr float kPixelsPerDb = 18.0f; // drag speed; fine mode is five times slower
+// The thumb reaches 11 above its centre and its shadow 13 below: its travel
+// (+18 dB at 11, -12 dB at 161) keeps the whole thumb inside the 174-unit fader.
+constexpr float kTopY = 11.0f, kBottomY = 161.0f;
+constexpr float kZeroY = kTopY + (kBottomY - kTopY) * 18.0f / 30.0f; // 101, the y of 0 dB
+constexpr float kPixelsPerDb = 18.0f;                                // drag speed; fine mode is five times slower
 
 // Fixed texts, built once so that painting builds no strings.
 struct Texts
@@ -64,7 +67,7 @@ float GainFader::heatAmount() const noexcept
 float GainFader::yFor (float decibels) noexcept
 {
     const auto v = std::isfinite (decibels) ? juce::jlimit (-12.0f, 18.0f, decibels) : 0.0f;
-    return 6.0f + 162.0f * (18.0f - v) / 30.0f;
+    return kTopY + (kBottomY - kTopY) * (18.0f - v) / 30.0f;
 }
 
 float GainFader::bubbleTop (float thumbY, float faderHeight) noexcept

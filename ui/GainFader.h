@@ -33,7 +33,7 @@ public:
     // The heat amount A: the readout's heat while active, else 0.
     float heatAmount() const noexcept;
 
-    // Track position of a gain: +18 dB at 6, 0 dB at 103.2, -12 dB at 168.
+    // Track position of a gain: +18 dB at 11, 0 dB at 101, -12 dB at 161.
     static float yFor (float decibels) noexcept;
     // Top of the drag bubble: beside the thumb, but never outside the fader.
     static float bubbleTop (float thumbY, float faderHeight) noexcept;

@@ -87,7 +87,10 @@ bool HarmonicOrbit::hitTest (int x, int y)
     // While expanded only the button takes clicks: the graph underneath stays usable
     // through the panel. The tooltip window asks the component under the mouse, so
     // the panel's own tooltips show only over the button or on the collapsed bar.
-    return collapsed || inToggleArea ({ (float) x, (float) y });
+    const juce::Point<float> p { (float) x, (float) y };
+    if (letsThrough != nullptr && letsThrough (p))
+        return false;
+    return collapsed || inToggleArea (p);
 }
 
 void HarmonicOrbit::mouseDown (const juce::MouseEvent& e)

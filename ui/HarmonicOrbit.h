@@ -22,6 +22,9 @@ public:
 
     // Called with the new collapsed state after a click toggled it.
     std::function<void (bool)> onToggle;
+    // Set by the main view: whether a point (panel coordinates) lies on something
+    // beneath that must stay reachable (a graph node); the panel lets it through.
+    std::function<bool (juce::Point<float>)> letsThrough;
 
     bool isCollapsed() const { return collapsed; }
     // Takes the state and its size at the same top-left corner; no callback.

@@ -1,5 +1,8 @@
 #include "ui/LookAndFeel.h"
 
+#include "ui/FontFallback.h"
+
+#include <array>
 #include <cmath>
 
 namespace veltrane::ui
@@ -97,17 +100,30 @@ const juce::String& monoFontFamily()
     return mono().family;
 }
 
+namespace
+{
+// Each face with its fallback for missing characters, made once: labels ask for
+// their font on every paint.
+std::array<juce::Font, 4> facesOf (const FontChoice& choice)
+{
+    std::array<juce::Font, 4> faces;
+    for (int w = 0; w < 4; ++w)
+        faces[(size_t) w] = withFallback (juce::Font (choice.family, choice.styles[w], 10.0f));
+    return faces;
+}
+} // namespace
+
 juce::Font uiFont (float height, Weight weight, float kerning)
 {
-    const auto& choice = proportional();
-    juce::Font font (choice.family, choice.styles[(int) weight], height);
+    static const auto faces = facesOf (proportional());
+    const auto font = faces[(size_t) weight].withHeight (height);
     return kerning != 0.0f ? font.withExtraKerningFactor (kerning) : font;
 }
 
 juce::Font monoFont (float height, bool bold)
 {
-    const auto& choice = mono();
-    return juce::Font (choice.family, choice.styles[bold ? 3 : 0], height);
+    static const auto faces = facesOf (mono());
+    return faces[bold ? 3u : 0u].withHeight (height);
 }
 
 void fillFrame (juce::Graphics& g, juce::Rectangle<float> area, float top)

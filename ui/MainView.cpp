@@ -40,6 +40,7 @@ MainView::MainView (VeltraneProcessor& p)
     : processor (p),
       header (p),
       graph (p),
+      graphNodes (graph),
       airTower (p.apvts),
       bottomBar (p.apvts)
 {
@@ -56,7 +57,8 @@ MainView::MainView (VeltraneProcessor& p)
     addAndMakeVisible (graph);
     addAndMakeVisible (airTower);
     addAndMakeVisible (bottomBar);
-    addAndMakeVisible (orbit); // last: it floats over the graph
+    addAndMakeVisible (orbit);      // it floats over the graph,
+    addAndMakeVisible (graphNodes); // and the graph's nodes over it
 
     const bool collapsed = orbitCollapsedSetting();
     if (collapsed != orbit.isCollapsed())
@@ -66,6 +68,11 @@ MainView::MainView (VeltraneProcessor& p)
 
     orbit.onToggle = [] (bool isCollapsed) { settings::save ("orbitCollapsed", isCollapsed); };
     graph.onSelect = [this] (int band) { setSelectedBand (band); };
+    graph.onLiftMoved = [this] (juce::Rectangle<float> area) { fadeOrbitOver (area); };
+    // A node drawn over the orbit can be grabbed there too, even on the collapsed bar.
+    orbit.letsThrough = [this] (juce::Point<float> p) {
+        return graph.nodeAt (p + (orbit.getPosition() - graph.getPosition()).toFloat(), 16.0f) >= 0;
+    };
     header.onMenu = [this] (juce::Rectangle<int> area) { showMainMenu (area); };
     header.onSavePreset = [this] { showSaveDialog(); };
     header.onScaleChosen = [this] (float scale) { passScaleOn (scale); };
@@ -108,6 +115,7 @@ void MainView::resized()
 {
     header.setBounds (16, 10, 1168, 40);
     graph.setBounds (16, 58, 1168, 382);
+    graphNodes.setBounds (graph.getBounds());
     orbit.setTopLeftPosition (graph.getX() + 12, graph.getY() + 36);
     for (int band = 0; band < 5; ++band)
         towers[(size_t) band]->setBounds (towerBounds (band));
@@ -137,6 +145,15 @@ void MainView::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (glowAlpha[k - 1]));
         g.drawRoundedRectangle (ring, 16.0f + (float) k, 2.2f);
     }
+}
+
+void MainView::fadeOrbitOver (juce::Rectangle<float> liftedArea)
+{
+    // While the pointer is on a node under the orbit, or one is dragged there,
+    // the orbit steps back so that the curve around the node shows.
+    constexpr float fadedAlpha = 0.2f;
+    const bool covered = liftedArea.translated ((float) graph.getX(), (float) graph.getY()).intersects (orbit.getBounds().toFloat());
+    orbit.setAlpha (covered ? fadedAlpha : 1.0f);
 }
 
 juce::Rectangle<int> MainView::glowArea (int band) const

@@ -5,6 +5,7 @@
 #include "ui/BandTower.h"
 #include "ui/BottomBar.h"
 #include "ui/EqGraph.h"
+#include "ui/GraphNodeLayer.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
 
@@ -61,6 +62,7 @@ public:
     Header header;
     EqGraph graph;
     HarmonicOrbit orbit;
+    GraphNodeLayer graphNodes; // over the orbit: no node hides under it
     std::array<std::unique_ptr<BandTower>, 5> towers;
     AirTower airTower;
     BottomBar bottomBar;
@@ -76,6 +78,7 @@ private:
     bool updateHeat (float dt);
     void refreshTowers (float dt);
     void refreshAirTower (float dt);
+    void fadeOrbitOver (juce::Rectangle<float> liftedArea);
 
     int selectedBand = 0;
     double lastTickMs = 0.0;

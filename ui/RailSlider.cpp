@@ -16,26 +16,41 @@ RailSlider::RailSlider (juce::RangedAudioParameter& p, const juce::String& capti
       gesture (p, [this] (float v) { valueChanged (v); })
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    // The widest text the range can show, so that no value ever reaches the thumb.
+    const auto& range = p.getNormalisableRange();
+    for (int i = 0; i <= 8; ++i)
+        widestValue = std::max (widestValue, valueFont.getStringWidthFloat (textFor (range.convertFrom0to1 ((float) i / 8.0f))));
     gesture.sendInitialUpdate();
+}
+
+juce::String RailSlider::textFor (float v) const
+{
+    return formatter != nullptr ? formatter (v) : juce::String (v);
 }
 
 void RailSlider::valueChanged (float newValue)
 {
     value = newValue;
-    valueText = formatter != nullptr ? formatter (value) : juce::String (value);
-    valueTextWidth = valueFont.getStringWidthFloat (valueText);
+    valueText = textFor (value);
     repaint();
 }
 
+// The thumb reaches 2 units past either end of the track; the value keeps
+// 3 more clear of it (2, and 1 for the antialiased edges at any scale).
+constexpr float kThumbReach = 2.0f, kValueGap = 3.0f, kRightMargin = 10.0f;
+
 juce::Rectangle<float> RailSlider::trackBounds() const
 {
-    return { captionWidth + 18.0f, (float) getHeight() / 2.0f - 3.0f, trackWidth, 6.0f };
+    // Where the widest value would not fit beside a full-length track, the track gives way.
+    const float x = captionWidth + 18.0f;
+    const float room = (float) getWidth() - kRightMargin - widestValue - kValueGap - kThumbReach - x;
+    return { x, (float) getHeight() / 2.0f - 3.0f, juce::jlimit (0.0f, trackWidth, room), 6.0f };
 }
 
 juce::Rectangle<float> RailSlider::valueBounds() const
 {
-    const float left = captionWidth + 18.0f + trackWidth + 6.0f;
-    return { left, 0.0f, juce::jmax (0.0f, (float) getWidth() - 10.0f - left), (float) getHeight() };
+    const float left = trackBounds().getRight() + kThumbReach + kValueGap;
+    return { left, 0.0f, juce::jmax (0.0f, (float) getWidth() - kRightMargin - left), (float) getHeight() };
 }
 
 void RailSlider::paint (juce::Graphics& g)
@@ -60,21 +75,14 @@ void RailSlider::paint (juce::Graphics& g)
     {
         g.setGradientFill (juce::ColourGradient (colours::accentA, track.getX(), 0.0f, colours::accentB,
                                                  track.getRight(), 0.0f, false));
-        g.fillRoundedRectangle (track.withWidth (p * trackWidth), 3.0f);
+        g.fillRoundedRectangle (track.withWidth (p * track.getWidth()), 3.0f);
     }
     g.setColour (juce::Colours::white);
-    g.fillRoundedRectangle (track.getX() + p * trackWidth - 2.0f, h / 2.0f - 9.0f, 4.0f, 18.0f, 2.0f);
+    g.fillRoundedRectangle (track.getX() + p * track.getWidth() - kThumbReach, h / 2.0f - 9.0f, 2.0f * kThumbReach,
+                            18.0f, 2.0f);
 
-    // The box is narrower than "+24.0" in the In slider: the text is drawn whole,
-    // never curtailed, running into the gap before it, but kept 1 unit clear of
-    // the thumb's furthest reach by a slight squeeze where it must be.
-    g.setColour (juce::Colours::white);
-    const auto box = valueBounds();
-    const float room = box.getRight() - (track.getRight() + 3.0f);
     g.setFont (valueFont);
-    if (valueTextWidth > room && room > 0.0f)
-        g.setFont (valueFont.withHorizontalScale (room / valueTextWidth));
-    g.drawText (valueText, box.withLeft (0.0f), juce::Justification::centredRight, false);
+    g.drawText (valueText, valueBounds(), juce::Justification::centredRight, false);
 }
 
 void RailSlider::mouseEnter (const juce::MouseEvent&)

@@ -139,3 +139,50 @@ TEST_F (BottomBarTest, PaintsItsBoxesAndLeavesTheRestToTheView)
     saveShots (bar, "bottombar", { 0.75f, 1.25f, 1.5f }, colours::frameMid);
     bar.setLookAndFeel (nullptr);
 }
+
+// Every value of the In, Out and Mix sliders is drawn whole, right-aligned, with
+// at least 2 units of plain ground between its text and the thumb, whatever the
+// value and at every scale the editor offers. Where the widest value would not
+// fit beside the full track (In: "+24.0"), the track is shortened instead.
+TEST_F (BottomBarTest, ValuesKeepTwoUnitsClearOfTheirThumbsAtEveryValueAndScale)
+{
+    struct Case
+    {
+        RailSlider* slider;
+        const char* id;
+        float value;
+    };
+    const Case cases[] = { { &bar.inSlider, "input_gain", 24.0f }, { &bar.inSlider, "input_gain", -24.0f }, { &bar.inSlider, "input_gain", 18.0f }, { &bar.inSlider, "input_gain", 0.0f }, { &bar.outSlider, "output_gain", 24.0f }, { &bar.outSlider, "output_gain", -24.0f }, { &bar.outSlider, "output_gain", 12.5f }, { &bar.mixSlider, "mix", 100.0f }, { &bar.mixSlider, "mix", 75.0f }, { &bar.mixSlider, "mix", 0.0f } };
+    const float mono = monoFont (13.0f, true).getStringWidthFloat ("+24.0");
+    EXPECT_GT (bar.inSlider.valueBounds().getWidth(), mono); // the widest value fits its box
+    EXPECT_EQ (bar.outSlider.trackBounds().getWidth(), 64.0f);
+    EXPECT_EQ (bar.mixSlider.trackBounds().getWidth(), 56.0f);
+
+    for (const auto& c : cases)
+    {
+        set (c.id, c.value);
+        auto& slider = *c.slider;
+        const auto track = slider.trackBounds();
+        const float p = (c.value - param (c.id).getNormalisableRange().start)
+                        / (param (c.id).getNormalisableRange().end - param (c.id).getNormalisableRange().start);
+        for (float scale : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (c.id) + " = " + juce::String (c.value) + " at " + juce::String (scale));
+            const auto image = snapshot (slider, scale, colours::stage);
+            const auto px = [scale] (float units) { return juce::roundToInt (units * scale); };
+            // Rows 13..15 hold the thumb's upper end below its rounded corners, and no
+            // text (the digits are about 10 high, centred).
+            const int thumbX = px (track.getX() + p * track.getWidth());
+            const auto thumb = inkBounds (image, { thumbX - px (6.0f), px (13.0f), px (12.0f), px (2.0f) }, colours::stage, 40);
+            ASSERT_FALSE (thumb.isEmpty());
+            const auto text = inkBounds (image, { thumb.getRight(), px (14.0f), image.getWidth() - thumb.getRight(), px (12.0f) },
+                                         colours::stage, 60);
+            ASSERT_FALSE (text.isEmpty());
+            EXPECT_GE ((float) (text.getX() - thumb.getRight()), 2.0f * scale);
+            EXPECT_LE (text.getRight(), px (slider.valueBounds().getRight() + 1.0f)); // right-aligned, whole
+            if (c.value == 24.0f || c.value == 100.0f)
+                saveShot (image, juce::String ("railslider-") + c.id + "-" + juce::String (c.value) + "@"
+                                     + juce::String (juce::roundToInt (scale * 100.0f)));
+        }
+    }
+}

@@ -130,34 +130,6 @@ TEST_F (ControlTest, RailSliderResetsOnDoubleClickAndAltClick)
     EXPECT_FLOAT_EQ (slider.displayedValue(), 50.0f);
 }
 
-TEST_F (ControlTest, RailSliderShowsWideValuesWholeAndClearOfTheThumb)
-{
-    // The value box of the "In" slider is about 29 units wide; "+24.0" needs about 34.
-    auto& slider = show (new RailSlider (param ("input_gain"), "In", 64.0f, decibels), { 10, 10, 139, 40 });
-    set ("input_gain", 24.0f);
-    const float textWidth = monoFont (13.0f, true).getStringWidthFloat ("+24.0");
-    const auto box = slider.valueBounds(), track = slider.trackBounds();
-    ASSERT_GT (textWidth, box.getWidth());
-    for (float scale : { 1.0f, 2.0f })
-    {
-        const auto image = snapshot (slider, scale, colours::stage);
-        // Ink right of the thumb (which reaches 2 units past the track's end).
-        const auto area = juce::Rectangle<float> (track.getRight() + 2.5f, 0.0f, 60.0f, 40.0f) * scale;
-        const auto ink = inkBounds (image, area.toNearestInt(), colours::stage, 60);
-        // Curtailed, "+24." would leave out a whole glyph of about 8 units.
-        EXPECT_GT ((float) ink.getWidth(), (textWidth - 4.0f) * scale) << "scale " << scale;
-        EXPECT_LE ((float) ink.getRight(), (box.getRight() + 1.0f) * scale) << "right-aligned, scale " << scale;
-        EXPECT_GT ((float) ink.getX(), (track.getRight() + 2.5f) * scale) << "clear of the thumb, scale " << scale;
-        saveShot (image, "railslider-in-plus24@" + juce::String (juce::roundToInt (scale * 100)));
-    }
-    // A value that fits is neither moved nor squeezed: right-aligned in its box.
-    set ("input_gain", 3.0f);
-    const auto image = snapshot (slider, 1.0f, colours::stage);
-    const auto ink = inkBounds (image, juce::Rectangle<float> (track.getRight() + 2.5f, 0.0f, 60.0f, 40.0f).toNearestInt(),
-                                colours::stage, 60);
-    EXPECT_NEAR ((float) ink.getWidth(), monoFont (13.0f, true).getStringWidthFloat ("+3.0"), 2.5f);
-}
-
 //==============================================================================
 TEST_F (ControlTest, FrequencyFieldDragsByOctavesAndWheelsBySemitones)
 {

@@ -354,3 +354,40 @@ TEST_F (GraphGestures, HoverFindsHandlesBeforeNodesAndSetsTheCursor)
     EXPECT_EQ (graph->getHoverBand(), -1);
     EXPECT_EQ (graph->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
+
+// A band switched off keeps its gain, which the view range then no longer has
+// to cover: its node sits on the plot's nearest edge, is drawn there, and a
+// click there grabs it.
+TEST_F (GraphGestures, ASwitchedOffNodeBeyondTheRangeSitsOnThePlotsNearestEdge)
+{
+    struct Case
+    {
+        int band;
+        float gain, y;
+    };
+    const Case cases[] = { { 2, 18.0f, 40.0f }, { 1, -12.0f, 322.0f }, { 3, 12.0f, 40.0f }, { 2, -10.0f, 322.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("band " + juce::String (c.band + 1) + " at " + juce::String (c.gain) + " dB");
+        setParameter (*processor, id (c.band, "on"), 0.0f);
+        setParameter (*processor, id (c.band, "gain"), c.gain);
+        apply();
+        ASSERT_FLOAT_EQ (graph->getViewRange().top, 9.0f);
+        ASSERT_FLOAT_EQ (graph->getViewRange().bottom, -6.0f);
+
+        const auto node = graph->nodePosition (c.band);
+        EXPECT_NEAR (node.y, c.y, 1e-3f);
+        EXPECT_FLOAT_EQ (graph->handlePosition (c.band, true).y, node.y);
+        // Inside the disc, beside the number: the node's own fill.
+        const auto image = snapshot (*graph, 1.0f);
+        const auto inside = image.getPixelAt (juce::roundToInt (node.x - 7.0f), juce::roundToInt (node.y));
+        EXPECT_EQ (inside.getARGB(), 0xFF0D0F26u);
+        saveShots (*graph, "graph-off-node-b" + juce::String (c.band + 1) + "-" + juce::String (c.gain), { 1.0f, 2.0f });
+
+        selected = -1;
+        driver->click (*graph, node);
+        EXPECT_EQ (selected, c.band);
+        setParameter (*processor, id (c.band, "on"), 1.0f);
+        setParameter (*processor, id (c.band, "gain"), 0.0f);
+    }
+}

@@ -45,13 +45,13 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST (GainFaderGeometry, TrackMapsPlus18To6ZeroTo103p2AndMinus12To168)
+TEST (GainFaderGeometry, TrackMapsPlus18To11ZeroTo101AndMinus12To161)
 {
     struct Case
     {
         float db, y;
     };
-    const Case cases[] = { { 18.0f, 6.0f }, { 0.0f, 103.2f }, { -12.0f, 168.0f }, { 6.0f, 70.8f }, { 30.0f, 6.0f }, { -40.0f, 168.0f } };
+    const Case cases[] = { { 18.0f, 11.0f }, { 0.0f, 101.0f }, { -12.0f, 161.0f }, { 6.0f, 71.0f }, { 30.0f, 11.0f }, { -40.0f, 161.0f } };
     for (const auto& c : cases)
         EXPECT_NEAR (GainFader::yFor (c.db), c.y, 1e-4f) << c.db;
 }
@@ -77,6 +77,54 @@ TEST_F (GainFaderTest, EighteenPixelsUpAreOneDecibelAndNinetyInFineMode)
     EXPECT_NEAR (gain(), 1.6f, 1e-4f);
     EXPECT_EQ (host->gestureBegins, 3);
     EXPECT_EQ (host->gestureEnds, 3);
+}
+
+// The thumb, its shadow and the selected band's outline stay inside the fader
+// at both ends of the range and in between, selected or not, at 100 and 200 %.
+// The fader is painted unclipped into a taller picture, so a thumb reaching
+// past the fader's edges would show there.
+TEST_F (GainFaderTest, WholeThumbStaysInsideTheFaderAtEveryValue)
+{
+    struct Case
+    {
+        float dragUp; // units of mouse travel from 0 dB; far beyond the range ends
+        float db;
+        bool selected;
+    };
+    const Case cases[] = { { 900.0f, 18.0f, true }, { 900.0f, 18.0f, false }, { -900.0f, -12.0f, true }, { -900.0f, -12.0f, false }, { 54.0f, 3.0f, true } };
+    for (const auto& c : cases)
+    {
+        for (float scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (c.db) + " dB, selected " + juce::String ((int) c.selected) + ", scale "
+                          + juce::String (scale));
+            set (gainId, 0.0f);
+            fader.setSelected (c.selected);
+            driver->dragBy (fader, { 30.0f, 101.0f }, { 0.0f, -c.dragUp }, 30);
+            ASSERT_NEAR (gain(), c.db, 1e-3f);
+
+            constexpr int margin = 20;
+            const int w = juce::roundToInt ((float) fader.getWidth() * scale);
+            const int h = juce::roundToInt ((float) (fader.getHeight() + 2 * margin) * scale);
+            juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::translation (0.0f, (float) margin).scaled (scale));
+                fader.paint (g);
+            }
+            test::saveShot (image, "fader-thumb-" + juce::String (c.db) + (c.selected ? "-selected@" : "@")
+                                       + juce::String (juce::roundToInt (scale * 100.0f)));
+
+            // Left of the well (x 4..8) only the thumb and its shadow draw.
+            const auto ink = test::inkBounds (image, { juce::roundToInt (4.0f * scale), 0, juce::roundToInt (3.0f * scale), h },
+                                              juce::Colours::transparentBlack, 8);
+            ASSERT_FALSE (ink.isEmpty());
+            EXPECT_GE (ink.getY(), juce::roundToInt ((float) margin * scale));
+            EXPECT_LE (ink.getBottom(), juce::roundToInt ((float) (margin + fader.getHeight()) * scale));
+            const float thumbY = GainFader::yFor (c.db);
+            EXPECT_NEAR ((float) ink.getY() / scale - (float) margin, thumbY - 11.0f, 1.0f);
+        }
+    }
 }
 
 TEST_F (GainFaderTest, FineModeIsReadOnEveryMove)

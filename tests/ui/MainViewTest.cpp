@@ -4,6 +4,7 @@
 #include "dsp/HarmonicEq.h"
 #include "plugin/Params.h"
 #include "plugin/PresetManager.h"
+#include "ui/LookAndFeel.h"
 #include "ui/MainView.h"
 #include "ui/Settings.h"
 
@@ -60,8 +61,14 @@ TEST_F (MainViewTest, ChildrenSitWhereTheLayoutSays)
     EXPECT_EQ (view->airTower.getBounds(), juce::Rectangle<int> (986, 448, 198, 388));
     EXPECT_EQ (view->bottomBar.getBounds(), juce::Rectangle<int> (16, 844, 1168, 46));
 
-    // The orbit floats over the graph: it is the top-most child.
-    EXPECT_EQ (view->getChildComponent (view->getNumChildComponents() - 1), &view->orbit);
+    // The orbit floats over the graph, and the graph's nodes over the orbit.
+    const int n = view->getNumChildComponents();
+    EXPECT_EQ (view->getChildComponent (n - 2), &view->orbit);
+    EXPECT_EQ (view->getChildComponent (n - 1), &view->graphNodes);
+    EXPECT_EQ (view->graphNodes.getBounds(), view->graph.getBounds());
+    bool clicks = true, childClicks = true;
+    view->graphNodes.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
     EXPECT_TRUE (view->isOpaque());
 }
 
@@ -450,3 +457,109 @@ TEST_F (MainViewTest, NothingRepaintsInSilence)
 }
 
 } // namespace
+
+// The expanded orbit covers the graph's low corner. A boosted low shelf's node
+// there is drawn over the orbit, the hovered node's readout bubble too, and
+// while the pointer is on a node under the orbit, or one is dragged there, the
+// orbit fades well down. Band 1 at 0 dB lies below the orbit but its bubble
+// does not; at +12 dB the node itself lies under it.
+TEST_F (MainViewTest, NodesAndTheirBubbleShowOverTheOrbitWhichFadesWhileANodeUnderItIsHeld)
+{
+    struct Case
+    {
+        float gain;
+        bool nodeUnderOrbit;
+    };
+    build();
+    veltrane::test::DesktopDriver driver (root);
+    auto& graph = view->graph;
+    const auto bandColour = ui::colours::gradientAt (0.0f);
+    const auto toView = [&graph] (juce::Point<float> p) { return p + graph.getPosition().toFloat(); };
+    // White pixels in a rectangle of the view: the bubble's frequency text is the only white there.
+    const auto whitePixels = [] (const juce::Image& image, juce::Rectangle<float> area) {
+        int n = 0;
+        const auto r = area.toNearestInt().getIntersection (image.getBounds());
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += c.getRed() > 230 && c.getGreen() > 230 && c.getBlue() > 230 ? 1 : 0;
+            }
+        return n;
+    };
+
+    for (const auto& c : { Case { 0.0f, false }, Case { 12.0f, true } })
+    {
+        SCOPED_TRACE ("band 1 at " + juce::String (c.gain) + " dB");
+        set ("b1_gain", c.gain);
+        for (int i = 0; i < 60; ++i)
+            view->tick (0.033f);
+        const auto node = graph.nodePosition (0);
+        const auto nodeInView = toView (node);
+        ASSERT_EQ (view->orbit.getBounds().toFloat().contains (nodeInView), c.nodeUnderOrbit);
+
+        // Found by its colour: the selected node's disc, beside its number.
+        driver.move (graph, { 600.0f, 250.0f });
+        const auto plain = veltrane::test::snapshot (*view, 1.0f);
+        const auto disc = plain.getPixelAt (juce::roundToInt (nodeInView.x - 7.0f), juce::roundToInt (nodeInView.y));
+        EXPECT_LE (std::abs (disc.getRed() - bandColour.getRed()) + std::abs (disc.getGreen() - bandColour.getGreen())
+                       + std::abs (disc.getBlue() - bandColour.getBlue()),
+                   12);
+        EXPECT_EQ (view->orbit.getAlpha(), 1.0f);
+
+        driver.move (graph, node);
+        ASSERT_EQ (graph.getHoverBand(), 0);
+        EXPECT_EQ (view->orbit.getAlpha() < 0.5f, c.nodeUnderOrbit);
+        const auto hovered = veltrane::test::snapshot (*view, 1.0f);
+        // The bubble sits 92 above the node and over the orbit in both cases.
+        const float bubbleX = juce::jlimit (6.0f, 978.0f, node.x - 92.0f), bubbleY = node.y - 92.0f;
+        const auto textArea = juce::Rectangle<float> (bubbleX + 14.0f, bubbleY + 10.0f, 100.0f, 18.0f) + graph.getPosition().toFloat();
+        ASSERT_TRUE (view->orbit.getBounds().toFloat().intersects (textArea));
+        EXPECT_GT (whitePixels (hovered, textArea), 20);
+        EXPECT_EQ (whitePixels (plain, textArea), 0);
+        veltrane::test::saveShots (*view, "mainview-band1-" + juce::String (c.gain) + "db-hovered", { 1.0f, 2.0f });
+
+        driver.move (graph, { 600.0f, 250.0f });
+        EXPECT_EQ (view->orbit.getAlpha(), 1.0f);
+    }
+
+    // Dragged from the open graph into the orbit, the node fades it; released, it comes back.
+    set ("b1_gain", 0.0f);
+    for (int i = 0; i < 60; ++i)
+        view->tick (0.033f);
+    const auto node = graph.nodePosition (0);
+    driver.down (graph, node);
+    EXPECT_EQ (view->orbit.getAlpha(), 1.0f);
+    driver.drag (graph, node + juce::Point<float> (-90.0f, -90.0f));
+    view->tick (0.033f);
+    EXPECT_LT (view->orbit.getAlpha(), 0.5f);
+    veltrane::test::saveShots (*view, "mainview-band1-dragged-under-orbit", { 1.0f, 2.0f });
+    driver.up (graph, node + juce::Point<float> (-90.0f, -90.0f));
+    driver.move (graph, { 600.0f, 250.0f });
+    EXPECT_EQ (view->orbit.getAlpha(), 1.0f);
+}
+
+// A node under the collapsed orbit bar is drawn over it and takes the click
+// there; a click on the bar away from any node still expands the orbit.
+TEST_F (MainViewTest, ANodeUnderTheCollapsedOrbitIsGrabbedThroughIt)
+{
+    build();
+    view->setOrbitCollapsed (true);
+    set ("b2_freq", 45.0f);
+    set ("b2_gain", 16.0f);
+    for (int i = 0; i < 60; ++i)
+        view->tick (0.033f);
+    auto& graph = view->graph;
+    const auto node = graph.nodePosition (1);
+    ASSERT_TRUE (view->orbit.getBounds().toFloat().contains (node + graph.getPosition().toFloat()));
+
+    veltrane::test::DesktopDriver driver (root);
+    driver.dragBy (graph, node, { 0.0f, 30.0f }, 6);
+    EXPECT_EQ (view->getSelectedBand(), 1);
+    EXPECT_TRUE (view->orbit.isCollapsed());
+    EXPECT_LT (value ("b2_gain"), 16.0f - 1.0f);
+    veltrane::test::saveShots (*view, "mainview-node-under-collapsed-orbit", { 1.0f, 2.0f });
+
+    driver.click (view->orbit, { 150.0f, 17.0f });
+    EXPECT_FALSE (view->orbit.isCollapsed());
+}
