@@ -5,6 +5,7 @@
 #include "ui/Heat.h"
 #include "ui/LookAndFeel.h"
 #include "ui/TextLine.h"
+#include "ui/VisualOrder.h"
 
 #include <BinaryData.h>
 
@@ -69,7 +70,8 @@ juce::String Header::tooltipFor (int region)
 
 juce::String Header::presetTooltip (const juce::String& name, const juce::String& bank)
 {
-    const auto shown = bank.isEmpty() ? name : name + " (" + bank + ")";
+    const auto shownName = visualOrder (name);
+    const auto shown = bank.isEmpty() ? shownName : shownName + " (" + bank + ")";
     return shown + ". " + tooltipFor (presetName);
 }
 
@@ -246,7 +248,7 @@ juce::PopupMenu Header::buildPresetMenu() const
         {
             if (presets[(size_t) i].bank != bank)
                 continue;
-            submenu.addItem (i + 1, presets[(size_t) i].name, true, i == current);
+            submenu.addItem (i + 1, visualOrder (presets[(size_t) i].name), true, i == current);
             holdsCurrent = holdsCurrent || i == current;
         }
         if (submenu.getNumItems() > 0)
@@ -425,7 +427,7 @@ void Header::updateTexts (const Layout& areas, float pixelScale)
     const auto placed = presetText();
     const auto& nameBox = placed.nameBox;
     texts.nameGlyphs.clear();
-    texts.nameGlyphs.addFittedText (nameFont, shownName, nameBox.getX(), nameBox.getY(), nameBox.getWidth(),
+    texts.nameGlyphs.addFittedText (nameFont, visualOrder (shownName), nameBox.getX(), nameBox.getY(), nameBox.getWidth(),
                                     nameBox.getHeight(), juce::Justification::centredLeft, 1, 0.85f);
     layoutLine (texts.bankGlyphs, bankFont, placed.bank, placed.bankBox, juce::Justification::centredLeft);
 
