@@ -78,15 +78,7 @@ std::vector<float> render (SimdForm form, std::uint32_t seed, double rate)
         eq.process (left.data(), right.data(), n);
         trace.insert (trace.end(), left.begin(), left.begin() + n);
         trace.insert (trace.end(), right.begin(), right.begin() + n);
-        for (int b = 0; b < numBands; ++b)
-        {
-            for (const float v : { eq.getBandLevel (b), eq.getBandDistortion (b), eq.getBandThd (b), eq.getBandEvenRatio (b) })
-                trace.push_back (v);
-            for (int k = 0; k < 4; ++k)
-                trace.push_back (eq.getBandHarmonic (b, k));
-        }
-        trace.push_back (eq.getOutputThd());
-        trace.push_back (eq.getAirLevel());
+        forEachReading (eq, [&trace] (float v) { trace.push_back (v); });
     }
     return trace;
 }
