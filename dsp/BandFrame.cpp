@@ -113,16 +113,20 @@ void HarmonicEq::Impl::updateFrame()
             channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
 }
 
-// A settled idle band: its frame step would leave every value as it is.
+// A settled band, idle or one that cannot saturate (a cut, or "Clean" with
+// no type fade): its frame step would leave every value as it is. A gain
+// away from 0 keeps the second kind from turning idle as its fades end.
 bool HarmonicEq::Impl::frameChangesNothing (const Band& band) const
 {
-    if (! band.idle || ! band.lanesIdle || ! band.coefsValid || band.solo || band.soloFade > 0.0f
-        || band.channel != band.targetChannel || band.type != band.targetType)
+    if (! band.coefsValid || band.channel != band.targetChannel || band.type != band.targetType)
         return false;
     for (const FrameSmoother* s : band.smoothers())
         if (s->moving())
             return false;
-    return true;
+    if (band.idle)
+        return band.lanesIdle && ! band.solo && band.soloFade <= 0.0f;
+    return ! band.frame.saturating && band.gainDb.current != 0.0f && band.typePosition >= 1.0f
+           && (! band.frame.boosting || band.type == kClean);
 }
 
 void HarmonicEq::Impl::updateCoefs (Band& band) const

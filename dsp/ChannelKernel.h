@@ -219,6 +219,14 @@ using WideTailsRun = void (*) (const ChannelFrame<Lanes>* const* frames, Channel
                                ChannelOut<Lanes>* const* outs) noexcept;
 WideTailsRun wideTailsRun (int packs) noexcept;
 
+// settledTails for `packs` packs of lanes at once (two or three), in the
+// widest form in use (AVX2), or null where that form is not in use.
+using WideSettledRun = bool (*) (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states,
+                                 const Lanes* const* xs, const Lanes* const* bands, const Lanes* const* lows,
+                                 const Lanes* const* deltas, const Lanes* const* pts, const float* pq, const float* d,
+                                 const float* e, int n, const ChannelContext& ctx, ChannelOut<Lanes>* const* outs) noexcept;
+WideSettledRun wideSettledRun (int packs) noexcept;
+
 // The coefficient is per lane (V) or shared by all lanes (float).
 template <class V, class C>
 V onePoleStep (V& state, V in, C coefficient)
@@ -634,14 +642,14 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         f[k] = frames[c], s[k] = states[c], x[k] = xs[c], b[k] = bands[c], l[k] = lows[c];
         dl[k] = deltas[c], r[k] = residuals[c], t[k] = pts[c], o[k] = outs[c];
     }
-    bool done = true;
-    switch (settled)
-    {
-        case 0: break;
-        case 1: done = settledTails<1> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o); break;
-        case 2: done = settledTails<2> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o); break;
-        default: done = settledTails<kMax> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o); break;
-    }
+    bool done = true, wide = false;
+    if constexpr (std::is_same_v<V, Lanes>)
+        if (const WideSettledRun run = wideSettledRun (settled))
+            done = run (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o), wide = true;
+    if (! wide && settled > 0)
+        done = settled == 1   ? settledTails<1> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o)
+               : settled == 2 ? settledTails<2> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o)
+                              : settledTails<kMax> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o);
     const int first = done ? settled : 0;
     int k = first;
     if constexpr (std::is_same_v<V, Lanes>)
