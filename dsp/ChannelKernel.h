@@ -464,8 +464,10 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
 // overlap. Fed a residual of +0 those filters stay at +0 and rho, E and H are
 // +0, as long as each delayed delta is finite (0 times an infinity would
 // start a NaN). So only the delay lines, the clean energies and the last loop
-// run, which gives the same bits. Returns false, having changed nothing,
-// where a delayed delta is not finite.
+// run, which gives the same bits. Where a delayed delta is not finite it
+// returns false, having changed nothing but the delay entries of the run,
+// which the whole tails then write alike before they read them (the
+// latencies are far shorter than the delay line less a run).
 template <int C, class V>
 bool settledTails (const ChannelFrame<V>* const* frames, ChannelState<V>* const* states, const V* const* xs,
                    const V* const* bands, const V* const* lows, const V* const* deltas, const V* const* pts,
@@ -473,7 +475,6 @@ bool settledTails (const ChannelFrame<V>* const* frames, ChannelState<V>* const*
                    ChannelOut<V>* const* outs)
 {
     const float cd = ctx.rc->correlationDecay;
-    V replaced[C][kMaxBlock];
     MaskOf<V> infinite {};
     int writeIndex[C];
     V cleanEnergy[C];
@@ -483,18 +484,12 @@ bool settledTails (const ChannelFrame<V>* const* frames, ChannelState<V>* const*
         for (int c = 0; c < C; ++c)
         {
             writeIndex[c] = (writeIndex[c] + 1) & 31;
-            replaced[c][i] = states[c]->delay[writeIndex[c]];
             const V aligned = delayDelta (*states[c], writeIndex[c], deltas[c][i], pq[i], ctx);
             cleanEnergy[c] = flushTiny (cd * cleanEnergy[c] + (1.0f - cd) * aligned * aligned);
             infinite |= (bitsOf (aligned) & 0x7f800000) == 0x7f800000;
         }
     if (any (infinite))
-    {
-        for (int c = 0; c < C; ++c)
-            for (int i = n - 1; i >= 0; --i, writeIndex[c] = (writeIndex[c] - 1) & 31)
-                states[c]->delay[writeIndex[c]] = replaced[c][i];
         return false;
-    }
     TailOutputs<V> outputs[C];
     for (int c = 0; c < C; ++c)
     {
@@ -635,10 +630,16 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
     const V* r[kMax];
     const V* t[kMax];
     ChannelOut<V>* o[kMax];
-    int settled = 0, loud = count;
+    bool quiet[kMax];
+    int settled = 0;
     for (int c = 0; c < count; ++c)
     {
-        const int k = ! any (frames[c]->saturating) && states[c]->harmonicsClear() ? settled++ : --loud;
+        quiet[c] = ! any (frames[c]->saturating) && states[c]->harmonicsClear();
+        settled += quiet[c] ? 1 : 0;
+    }
+    for (int c = 0, next[2] = { settled, 0 }; c < count; ++c)
+    {
+        const int k = next[quiet[c]]++; // the settled packs first, each part in the order given
         f[k] = frames[c], s[k] = states[c], x[k] = xs[c], b[k] = bands[c], l[k] = lows[c];
         dl[k] = deltas[c], r[k] = residuals[c], t[k] = pts[c], o[k] = outs[c];
     }

@@ -303,12 +303,6 @@ struct DelayLines
         for (int c = 0; c < R::kPacks; ++c)
             w[c] = (w[c] + sizeof (Lanes)) & kWrap;
     }
-    void back() noexcept
-    {
-#pragma GCC unroll 3
-        for (int c = 0; c < R::kPacks; ++c)
-            w[c] = (w[c] - sizeof (Lanes)) & kWrap;
-    }
 
     // The clean deltas delayed like the chain (crossfaded at pq between the
     // qualities' delays), so that the correlation compares the residual with
@@ -682,7 +676,8 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
 // tails for packs in which no lane saturates and whose harmonic filters hold
 // +0 (see settledTails): the delay lines and clean energies as the first loop
 // of tails has them, then its last loop with rho and H at +0. Returns false,
-// having changed nothing, where a delayed delta is not finite.
+// having changed nothing the whole tails would not write alike, where a
+// delayed delta is not finite.
 template <class R>
 bool settled (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
               const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas, const Lanes* const* pts,
@@ -697,7 +692,6 @@ bool settled (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* con
         R decay, rest;
     } invariants { all<R> (cd), all<R> (1.0f - cd) };
     DelayLines<R> lines (states, ctx);
-    Lanes replaced[kPacks][kMaxBlock];
     R cleanEnergy = field<R> (states, &State::cleanEnergy), infinite = all<R> (0.0f);
     for (int i = 0; i < n; ++i)
     {
@@ -705,10 +699,7 @@ bool settled (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* con
         lines.step();
 #pragma GCC unroll 3
         for (int c = 0; c < kPacks; ++c)
-        {
-            replaced[c][i] = lines.entry (c);
             lines.entry (c) = deltas[c][i];
-        }
         const R aligned = lines.aligned (pq[i]);
         each (
             [] (auto& cleanEnergy, auto& infinite, auto aligned, auto decay, auto rest) {
@@ -721,13 +712,7 @@ bool settled (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* con
     if constexpr (kPacks == 3)
         found |= _mm_movemask_ps (infinite.third);
     if (found != 0)
-    {
-        for (int i = n - 1; i >= 0; --i, lines.back())
-#pragma GCC unroll 3
-            for (int c = 0; c < kPacks; ++c)
-                lines.entry (c) = replaced[c][i];
         return false;
-    }
     lines.store();
     setField (states, &State::cleanEnergy, cleanEnergy);
 

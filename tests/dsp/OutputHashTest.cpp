@@ -82,8 +82,11 @@ const Setting kSettings[] = {
       nullptr },
     { "saturating to Clean and back", 5.0, [] (HarmonicEqParams& p) { fiveBands (p, 6.0f, kSaturating); },
       [] (double t, HarmonicEqParams& p) {
+          // From 0.8 s to 4 s no band saturates.
           for (const int b : { 0, 1, 4 })
               p.bands[b].type = t >= 0.5 && t < 4.0 ? kClean : kSaturating[b];
+          for (const int b : { 2, 3 })
+              p.bands[b].type = t >= 0.8 && t < 4.2 ? kClean : kSaturating[b];
       } },
     { "boost to cut and back, off and on", 5.0, [] (HarmonicEqParams& p) { fiveBands (p, 6.0f, kSaturating); },
       [] (double t, HarmonicEqParams& p) {
@@ -174,7 +177,7 @@ std::uint64_t renderAll (std::string& each)
     return all.value;
 }
 
-constexpr std::uint64_t kRecordedHash = 0xfefbd23877f80622ull;
+constexpr std::uint64_t kRecordedHash = 0xd7d6de1b36c937a6ull;
 } // namespace
 
 TEST (OutputHash, FortyConfigurationsKeepTheRecordedBitsInEveryForm)
