@@ -158,14 +158,20 @@ void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInpu
 namespace
 {
 // Every detector of the meters only decaying, one product per sample as in
-// the lane forms, all of them side by side.
+// the lane forms, all of them side by side; a 0 stays as it is.
 void decayDetectors (BandMeter* const* meters, int count, int n, float decay)
 {
     constexpr int kEach = BandMeter::numDetectors;
     float energy[kDetectorLanes * kEach] {};
+    bool zero = true;
     for (int k = 0; k < count; ++k)
         for (int j = 0; j < kEach; ++j)
+        {
             energy[kEach * k + j] = meters[k]->detectors[j].energy;
+            zero = zero && energy[kEach * k + j] == 0.0f;
+        }
+    if (zero)
+        return;
     for (int i = 0; i < n; ++i)
         for (float& e : energy)
             e = e * decay;
