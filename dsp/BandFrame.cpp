@@ -120,13 +120,14 @@ bool HarmonicEq::Impl::frameChangesNothing (const Band& band) const
 {
     if (! band.coefsValid || band.channel != band.targetChannel || band.type != band.targetType)
         return false;
+    if (band.idle ? ! band.lanesIdle || band.solo || band.soloFade > 0.0f
+                  : band.frame.saturating || band.gainDb.current == 0.0f || band.typePosition < 1.0f
+                        || (band.frame.boosting && band.type != kClean))
+        return false;
     for (const FrameSmoother* s : band.smoothers())
         if (s->moving())
             return false;
-    if (band.idle)
-        return band.lanesIdle && ! band.solo && band.soloFade <= 0.0f;
-    return ! band.frame.saturating && band.gainDb.current != 0.0f && band.typePosition >= 1.0f
-           && (! band.frame.boosting || band.type == kClean);
+    return true;
 }
 
 void HarmonicEq::Impl::updateCoefs (Band& band) const

@@ -620,16 +620,8 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
     // Packs that do not saturate and whose harmonic filters have settled at
     // +0 take the short form of the tails, together; the others (or all, where
     // the short form cannot serve) run the whole tails, side by side where the
-    // form has a kernel for their number.
-    const ChannelFrame<V>* f[kMax];
-    ChannelState<V>* s[kMax];
-    const V* x[kMax];
-    const V* b[kMax];
-    const V* l[kMax];
-    const V* dl[kMax];
-    const V* r[kMax];
-    const V* t[kMax];
-    ChannelOut<V>* o[kMax];
+    // form has a kernel for their number. The settled packs go first, each
+    // part in the order given.
     bool quiet[kMax];
     int settled = 0;
     for (int c = 0; c < count; ++c)
@@ -637,12 +629,34 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         quiet[c] = ! any (frames[c]->saturating) && states[c]->harmonicsClear();
         settled += quiet[c] ? 1 : 0;
     }
+    int order[kMax];
     for (int c = 0, next[2] = { settled, 0 }; c < count; ++c)
+        order[next[quiet[c]]++] = c;
+    const ChannelFrame<V>* const* f = frames;
+    ChannelState<V>* const* s = states;
+    const V* const* x = xs;
+    const V* const* t = pts;
+    ChannelOut<V>* const* o = outs;
+    const ChannelFrame<V>* fs[kMax];
+    ChannelState<V>* ss[kMax];
+    const V* xx[kMax];
+    const V* tt[kMax];
+    ChannelOut<V>* oo[kMax];
+    if (settled > 0)
     {
-        const int k = next[quiet[c]]++; // the settled packs first, each part in the order given
-        f[k] = frames[c], s[k] = states[c], x[k] = xs[c], b[k] = bands[c], l[k] = lows[c];
-        dl[k] = deltas[c], r[k] = residuals[c], t[k] = pts[c], o[k] = outs[c];
+        for (int k = 0; k < count; ++k)
+        {
+            const int c = order[k];
+            fs[k] = frames[c], ss[k] = states[c], xx[k] = xs[c], tt[k] = pts[c], oo[k] = outs[c];
+        }
+        f = fs, s = ss, x = xx, t = tt, o = oo;
     }
+    const V* b[kMax];
+    const V* l[kMax];
+    const V* dl[kMax];
+    const V* r[kMax];
+    for (int k = 0; k < count; ++k)
+        b[k] = bands[order[k]], l[k] = lows[order[k]], dl[k] = deltas[order[k]], r[k] = residuals[order[k]];
     bool done = true, wide = false;
     if constexpr (std::is_same_v<V, Lanes>)
         if (const WideSettledRun run = wideSettledRun (settled))
