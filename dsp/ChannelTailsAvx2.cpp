@@ -7,10 +7,11 @@
 // mud1 and mud2) the two share eight lanes, the second a sample behind. The
 // first and last loops are bound by their instruction count, so the last one
 // takes the third pack's samples two at a time in eight lanes wherever no
-// recursion orders them. Built with -mavx2 and entered only through the
-// pointers below once the processor is known to support it; nothing here is
-// inline code shared with other units, so the lanes are handled with
-// intrinsics and local functions only.
+// recursion orders them. Packs whose harmonic filters have settled at +0
+// run only the delay lines, the clean energies and that last loop. Built
+// with -mavx2 and entered only through the pointers below once the processor
+// is known to support it; nothing here is inline code shared with other
+// units, so the lanes are handled with intrinsics and local functions only.
 
 #if defined(__AVX2__)
 
@@ -673,6 +674,7 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
 
     outputLoop<R> (frames, states, xs, bands, lows, deltas, pts, delta, pt, rho, H, d, e, n, rc, outs);
 }
+
 // tails for packs in which no lane saturates and whose harmonic filters hold
 // +0 (see settledTails): the delay lines and clean energies as the first loop
 // of tails has them, then its last loop with rho and H at +0. Returns false,
