@@ -39,11 +39,13 @@ struct Source
     }
 };
 
-HarmonicEqParams fiveBoosts (int quality, float air)
+constexpr int kSaturatingTypes[5] = { 0, 2, 3, 6, 8 }; // Tube, Solid, Tape, Digital, Rectify
+constexpr int kCleanTypes[5] = { 10, 10, 10, 10, 10 };
+
+HarmonicEqParams fiveBoosts (int quality, float air, const int (&types)[5] = kSaturatingTypes)
 {
     HarmonicEqParams p;
     const float frequencies[5] = { 80.0f, 400.0f, 1500.0f, 5000.0f, 10000.0f };
-    const int types[5] = { 0, 2, 3, 6, 8 }; // Tube, Solid, Tape, Digital, Rectify
     for (int b = 0; b < 5; ++b)
     {
         p.bands[b].frequency = frequencies[b];
@@ -86,6 +88,8 @@ void BM_EngineIdleDefault4x (benchmark::State& state)
 }
 
 void BM_EngineFiveBoosts4x (benchmark::State& state) { runEngine (state, fiveBoosts (1, 0.0f)); }
+// An equaliser with nothing saturating: five "Clean" boosts.
+void BM_EngineFiveCleanBoosts4x (benchmark::State& state) { runEngine (state, fiveBoosts (1, 0.0f, kCleanTypes)); }
 void BM_EngineFiveBoosts16xFullAir (benchmark::State& state) { runEngine (state, fiveBoosts (2, 1.0f)); }
 
 // The two parts of the worst case on their own: the bands without air, and
@@ -102,6 +106,7 @@ void BM_EngineIdleFullAir (benchmark::State& state)
 
 BENCHMARK (BM_EngineIdleDefault4x);
 BENCHMARK (BM_EngineFiveBoosts4x);
+BENCHMARK (BM_EngineFiveCleanBoosts4x);
 BENCHMARK (BM_EngineFiveBoosts16xFullAir);
 BENCHMARK (BM_EngineFiveBoosts16xNoAir);
 BENCHMARK (BM_EngineIdleFullAir);

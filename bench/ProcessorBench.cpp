@@ -3,6 +3,7 @@
 // Harmonic Excite" (16x). The "rtf" counter is the real-time factor: seconds of
 // audio processed per second of CPU.
 
+#include "plugin/Params.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/PresetManager.h"
 
@@ -83,6 +84,26 @@ void BM_ProcessorMasterHarmonicExcite16x (benchmark::State& state)
     runProcessor (state, processor, (double) state.range (0));
 }
 
+// Five "Clean" boosts of +6 dB at 4x: an equaliser with nothing saturating.
+void BM_ProcessorFiveCleanBoosts4x (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VeltraneProcessor processor;
+    const auto set = [&processor] (const juce::String& id, float value) {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    const float frequencies[veltrane::params::numBands] = { 80.0f, 400.0f, 1500.0f, 5000.0f, 10000.0f };
+    for (int b = 0; b < veltrane::params::numBands; ++b)
+    {
+        set (veltrane::params::bandId (b, "freq"), frequencies[b]);
+        set (veltrane::params::bandId (b, "gain"), 6.0f);
+        set (veltrane::params::bandId (b, "type"), 10.0f); // "Clean"
+    }
+    set ("quality", 1.0f); // 4x
+    runProcessor (state, processor, 48000.0);
+}
+
 // A fresh instance: every band idle, default quality.
 void BM_ProcessorDefault48k (benchmark::State& state)
 {
@@ -93,4 +114,5 @@ void BM_ProcessorDefault48k (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessorMasterHarmonicExcite16x)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (BM_ProcessorFiveCleanBoosts4x);
 BENCHMARK (BM_ProcessorDefault48k);

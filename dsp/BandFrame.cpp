@@ -113,11 +113,16 @@ void HarmonicEq::Impl::updateFrame()
             channelFrames[p].finish (packChanged[p].now, packChanged[p].before);
 }
 
-// A settled idle band: its frame step would leave every value as it is.
+// A settled band, idle or one that cannot saturate (a cut, or "Clean" with
+// no type fade): its frame step would leave every value as it is. A gain
+// away from 0 keeps the second kind from turning idle as its fades end.
 bool HarmonicEq::Impl::frameChangesNothing (const Band& band) const
 {
-    if (! band.idle || ! band.lanesIdle || ! band.coefsValid || band.solo || band.soloFade > 0.0f
-        || band.channel != band.targetChannel || band.type != band.targetType)
+    if (! band.coefsValid || band.channel != band.targetChannel || band.type != band.targetType)
+        return false;
+    if (band.idle ? ! band.lanesIdle || band.solo || band.soloFade > 0.0f
+                  : band.frame.saturating || band.gainDb.current == 0.0f || band.typePosition < 1.0f
+                        || (band.frame.boosting && band.type != kClean))
         return false;
     for (const FrameSmoother* s : band.smoothers())
         if (s->moving())
@@ -202,40 +207,6 @@ void HarmonicEq::Impl::updateBandFrame (int b)
     const float g = band.gainDb.current;
     band.frame.boosting = g > 0.0f;
 
-    // An idle band is not processed, so its drives and curves are not needed
-    // until the frame in which it wakes up, which computes them afresh.
-    if (! band.idle)
-    {
-        band.levelFactor = levelFactor (bandPower (b));
-        if (g != band.boostGainDb)
-        {
-            band.boostGainDb = g;
-            band.boost = HarmonicEq::boostFactor (g);
-        }
-        FrameCache& cache = frameCaches[b];
-        const auto exp2 = [] (float v) { return std::exp2 (v); };
-        const float modeDrive = cache.modeDrive (band.log2ModeDrive.current, exp2) * band.boost * band.levelFactor;
-        const float fixedDrive = cache.fixedDrive (band.log2FixedDrive.current, exp2) * (1.0f + std::max (g, 0.0f) / 18.0f);
-
-        const float hz = cache.hz (band.log2Frequency.current, exp2);
-        const TypeFactors now = factorsForType (band.type, driveMode, hz);
-        const bool sameType = band.previousType == band.type; // the previous values are the current ones
-        const TypeFactors before = sameType ? now : factorsForType (band.previousType, driveMode, hz);
-        ChannelSettings& f = band.frame;
-        f.correlation = now.correlation, f.correlationPrevious = before.correlation;
-        f.tapeLow = now.tapeLow, f.tapeLowPrevious = before.tapeLow;
-        f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
-        f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
-
-        // The curves stay as they are while their arguments hold (nothing else writes them).
-        const float drive = usesFixedDrive (band.type) ? fixedDrive : modeDrive;
-        if (cache.shaper.change (band.type, drive))
-            band.frame.shaper = Shaper::make (band.type, drive);
-        const float previousDrive = usesFixedDrive (band.previousType) ? fixedDrive : modeDrive;
-        if (cache.previousShaper.change (band.previousType, previousDrive))
-            band.frame.previousShaper = sameType ? band.frame.shaper : Shaper::make (band.previousType, previousDrive);
-    }
-
     if (band.type == kClean && (band.typePosition >= 1.0f || band.previousType == kClean))
         band.frame.saturating = false;
     else if (! band.frame.boosting)
@@ -252,6 +223,46 @@ void HarmonicEq::Impl::updateBandFrame (int b)
     // once, they hold exact zeros instead of a decay through tiny values.
     if (wasSaturating && ! band.frame.saturating)
         clearChains (b);
+
+    // An idle band is not processed, so its factors are not needed until the
+    // frame in which it wakes up, which computes them afresh; nor are the
+    // drives and curves of a band that does not saturate (a curve is made
+    // only of its arguments, which the caches keep with it).
+    if (! band.idle)
+    {
+        FrameCache& cache = frameCaches[b];
+        const auto exp2 = [] (float v) { return std::exp2 (v); };
+        const float hz = cache.hz (band.log2Frequency.current, exp2);
+        const TypeFactors now = factorsForType (band.type, driveMode, hz);
+        const bool sameType = band.previousType == band.type; // the previous values are the current ones
+        const TypeFactors before = sameType ? now : factorsForType (band.previousType, driveMode, hz);
+        ChannelSettings& f = band.frame;
+        f.correlation = now.correlation, f.correlationPrevious = before.correlation;
+        f.tapeLow = now.tapeLow, f.tapeLowPrevious = before.tapeLow;
+        f.toneBlend = now.toneBlend, f.toneBlendPrevious = before.toneBlend;
+        f.mudCut = now.mudCut, f.mudCutPrevious = before.mudCut;
+
+        if (f.saturating)
+        {
+            band.levelFactor = levelFactor (bandPower (b));
+            if (g != band.boostGainDb)
+            {
+                band.boostGainDb = g;
+                band.boost = HarmonicEq::boostFactor (g);
+            }
+            const float modeDrive = cache.modeDrive (band.log2ModeDrive.current, exp2) * band.boost * band.levelFactor;
+            const float fixedDrive =
+                cache.fixedDrive (band.log2FixedDrive.current, exp2) * (1.0f + std::max (g, 0.0f) / 18.0f);
+
+            // The curves stay as they are while their arguments hold (nothing else writes them).
+            const float drive = usesFixedDrive (band.type) ? fixedDrive : modeDrive;
+            if (cache.shaper.change (band.type, drive))
+                f.shaper = Shaper::make (band.type, drive);
+            const float previousDrive = usesFixedDrive (band.previousType) ? fixedDrive : modeDrive;
+            if (cache.previousShaper.change (band.previousType, previousDrive))
+                f.previousShaper = sameType ? f.shaper : Shaper::make (band.previousType, previousDrive);
+        }
+    }
 }
 
 } // namespace veltrane::dsp

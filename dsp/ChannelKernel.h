@@ -171,6 +171,17 @@ struct ChannelState
             clearChainLane (q, lane);
     }
 
+    // Whether every memory of the harmonic filters, from the DC blocker to
+    // the crusher, holds +0 in every lane (bit for bit).
+    bool harmonicsClear() const
+    {
+        auto bits = bitsOf (dcIn);
+        for (const V* v : { &dcOut, &cross, &highpass[0], &highpass[1], &highpass[2], &highpass[3], &mud1, &mud2, &tone,
+                            &bump, &crush1, &crush2 })
+            bits |= bitsOf (*v);
+        return ! any (bits != 0);
+    }
+
     void clearLane (int lane)
     {
         clearChainsLane (lane);
@@ -207,6 +218,14 @@ using WideTailsRun = void (*) (const ChannelFrame<Lanes>* const* frames, Channel
                                const float* pq, const float* d, const float* e, int n, const ChannelContext& ctx,
                                ChannelOut<Lanes>* const* outs) noexcept;
 WideTailsRun wideTailsRun (int packs) noexcept;
+
+// settledTails for `packs` packs of lanes at once (two or three), in the
+// widest form in use (AVX2), or null where that form is not in use.
+using WideSettledRun = bool (*) (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states,
+                                 const Lanes* const* xs, const Lanes* const* bands, const Lanes* const* lows,
+                                 const Lanes* const* deltas, const Lanes* const* pts, const float* pq, const float* d,
+                                 const float* e, int n, const ChannelContext& ctx, ChannelOut<Lanes>* const* outs) noexcept;
+WideSettledRun wideSettledRun (int packs) noexcept;
 
 // The coefficient is per lane (V) or shared by all lanes (float).
 template <class V, class C>
@@ -292,6 +311,62 @@ void chainResiduals (int count, const ChannelFrame<V>* const* frames, ChannelSta
     BasicOversamplingChain<V>::downsampleRuns (chains, count, rs, n, outs);
 }
 
+// Writes the clean delta of a sample into the delay line at writeIndex and
+// returns it delayed like the chain, so that the correlation compares the
+// residual with the fundamental it actually came from.
+template <class V>
+V delayDelta (ChannelState<V>& s, int writeIndex, V delta, float pq, const ChannelContext& ctx)
+{
+    s.delay[writeIndex] = delta;
+    const V aligned = s.delay[(writeIndex - ctx.latency) & 31];
+    if (pq < 1.0f)
+    {
+        const V before = s.delay[(writeIndex - ctx.previousLatency) & 31];
+        return before + (aligned - before) * pq;
+    }
+    return aligned;
+}
+
+// The last loop of channelTails, a sample at a time: the outputs of one pack
+// from its correlation rho and its harmonics H. The memories and
+// coefficients are copied in, so that stores to the outputs cannot alias them.
+template <class V>
+struct TailOutputs
+{
+    MaskOf<V> boosting {}, saturating {}, lowShelf {}, highShelf {};
+    V tapeLowPrevious {}, tapeLowStep {}, correlationPrevious {}, correlationStep {}, k {}, lift {};
+    V lowpass {}, bandPower {};
+
+    void load (const ChannelFrame<V>& f, const ChannelState<V>& s)
+    {
+        boosting = f.boosting, saturating = f.saturating, lowShelf = f.lowShelf, highShelf = f.highShelf;
+        tapeLowPrevious = f.tapeLowPrevious, tapeLowStep = f.tapeLow - f.tapeLowPrevious;
+        correlationPrevious = f.correlationPrevious, correlationStep = f.correlation - f.correlationPrevious;
+        k = f.k, lift = f.linearGain - 1.0f;
+        lowpass = s.low, bandPower = s.bandPower;
+    }
+
+    void step (V x, V band, V low, V delta, V rho, V H, V pt, float d, float e, const RateConstants& rc, ChannelOut<V>& out)
+    {
+        const V keep = pick (boosting, 1.0f - d, V {} + 1.0f); // de-emphasis drops a boost's clean lift
+        const V L = onePoleStep (lowpass, delta, rc.lowLowpass);
+        const V w = pick (saturating, tapeLowPrevious + tapeLowStep * pt, V {});
+        const V corr = correlationPrevious + correlationStep * pt;
+        const V a = clampOf (rho * corr, -0.05882353f, 0.05882353f) * e; // at most 1/17
+
+        const V added = (w * keep * L + H) * e + keep * a * delta;
+        out.output = keep * delta + added;
+        out.harmonic = pick (saturating, H * e, V {});
+        out.reference = (1.0f + a) * delta;
+
+        const V S = pick (lowShelf, low, pick (highShelf, x - k * band - low, k * band));
+        bandPower = flushTiny (bandPower + (S * S - bandPower) * rc.bandPowerCoef);
+        out.solo = (1.0f + lift * keep) * S + added;
+    }
+
+    void store (ChannelState<V>& s) const { s.low = lowpass, s.bandPower = bandPower; }
+};
+
 // Everything after the residual, over a run of n samples. Each loop carries
 // only a few of the filters, so the processor can overlap the samples of a
 // loop instead of waiting on one long chain of filters per sample; every
@@ -314,17 +389,8 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
         V dcIn = s.dcIn, dcOut = s.dcOut, cross = s.cross, cleanEnergy = s.cleanEnergy;
         for (int i = 0; i < n; ++i)
         {
-            // The clean delta delayed like the chain, so the correlation compares
-            // the residual with the fundamental it actually came from.
             writeIndex = (writeIndex + 1) & 31;
-            s.delay[writeIndex] = delta[i];
-            V aligned = s.delay[(writeIndex - ctx.latency) & 31];
-            if (pq[i] < 1.0f)
-            {
-                const V before = s.delay[(writeIndex - ctx.previousLatency) & 31];
-                aligned = before + (aligned - before) * pq[i];
-            }
-
+            const V aligned = delayDelta (s, writeIndex, delta[i], pq[i], ctx);
             const V blocked = rc.dcBlockerPole * dcOut + (residual[i] - dcIn);
             dcIn = residual[i];
             dcOut = flushTiny (blocked);
@@ -386,31 +452,57 @@ void channelTails (const ChannelFrame<V>& f, ChannelState<V>& s, const V* x, con
         s.tone = tone, s.bump = bump, s.crush1 = crush1, s.crush2 = crush2;
     }
 
-    {
-        V lowpass = s.low, bandPower = s.bandPower;
-        const auto boosting = f.boosting, saturating = f.saturating, lowShelf = f.lowShelf, highShelf = f.highShelf;
-        const V tapeLowPrevious = f.tapeLowPrevious, tapeLowStep = f.tapeLow - f.tapeLowPrevious;
-        const V correlationPrevious = f.correlationPrevious, correlationStep = f.correlation - f.correlationPrevious;
-        const V k = f.k, lift = f.linearGain - 1.0f;
-        for (int i = 0; i < n; ++i)
+    TailOutputs<V> outputs;
+    outputs.load (f, s);
+    for (int i = 0; i < n; ++i)
+        outputs.step (x[i], band[i], low[i], delta[i], rho[i], H[i], pt[i], d[i], e[i], rc, out[i]);
+    outputs.store (s);
+}
+
+// channelTails for C packs in which no lane saturates and whose harmonic
+// filters hold +0 (harmonicsClear), in one loop so that their recursions
+// overlap. Fed a residual of +0 those filters stay at +0 and rho, E and H are
+// +0, as long as each delayed delta is finite (0 times an infinity would
+// start a NaN). So only the delay lines, the clean energies and the last loop
+// run, which gives the same bits. Where a delayed delta is not finite it
+// returns false, having changed nothing but the delay entries of the run,
+// which the whole tails then write alike before they read them (the
+// latencies are far shorter than the delay line less a run).
+template <int C, class V>
+bool settledTails (const ChannelFrame<V>* const* frames, ChannelState<V>* const* states, const V* const* xs,
+                   const V* const* bands, const V* const* lows, const V* const* deltas, const V* const* pts,
+                   const float* pq, const float* d, const float* e, int n, const ChannelContext& ctx,
+                   ChannelOut<V>* const* outs)
+{
+    const float cd = ctx.rc->correlationDecay;
+    MaskOf<V> infinite {};
+    int writeIndex[C];
+    V cleanEnergy[C];
+    for (int c = 0; c < C; ++c)
+        writeIndex[c] = states[c]->writeIndex, cleanEnergy[c] = states[c]->cleanEnergy;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < C; ++c)
         {
-            const V keep = pick (boosting, 1.0f - d[i], V {} + 1.0f); // de-emphasis drops a boost's clean lift
-            const V L = onePoleStep (lowpass, delta[i], rc.lowLowpass);
-            const V w = pick (saturating, tapeLowPrevious + tapeLowStep * pt[i], V {});
-            const V corr = correlationPrevious + correlationStep * pt[i];
-            const V a = clampOf (rho[i] * corr, -0.05882353f, 0.05882353f) * e[i]; // at most 1/17
-
-            const V added = (w * keep * L + H[i]) * e[i] + keep * a * delta[i];
-            out[i].output = keep * delta[i] + added;
-            out[i].harmonic = pick (saturating, H[i] * e[i], V {});
-            out[i].reference = (1.0f + a) * delta[i];
-
-            const V S = pick (lowShelf, low[i], pick (highShelf, x[i] - k * band[i] - low[i], k * band[i]));
-            bandPower = flushTiny (bandPower + (S * S - bandPower) * rc.bandPowerCoef);
-            out[i].solo = (1.0f + lift * keep) * S + added;
+            writeIndex[c] = (writeIndex[c] + 1) & 31;
+            const V aligned = delayDelta (*states[c], writeIndex[c], deltas[c][i], pq[i], ctx);
+            cleanEnergy[c] = flushTiny (cd * cleanEnergy[c] + (1.0f - cd) * aligned * aligned);
+            infinite |= (bitsOf (aligned) & 0x7f800000) == 0x7f800000;
         }
-        s.low = lowpass, s.bandPower = bandPower;
+    if (any (infinite))
+        return false;
+    TailOutputs<V> outputs[C];
+    for (int c = 0; c < C; ++c)
+    {
+        states[c]->writeIndex = writeIndex[c], states[c]->cleanEnergy = cleanEnergy[c];
+        outputs[c].load (*frames[c], *states[c]);
     }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < C; ++c)
+            outputs[c].step (xs[c][i], bands[c][i], lows[c][i], deltas[c][i], V {}, V {}, pts[c][i], d[i], e[i],
+                             *ctx.rc, outs[c][i]);
+    for (int c = 0; c < C; ++c)
+        outputs[c].store (*states[c]);
+    return true;
 }
 
 // The main band filters of C packs in one loop, so their recursions overlap.
@@ -525,22 +617,65 @@ void channelBlocks (int count, const ChannelFrame<V>* const* frames, ChannelStat
         }
     }
 
-    int c = 0;
-    if constexpr (std::is_same_v<V, Lanes>)
-        if (const WideTailsRun wide = wideTailsRun (count))
+    // Packs that do not saturate and whose harmonic filters have settled at
+    // +0 take the short form of the tails, together; the others (or all, where
+    // the short form cannot serve) run the whole tails, side by side where the
+    // form has a kernel for their number. The settled packs go first, each
+    // part in the order given.
+    bool quiet[kMax];
+    int settled = 0;
+    for (int c = 0; c < count; ++c)
+    {
+        quiet[c] = ! any (frames[c]->saturating) && states[c]->harmonicsClear();
+        settled += quiet[c] ? 1 : 0;
+    }
+    int order[kMax];
+    for (int c = 0, next[2] = { settled, 0 }; c < count; ++c)
+        order[next[quiet[c]]++] = c;
+    const ChannelFrame<V>* const* f = frames;
+    ChannelState<V>* const* s = states;
+    const V* const* x = xs;
+    const V* const* t = pts;
+    ChannelOut<V>* const* o = outs;
+    const ChannelFrame<V>* fs[kMax];
+    ChannelState<V>* ss[kMax];
+    const V* xx[kMax];
+    const V* tt[kMax];
+    ChannelOut<V>* oo[kMax];
+    if (settled > 0)
+    {
+        for (int k = 0; k < count; ++k)
         {
-            const V* b[kMax];
-            const V* l[kMax];
-            const V* dl[kMax];
-            const V* r[kMax];
-            for (int k = 0; k < count; ++k)
-                b[k] = bands[k], l[k] = lows[k], dl[k] = deltas[k], r[k] = residuals[k];
-            wide (frames, states, xs, b, l, dl, r, pts, pq, d, e, n, ctx, outs);
-            c = count;
+            const int c = order[k];
+            fs[k] = frames[c], ss[k] = states[c], xx[k] = xs[c], tt[k] = pts[c], oo[k] = outs[c];
         }
-    for (; c < count; ++c)
-        channelTails (*frames[c], *states[c], xs[c], bands[c], lows[c], deltas[c], residuals[c], pts[c], pq, d, e, n,
-                      ctx, outs[c]);
+        f = fs, s = ss, x = xx, t = tt, o = oo;
+    }
+    const V* b[kMax];
+    const V* l[kMax];
+    const V* dl[kMax];
+    const V* r[kMax];
+    for (int k = 0; k < count; ++k)
+        b[k] = bands[order[k]], l[k] = lows[order[k]], dl[k] = deltas[order[k]], r[k] = residuals[order[k]];
+    bool done = true, wide = false;
+    if constexpr (std::is_same_v<V, Lanes>)
+        if (const WideSettledRun run = wideSettledRun (settled))
+            done = run (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o), wide = true;
+    if (! wide && settled > 0)
+        done = settled == 1   ? settledTails<1> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o)
+               : settled == 2 ? settledTails<2> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o)
+                              : settledTails<kMax> (f, s, x, b, l, dl, t, pq, d, e, n, ctx, o);
+    const int first = done ? settled : 0;
+    int k = first;
+    if constexpr (std::is_same_v<V, Lanes>)
+        if (const WideTailsRun wide = wideTailsRun (count - first))
+        {
+            wide (f + first, s + first, x + first, b + first, l + first, dl + first, r + first, t + first, pq, d, e,
+                  n, ctx, o + first);
+            k = count;
+        }
+    for (; k < count; ++k)
+        channelTails (*f[k], *s[k], x[k], b[k], l[k], dl[k], r[k], t[k], pq, d, e, n, ctx, o[k]);
 }
 
 // The same for a single pack.

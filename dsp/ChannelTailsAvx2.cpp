@@ -7,16 +7,19 @@
 // mud1 and mud2) the two share eight lanes, the second a sample behind. The
 // first and last loops are bound by their instruction count, so the last one
 // takes the third pack's samples two at a time in eight lanes wherever no
-// recursion orders them. Built with -mavx2 and entered only through the
-// pointers below once the processor is known to support it; nothing here is
-// inline code shared with other units, so the lanes are handled with
-// intrinsics and local functions only.
+// recursion orders them. Packs whose harmonic filters have settled at +0
+// run only the delay lines, the clean energies and that last loop. Built
+// with -mavx2 and entered only through the pointers below once the processor
+// is known to support it; nothing here is inline code shared with other
+// units, so the lanes are handled with intrinsics and local functions only.
 
 #if defined(__AVX2__)
 
 #include "dsp/ChannelKernel.h"
 
 #include <immintrin.h>
+
+#include <limits>
 
 namespace veltrane::dsp::tails::avx2
 {
@@ -115,6 +118,14 @@ inline __m256 pick (__m256 mask, __m256 a, __m256 b) noexcept
 inline __m256 only (__m256 mask, __m256 a) noexcept { return _mm256_and_ps (mask, a); }
 inline __m256 notZero (__m256 v) noexcept { return _mm256_cmp_ps (v, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
 
+inline __m256 either (__m256 a, __m256 b) noexcept { return _mm256_or_ps (a, b); }
+// All ones where v is infinite or NaN.
+inline __m256 notFinite (__m256 v) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    return _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::max()), _CMP_NLE_UQ);
+}
+
 // flushTiny: |v| < kDenormalThreshold becomes +0, NaN passes.
 inline __m256 flush (__m256 v) noexcept
 {
@@ -143,6 +154,13 @@ inline __m128 pick (__m128 mask, __m128 a, __m128 b) noexcept
 }
 inline __m128 only (__m128 mask, __m128 a) noexcept { return _mm_and_ps (mask, a); }
 inline __m128 notZero (__m128 v) noexcept { return _mm_cmp_ps (v, _mm_setzero_ps(), _CMP_NEQ_UQ); }
+
+inline __m128 either (__m128 a, __m128 b) noexcept { return _mm_or_ps (a, b); }
+inline __m128 notFinite (__m128 v) noexcept
+{
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return _mm_cmp_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max()), _CMP_NLE_UQ);
+}
 
 inline __m128 flush (__m128 v) noexcept
 {
@@ -254,6 +272,199 @@ inline void outputs (const C& c, V delta, V pt, V rho, V H, V L, V S, V e, V kee
 using Frame = ChannelFrame<Lanes>;
 using State = ChannelState<Lanes>;
 
+// The packs' delay lines of clean deltas, at byte offsets of their write
+// positions: one add and one and per step, and no scaling in the addresses.
+template <class R>
+struct DelayLines
+{
+    static constexpr std::size_t kWrap = sizeof (State::delay) - 1;
+    ChannelState<Lanes>* const* states;
+    std::size_t lag, previousLag;
+    std::size_t w[R::kPacks];
+
+    DelayLines (ChannelState<Lanes>* const* packs, const ChannelContext& ctx) noexcept
+        : states (packs), lag ((std::size_t) ctx.latency * sizeof (Lanes)),
+          previousLag ((std::size_t) ctx.previousLatency * sizeof (Lanes))
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < R::kPacks; ++c)
+            w[c] = (std::size_t) states[c]->writeIndex * sizeof (Lanes);
+    }
+
+    Lanes& entry (int c, std::size_t offset) const noexcept
+    {
+        return *reinterpret_cast<Lanes*> (reinterpret_cast<char*> (states[c]->delay) + (offset & kWrap));
+    }
+    // The entry at pack c's write position.
+    Lanes& entry (int c) const noexcept { return entry (c, w[c]); }
+
+    void step() noexcept
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < R::kPacks; ++c)
+            w[c] = (w[c] + sizeof (Lanes)) & kWrap;
+    }
+
+    // The clean deltas delayed like the chain (crossfaded at pq between the
+    // qualities' delays), so that the correlation compares the residual with
+    // the fundamental it actually came from.
+    R aligned (float pq) const noexcept
+    {
+        R a = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - lag); });
+        if (pq < 1.0f)
+        {
+            const R before = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - previousLag); });
+            each ([pq] (auto& a, auto before) { a = add (before, mul (sub (a, before), all (pq, before))); }, a, before);
+        }
+        return a;
+    }
+
+    void store() const noexcept
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < R::kPacks; ++c)
+            states[c]->writeIndex = (int) (w[c] / sizeof (Lanes));
+    }
+};
+
+// channelTails' last loop for the packs: the outputs from the correlations
+// rho and the harmonics H, with the packs' deltas and type positions also as
+// registers (delta, pt).
+template <class R>
+void outputLoop (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
+                 const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas,
+                 const Lanes* const* pts, const R* delta, const R* pt, const R* rho, const R* H, const float* d,
+                 const float* e, int n, const RateConstants& rc, ChannelOut<Lanes>* const* outs) noexcept
+{
+    constexpr int kPacks = R::kPacks;
+    // The third pack's value in both halves of eight lanes (with two packs, unused).
+    const auto twice = [] (R v) {
+        if constexpr (kPacks == 3)
+            return _mm256_set_m128 (v.third, v.third);
+        else
+            return v.pair;
+    };
+    R lowpass = field<R> (states, &State::low), bandPower = field<R> (states, &State::bandPower);
+    const R tapeLowPrevious = field<R> (frames, &Frame::tapeLowPrevious);
+    const R correlationPrevious = field<R> (frames, &Frame::correlationPrevious);
+    const R boosting = field<R> (frames, &Frame::boosting), saturating = field<R> (frames, &Frame::saturating);
+    const R lowShelf = field<R> (frames, &Frame::lowShelf), highShelf = field<R> (frames, &Frame::highShelf);
+    const R tapeLowStep = sub (field<R> (frames, &Frame::tapeLow), tapeLowPrevious);
+    const R correlationStep = sub (field<R> (frames, &Frame::correlation), correlationPrevious);
+    const R k = field<R> (frames, &Frame::k), lift = sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f));
+    const auto coefsOf = [&] (auto of) {
+        return OutputCoefs<sizeof (of (boosting)) / sizeof (float)> {
+            of (boosting), of (saturating), of (lowShelf), of (highShelf), of (tapeLowPrevious),
+            of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k), of (lift)
+        };
+    };
+    const R lowLowpass = all<R> (rc.lowLowpass), bandPowerCoef = all<R> (rc.bandPowerCoef);
+    struct
+    {
+        OutputCoefs<8> pair;
+        OutputCoefs<4> third;
+        OutputCoefs<8> thirds;
+        R lowLowpass, bandPowerCoef;
+    } const invariants { coefsOf ([] (R v) { return v.pair; }),
+                         coefsOf ([] (R v) {
+                             if constexpr (kPacks == 3)
+                                 return v.third;
+                             else
+                                 return _mm256_castps256_ps128 (v.pair);
+                         }),
+                         coefsOf (twice),
+                         lowLowpass,
+                         bandPowerCoef };
+
+    // One sample of the pair (and with both, of the third pack) as channelTails has it.
+    const auto step = [&] (int i, auto... group) {
+        const auto& v = kept<R> (invariants);
+        const R x = at<R> (xs, i), band = at<R> (bands, i), low = at<R> (lows, i);
+        const auto one = [&] (const auto& c, auto& output, auto& harmonic, auto& reference, auto& solo,
+                              auto& lowpass, auto& bandPower, auto x, auto band, auto low, auto delta, auto pt,
+                              auto rho, auto H, auto lowLowpass, auto bandPowerCoef) {
+            const auto keep = pick (c.boosting, all (1.0f - d[i], x), all (1.0f, x));
+            const auto L = onePole (lowpass, delta, lowLowpass);
+            const auto S = shelved (c, x, band, low);
+            outputs (c, delta, pt, rho, H, L, S, all (e[i], x), keep, output, harmonic, reference, solo);
+            bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
+        };
+        R output, harmonic, reference, solo;
+        (
+            [&] (auto which) {
+                const auto part = [&](auto&& r) -> auto&
+                {
+                    if constexpr (decltype (which)::value == 0)
+                        return r.pair;
+                    else
+                        return r.third;
+                };
+                one (part (v), part (output), part (harmonic), part (reference), part (solo), part (lowpass),
+                     part (bandPower), part (x), part (band), part (low), part (delta[i]), part (pt[i]),
+                     part (rho[i]), part (H[i]), part (v.lowLowpass), part (v.bandPowerCoef));
+            }(group),
+            ...);
+        const auto put = [&] (auto member, const auto& value) {
+            store (outs[0][i].*member, _mm256_castps256_ps128 (value.pair));
+            store (outs[1][i].*member, _mm256_extractf128_ps (value.pair, 1));
+            if constexpr (sizeof...(group) == 2)
+                store (outs[2][i].*member, value.third);
+        };
+        put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
+        put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
+    };
+    using Pair = std::integral_constant<int, 0>;
+    using Third = std::integral_constant<int, 1>;
+
+    int i = 0;
+    if constexpr (kPacks == 3)
+    {
+        // The third pack's samples i and i + 1 side by side in eight lanes
+        // for all but its two filters, which step through them in order.
+        for (; i + 1 < n; i += 2)
+        {
+            step (i, Pair {});
+            step (i + 1, Pair {});
+            const auto& v = kept<R> (invariants);
+            const auto both = [&] (const Lanes* run) {
+                return _mm256_loadu_ps (reinterpret_cast<const float*> (run + i));
+            };
+            const auto ofBoth = [&] (const R* values) {
+                return _mm256_set_m128 (values[i + 1].third, values[i].third);
+            };
+            const auto halves = [] (float a, float b) {
+                return _mm256_set_m128 (_mm_set1_ps (b), _mm_set1_ps (a));
+            };
+            const __m128 L0 = onePole (lowpass.third, load (deltas[2][i]), v.lowLowpass.third);
+            const __m128 L1 = onePole (lowpass.third, load (deltas[2][i + 1]), v.lowLowpass.third);
+            const __m256 S = shelved (v.thirds, both (xs[2]), both (bands[2]), both (lows[2]));
+            const __m256 keep =
+                pick (v.thirds.boosting, halves (1.0f - d[i], 1.0f - d[i + 1]), _mm256_set1_ps (1.0f));
+            __m256 output, harmonic, reference, solo;
+            outputs (v.thirds, both (deltas[2]), both (pts[2]), ofBoth (rho), ofBoth (H), _mm256_set_m128 (L1, L0),
+                     S, halves (e[i], e[i + 1]), keep, output, harmonic, reference, solo);
+            const __m256 square = mul (S, S);
+            for (const __m128 sq : { _mm256_castps256_ps128 (square), _mm256_extractf128_ps (square, 1) })
+                bandPower.third =
+                    flush (add (bandPower.third, mul (sub (sq, bandPower.third), v.bandPowerCoef.third)));
+            const auto put = [&] (auto member, __m256 value) {
+                store (outs[2][i].*member, _mm256_castps256_ps128 (value));
+                store (outs[2][i + 1].*member, _mm256_extractf128_ps (value, 1));
+            };
+            put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
+            put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
+        }
+    }
+    for (; i < n; ++i)
+    {
+        if constexpr (kPacks == 3)
+            step (i, Pair {}, Third {});
+        else
+            step (i, Pair {});
+    }
+    setField (states, &State::low, lowpass), setField (states, &State::bandPower, bandPower);
+}
+
 template <class R>
 void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
             const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas,
@@ -282,38 +493,17 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         {
             R pole, decay, rest;
         } const invariants { all<R> (rc.dcBlockerPole), all<R> (cd), all<R> (1.0f - cd) };
-        // Byte offsets of the packs' write positions: one add and one and
-        // per step, and no scaling in the addresses.
-        constexpr std::size_t kWrap = sizeof (State::delay) - 1;
-        const std::size_t lag = (std::size_t) ctx.latency * sizeof (Lanes);
-        const auto entry = [states] (int c, std::size_t offset) -> Lanes& {
-            return *reinterpret_cast<Lanes*> (reinterpret_cast<char*> (states[c]->delay) + (offset & kWrap));
-        };
-        std::size_t w[kPacks];
-#pragma GCC unroll 3
-        for (int c = 0; c < kPacks; ++c)
-            w[c] = (std::size_t) states[c]->writeIndex * sizeof (Lanes);
+        DelayLines<R> lines (states, ctx);
         R dcIn = field<R> (states, &State::dcIn), dcOut = field<R> (states, &State::dcOut);
         R cross = field<R> (states, &State::cross), cleanEnergy = field<R> (states, &State::cleanEnergy);
         for (int i = 0; i < n; ++i)
         {
             const auto& v = kept<R> (invariants);
-            // The clean delta delayed like the chain, so the correlation compares
-            // the residual with the fundamental it actually came from.
+            lines.step();
 #pragma GCC unroll 3
             for (int c = 0; c < kPacks; ++c)
-            {
-                w[c] = (w[c] + sizeof (Lanes)) & kWrap;
-                entry (c, w[c]) = deltas[c][i];
-            }
-            R aligned = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - lag); });
-            if (pq[i] < 1.0f)
-            {
-                const std::size_t previousLag = (std::size_t) ctx.previousLatency * sizeof (Lanes);
-                const R before = gather<R> ([&] (int c) -> const Lanes& { return entry (c, w[c] - previousLag); });
-                each ([q = pq[i]] (auto& aligned, auto before) { aligned = add (before, mul (sub (aligned, before), all (q, before))); },
-                      aligned, before);
-            }
+                lines.entry (c) = deltas[c][i];
+            const R aligned = lines.aligned (pq[i]);
             const R residual = at<R> (residuals, i);
             each (
                 [] (auto& dcOut, auto& cross, auto& cleanEnergy, auto& rho, auto& E, auto aligned, auto residual,
@@ -329,9 +519,7 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
                 dcOut, cross, cleanEnergy, rho[i], E[i], aligned, residual, dcIn, v.pole, v.decay, v.rest);
             dcIn = residual;
         }
-#pragma GCC unroll 3
-        for (int c = 0; c < kPacks; ++c)
-            states[c]->writeIndex = (int) (w[c] / sizeof (Lanes));
+        lines.store();
         setField (states, &State::dcIn, dcIn), setField (states, &State::dcOut, dcOut);
         setField (states, &State::cross, cross), setField (states, &State::cleanEnergy, cleanEnergy);
     }
@@ -484,133 +672,69 @@ void tails (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const
         setField (states, &State::crush1, crush1), setField (states, &State::crush2, crush2);
     }
 
+    outputLoop<R> (frames, states, xs, bands, lows, deltas, pts, delta, pt, rho, H, d, e, n, rc, outs);
+}
+
+// tails for packs in which no lane saturates and whose harmonic filters hold
+// +0 (see settledTails): the delay lines and clean energies as the first loop
+// of tails has them, then its last loop with rho and H at +0. Returns false,
+// having changed nothing the whole tails would not write alike, where a
+// delayed delta is not finite.
+template <class R>
+bool settled (const ChannelFrame<Lanes>* const* frames, ChannelState<Lanes>* const* states, const Lanes* const* xs,
+              const Lanes* const* bands, const Lanes* const* lows, const Lanes* const* deltas, const Lanes* const* pts,
+              const float* pq, const float* d, const float* e, int n, const ChannelContext& ctx,
+              ChannelOut<Lanes>* const* outs) noexcept
+{
+    constexpr int kPacks = R::kPacks;
+    const RateConstants& rc = *ctx.rc;
+    const float cd = rc.correlationDecay;
+    const struct
     {
-        R lowpass = field<R> (states, &State::low), bandPower = field<R> (states, &State::bandPower);
-        const R tapeLowPrevious = field<R> (frames, &Frame::tapeLowPrevious);
-        const R correlationPrevious = field<R> (frames, &Frame::correlationPrevious);
-        const R boosting = field<R> (frames, &Frame::boosting), saturating = field<R> (frames, &Frame::saturating);
-        const R lowShelf = field<R> (frames, &Frame::lowShelf), highShelf = field<R> (frames, &Frame::highShelf);
-        const R tapeLowStep = sub (field<R> (frames, &Frame::tapeLow), tapeLowPrevious);
-        const R correlationStep = sub (field<R> (frames, &Frame::correlation), correlationPrevious);
-        const R k = field<R> (frames, &Frame::k), lift = sub (field<R> (frames, &Frame::linearGain), all<R> (1.0f));
-        const auto coefsOf = [&] (auto of) {
-            return OutputCoefs<sizeof (of (boosting)) / sizeof (float)> {
-                of (boosting), of (saturating), of (lowShelf), of (highShelf), of (tapeLowPrevious),
-                of (tapeLowStep), of (correlationPrevious), of (correlationStep), of (k), of (lift)
-            };
-        };
-        const R lowLowpass = all<R> (rc.lowLowpass), bandPowerCoef = all<R> (rc.bandPowerCoef);
-        struct
-        {
-            OutputCoefs<8> pair;
-            OutputCoefs<4> third;
-            OutputCoefs<8> thirds;
-            R lowLowpass, bandPowerCoef;
-        } const invariants { coefsOf ([] (R v) { return v.pair; }),
-                             coefsOf ([] (R v) {
-                                 if constexpr (kPacks == 3)
-                                     return v.third;
-                                 else
-                                     return _mm256_castps256_ps128 (v.pair);
-                             }),
-                             coefsOf (twice),
-                             lowLowpass,
-                             bandPowerCoef };
-
-        // One sample of the pair (and with both, of the third pack) as channelTails has it.
-        const auto step = [&] (int i, auto... group) {
-            const auto& v = kept<R> (invariants);
-            const R x = at<R> (xs, i), band = at<R> (bands, i), low = at<R> (lows, i);
-            const auto one = [&] (const auto& c, auto& output, auto& harmonic, auto& reference, auto& solo,
-                                  auto& lowpass, auto& bandPower, auto x, auto band, auto low, auto delta, auto pt,
-                                  auto rho, auto H, auto lowLowpass, auto bandPowerCoef) {
-                const auto keep = pick (c.boosting, all (1.0f - d[i], x), all (1.0f, x));
-                const auto L = onePole (lowpass, delta, lowLowpass);
-                const auto S = shelved (c, x, band, low);
-                outputs (c, delta, pt, rho, H, L, S, all (e[i], x), keep, output, harmonic, reference, solo);
-                bandPower = flush (add (bandPower, mul (sub (mul (S, S), bandPower), bandPowerCoef)));
-            };
-            R output, harmonic, reference, solo;
-            (
-                [&] (auto which) {
-                    const auto part = [&](auto&& r) -> auto&
-                    {
-                        if constexpr (decltype (which)::value == 0)
-                            return r.pair;
-                        else
-                            return r.third;
-                    };
-                    one (part (v), part (output), part (harmonic), part (reference), part (solo), part (lowpass),
-                         part (bandPower), part (x), part (band), part (low), part (delta[i]), part (pt[i]),
-                         part (rho[i]), part (H[i]), part (v.lowLowpass), part (v.bandPowerCoef));
-                }(group),
-                ...);
-            const auto put = [&] (auto member, const auto& value) {
-                store (outs[0][i].*member, _mm256_castps256_ps128 (value.pair));
-                store (outs[1][i].*member, _mm256_extractf128_ps (value.pair, 1));
-                if constexpr (sizeof...(group) == 2)
-                    store (outs[2][i].*member, value.third);
-            };
-            put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
-            put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
-        };
-        using Pair = std::integral_constant<int, 0>;
-        using Third = std::integral_constant<int, 1>;
-
-        int i = 0;
-        if constexpr (kPacks == 3)
-        {
-            // The third pack's samples i and i + 1 side by side in eight lanes
-            // for all but its two filters, which step through them in order.
-            for (; i + 1 < n; i += 2)
-            {
-                step (i, Pair {});
-                step (i + 1, Pair {});
-                const auto& v = kept<R> (invariants);
-                const auto both = [&] (const Lanes* run) {
-                    return _mm256_loadu_ps (reinterpret_cast<const float*> (run + i));
-                };
-                const auto ofBoth = [&] (const R* values) {
-                    return _mm256_set_m128 (values[i + 1].third, values[i].third);
-                };
-                const auto halves = [] (float a, float b) {
-                    return _mm256_set_m128 (_mm_set1_ps (b), _mm_set1_ps (a));
-                };
-                const __m128 L0 = onePole (lowpass.third, load (deltas[2][i]), v.lowLowpass.third);
-                const __m128 L1 = onePole (lowpass.third, load (deltas[2][i + 1]), v.lowLowpass.third);
-                const __m256 S = shelved (v.thirds, both (xs[2]), both (bands[2]), both (lows[2]));
-                const __m256 keep =
-                    pick (v.thirds.boosting, halves (1.0f - d[i], 1.0f - d[i + 1]), _mm256_set1_ps (1.0f));
-                __m256 output, harmonic, reference, solo;
-                outputs (v.thirds, both (deltas[2]), both (pts[2]), ofBoth (rho), ofBoth (H), _mm256_set_m128 (L1, L0),
-                         S, halves (e[i], e[i + 1]), keep, output, harmonic, reference, solo);
-                const __m256 square = mul (S, S);
-                for (const __m128 sq : { _mm256_castps256_ps128 (square), _mm256_extractf128_ps (square, 1) })
-                    bandPower.third =
-                        flush (add (bandPower.third, mul (sub (sq, bandPower.third), v.bandPowerCoef.third)));
-                const auto put = [&] (auto member, __m256 value) {
-                    store (outs[2][i].*member, _mm256_castps256_ps128 (value));
-                    store (outs[2][i + 1].*member, _mm256_extractf128_ps (value, 1));
-                };
-                put (&ChannelOut<Lanes>::output, output), put (&ChannelOut<Lanes>::harmonic, harmonic);
-                put (&ChannelOut<Lanes>::reference, reference), put (&ChannelOut<Lanes>::solo, solo);
-            }
-        }
-        for (; i < n; ++i)
-        {
-            if constexpr (kPacks == 3)
-                step (i, Pair {}, Third {});
-            else
-                step (i, Pair {});
-        }
-        setField (states, &State::low, lowpass), setField (states, &State::bandPower, bandPower);
+        R decay, rest;
+    } invariants { all<R> (cd), all<R> (1.0f - cd) };
+    DelayLines<R> lines (states, ctx);
+    R cleanEnergy = field<R> (states, &State::cleanEnergy), infinite = all<R> (0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& v = kept<R> (invariants);
+        lines.step();
+#pragma GCC unroll 3
+        for (int c = 0; c < kPacks; ++c)
+            lines.entry (c) = deltas[c][i];
+        const R aligned = lines.aligned (pq[i]);
+        each (
+            [] (auto& cleanEnergy, auto& infinite, auto aligned, auto decay, auto rest) {
+                cleanEnergy = flush (add (mul (decay, cleanEnergy), mul (mul (rest, aligned), aligned)));
+                infinite = either (infinite, notFinite (aligned));
+            },
+            cleanEnergy, infinite, aligned, v.decay, v.rest);
     }
+    int found = _mm256_movemask_ps (infinite.pair);
+    if constexpr (kPacks == 3)
+        found |= _mm_movemask_ps (infinite.third);
+    if (found != 0)
+        return false;
+    lines.store();
+    setField (states, &State::cleanEnergy, cleanEnergy);
+
+    R delta[kMaxBlock], pt[kMaxBlock], zero[kMaxBlock];
+    for (int i = 0; i < n; ++i)
+    {
+        delta[i] = at<R> (deltas, i);
+        pt[i] = at<R> (pts, i);
+        zero[i] = all<R> (0.0f);
+    }
+    outputLoop<R> (frames, states, xs, bands, lows, deltas, pts, delta, pt, zero, zero, d, e, n, rc, outs);
+    return true;
 }
 } // namespace
 
 // Constants: no code of this unit runs before the form is chosen.
 extern constinit const WideTailsRun kTailsPair = &tails<Two>;
 extern constinit const WideTailsRun kTailsTriple = &tails<Three>;
+extern constinit const WideSettledRun kSettledPair = &settled<Two>;
+extern constinit const WideSettledRun kSettledTriple = &settled<Three>;
 
 } // namespace veltrane::dsp::tails::avx2
 

@@ -36,7 +36,7 @@ struct HarmonicEq::Impl
         float channelFade = 1.0f;
         bool idle = false, coefsValid = false;
         bool lanesIdle = false; // its channel lanes already hold its idle frame
-        bool quiet = false;     // settled idle, and no target has changed since
+        bool quiet = false;     // settled (see frameChangesNothing), and no target has changed since
         BandMeter meter;
         bool solo = false, listen = false;
         bool rampsFlat = false; // its ramps hold their end values over the whole frame

@@ -155,10 +155,40 @@ void trackPowersSideBySide (BandMeter* const* meters, int count, const PowerInpu
     }
 }
 
+namespace
+{
+// Every detector of the meters only decaying, one product per sample as in
+// the lane forms, all of them side by side; a 0 stays as it is.
+void decayDetectors (BandMeter* const* meters, int count, int n, float decay)
+{
+    constexpr int kEach = BandMeter::numDetectors;
+    float energy[kDetectorLanes * kEach] {};
+    bool zero = true;
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < kEach; ++j)
+        {
+            energy[kEach * k + j] = meters[k]->detectors[j].energy;
+            zero = zero && energy[kEach * k + j] == 0.0f;
+        }
+    if (zero)
+        return;
+    for (int i = 0; i < n; ++i)
+        for (float& e : energy)
+            e = e * decay;
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < kEach; ++j)
+            meters[k]->detectors[j].energy = energy[kEach * k + j];
+}
+} // namespace
+
 void trackDetectorsSideBySide (BandMeter* const* meters, const bool* saturating, int count,
                                const float (*referenceSums)[kDetectorLanes], const float (*harmonicSums)[kDetectorLanes],
                                int n, float decay)
 {
+    // A detector listens only while its band saturates: with none
+    // saturating, the filters are left as they are.
+    if (std::none_of (saturating, saturating + count, [] (bool s) { return s; }))
+        return decayDetectors (meters, count, n, decay);
     if (const WideDetectorRun wide = wideDetectorRun())
         return wide (meters, saturating, count, referenceSums, harmonicSums, n, decay);
     // The fundamentals of the bands side by side (band k in lane k % 4 of

@@ -5,6 +5,7 @@
 // instantiated for a single channel and for four channels at once with the
 // very same arithmetic in every lane.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -38,6 +39,10 @@ inline bool any (LaneMask c)
     return (c[0] | c[1] | c[2] | c[3]) != 0;
 #endif
 }
+
+// The bits of a float, or of each lane.
+inline std::uint32_t bitsOf (float v) { return std::bit_cast<std::uint32_t> (v); }
+inline LaneMask bitsOf (Lanes v) { return (LaneMask) v; }
 
 inline float absOf (float v) { return std::abs (v); }
 inline Lanes absOf (Lanes v) { return (Lanes) ((LaneMask) v & 0x7fffffff); }

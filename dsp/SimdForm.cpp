@@ -39,6 +39,8 @@ namespace tails::avx2
 {
 extern const WideTailsRun kTailsPair;
 extern const WideTailsRun kTailsTriple;
+extern const WideSettledRun kSettledPair;
+extern const WideSettledRun kSettledTriple;
 } // namespace tails::avx2
 namespace airvoices::avx2
 {
@@ -124,6 +126,13 @@ WideTailsRun wideTailsRun (int packs) noexcept
 {
     return packs == 2 || packs == 3 ? VELTRANE_WHEN_AVX2 (packs == 2 ? tails::avx2::kTailsPair : tails::avx2::kTailsTriple)
                                     : nullptr;
+}
+
+WideSettledRun wideSettledRun (int packs) noexcept
+{
+    return packs == 2 || packs == 3
+               ? VELTRANE_WHEN_AVX2 (packs == 2 ? tails::avx2::kSettledPair : tails::avx2::kSettledTriple)
+               : nullptr;
 }
 
 airvoices::WideRun airvoices::wideRun() noexcept { return VELTRANE_WHEN_AVX2 (avx2::kVoices); }

@@ -405,6 +405,49 @@ TEST (FrameSwitches, TubeToCleanKeepsSaturatingThroughTheCrossfade)
     EXPECT_EQ (band.previousType, kClean);
 }
 
+// A band that cannot saturate costs little once settled: its harmonic
+// filters decay to exact zeros, after which they are left out, and its frame
+// step is skipped while nothing moves. A cut does both from the start. Back
+// to a saturating curve, both end at once.
+TEST (FrameSwitches, BandsThatCannotSaturateSettleToExactZerosAndGoQuiet)
+{
+    constexpr int kSecond = 3000; // frames
+    HarmonicEqParams p = singleBand (2, 500.0f, 9.0f, kTube);
+    p.bands[3] = singleBand (3, 2000.0f, -6.0f, kTape).bands[3]; // the other band of band 2's pack
+    ImplRig rig (p);
+    static_assert (HarmonicEq::Impl::kBandsPerPack == 2);
+    const auto& pack = rig.impl().channels[HarmonicEq::Impl::packOf (2)];
+    auto& band = rig.band (2);
+    auto& cut = rig.band (3);
+    rig.frames (300, 500.0, 0.3, 0.3);
+    EXPECT_TRUE (cut.quiet);
+    EXPECT_FALSE (cut.frame.saturating);
+    EXPECT_FALSE (band.quiet);
+    EXPECT_FALSE (pack.harmonicsClear());
+
+    p.bands[2].type = kClean;
+    rig.set (p);
+    const int quiet = framesUntil (
+        rig, [&] { return band.quiet; }, kSecond);
+    EXPECT_GT (quiet, kTwentyMsFrames) << "quiet before the type crossfade ended";
+    EXPECT_LT (quiet, kSecond / 5) << "not quiet once its tone values had glided home";
+    const int settled = framesUntil (
+        rig, [&] { return pack.harmonicsClear(); }, 4 * kSecond);
+    EXPECT_GT (settled, kSecond / 2) << "the harmonics' decay takes its time";
+    EXPECT_LT (settled, 4 * kSecond) << "the harmonic filters never reached exact zeros";
+    rig.frames (kSecond / 10, 500.0, 0.3, 0.3);
+    EXPECT_TRUE (pack.harmonicsClear());
+    EXPECT_TRUE (band.quiet);
+
+    p.bands[2].type = kTube;
+    rig.set (p);
+    EXPECT_FALSE (band.quiet);
+    rig.frames (2, 500.0, 0.3, 0.3);
+    EXPECT_TRUE (band.frame.saturating);
+    EXPECT_FALSE (pack.harmonicsClear());
+    EXPECT_TRUE (cut.quiet);
+}
+
 TEST (FrameSwitches, ATypeRequestDuringACrossfadeWaitsForItsEnd)
 {
     HarmonicEqParams p = singleBand (2, 500.0f, 9.0f, kTube);

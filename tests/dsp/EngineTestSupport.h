@@ -91,6 +91,22 @@ inline Stereo runSwitching (const HarmonicEqParams& from, const HarmonicEqParams
     return out;
 }
 
+// Every reading the engine publishes, in one fixed order: per band the level,
+// distortion, THD, even ratio and H2..H5, then the output THD and the air level.
+template <class F>
+void forEachReading (const HarmonicEq& eq, F&& f)
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        for (const float v : { eq.getBandLevel (b), eq.getBandDistortion (b), eq.getBandThd (b), eq.getBandEvenRatio (b) })
+            f (v);
+        for (int k = 0; k < 4; ++k)
+            f (eq.getBandHarmonic (b, k));
+    }
+    f (eq.getOutputThd());
+    f (eq.getAirLevel());
+}
+
 // Complex amplitude of one frequency over [from, to): a single DFT bin.
 inline std::complex<double> dft (const std::vector<float>& v, double hz, double rate, std::size_t from, std::size_t to)
 {

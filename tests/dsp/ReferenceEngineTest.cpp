@@ -3,6 +3,7 @@
 // block kernels and skipped idle work must not change what it computes.
 
 #include "EngineTestSupport.h"
+#include "FormScope.h"
 #include "ReferenceEngine.h"
 #include "SeededRandom.h"
 
@@ -65,6 +66,30 @@ void automate (HarmonicEqParams& p, Random& r)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "engine " << engine << ", model " << model;
 }
+
+// Every band's readings against the model's: levels within `levels`, THD,
+// even ratio and harmonics within `ratios`.
+::testing::AssertionResult bandReadingsClose (const HarmonicEq& eq, const ReferenceEngine& model, double levels,
+                                              double ratios)
+{
+    for (int band = 0; band < 5; ++band)
+    {
+        const ReferenceEngine::Readings m = model.readings (band);
+        const auto check = [band] (::testing::AssertionResult r, const char* what) {
+            return r ? r : (r << ": " << what << ", band " << band);
+        };
+        for (auto r : { check (close (eq.getBandLevel (band), m.level, levels), "level"),
+                        check (close (eq.getBandDistortion (band), m.distortion, levels), "distortion"),
+                        check (close (eq.getBandThd (band), m.thd, ratios), "THD"),
+                        check (close (eq.getBandEvenRatio (band), m.evenRatio, ratios), "even ratio") })
+            if (! r)
+                return r;
+        for (int k = 0; k < 4; ++k)
+            if (auto r = close (eq.getBandHarmonic (band, k), m.harmonics[k], ratios); ! r)
+                return r << ": H" << k + 2 << ", band " << band;
+    }
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
@@ -110,16 +135,7 @@ TEST (ReferenceModel, EngineComputesWhatTheRulesSayUnderRandomAutomation)
                 for (const double d : { std::abs (double (a.left[i]) - b.left[i]), std::abs (double (a.right[i]) - b.right[i]) })
                     if (d > worst)
                         worst = d, worstAt = i;
-            for (int band = 0; band < 5; ++band)
-            {
-                const ReferenceEngine::Readings m = model.readings (band);
-                ASSERT_TRUE (close (eq.getBandLevel (band), m.level, 1e-3)) << "level, band " << band << " at " << at;
-                ASSERT_TRUE (close (eq.getBandDistortion (band), m.distortion, 1e-3)) << "distortion, band " << band;
-                ASSERT_TRUE (close (eq.getBandThd (band), m.thd, 1e-2)) << "THD, band " << band << " at " << at;
-                ASSERT_TRUE (close (eq.getBandEvenRatio (band), m.evenRatio, 1e-2)) << "even ratio, band " << band;
-                for (int k = 0; k < 4; ++k)
-                    ASSERT_TRUE (close (eq.getBandHarmonic (band, k), m.harmonics[k], 1e-2)) << "H" << k + 2 << ", band " << band;
-            }
+            ASSERT_TRUE (bandReadingsClose (eq, model, 1e-3, 1e-2)) << " at " << at;
             ASSERT_TRUE (close (eq.getOutputThd(), model.outputThd(), 1e-2)) << "output THD at " << at;
             ASSERT_TRUE (close (eq.getAirLevel(), model.airLevel(), 1e-3)) << "air level at " << at;
             at += length;
@@ -235,5 +251,52 @@ TEST (ReferenceModel, KeptFrameValuesFollowEachChange)
         // ramp kept from the end of a fade is off by little.
         EXPECT_LT (std::max (maxAbsDifference (a.left, b.left), maxAbsDifference (a.right, b.right)), 1e-6);
         EXPECT_GT (std::max (maxAbsDifference (a.left, c.left), maxAbsDifference (a.right, c.right)), 1e-3);
+    }
+}
+
+// Bands that stop saturating (to "Clean", or to a cut) and settle there, then
+// saturate again, beside a cut and a "Clean" boost that never saturate: the
+// engine leaves out their settled harmonic filters, their detectors and
+// their frame steps, which must not change what it computes. In every form.
+TEST (ReferenceModel, BandsThatStopSaturatingFollowTheRulesInEveryForm)
+{
+    HarmonicEqParams start;
+    start.bands[0] = singleBand (0, 90.0f, -6.0f, kTube).bands[0];
+    start.bands[1] = singleBand (1, 300.0f, 9.0f, kTube).bands[1];
+    start.bands[2] = singleBand (2, 700.0f, 6.0f, kTape).bands[2];
+    start.bands[3] = singleBand (3, 3000.0f, 6.0f, kClean).bands[3];
+    start.quality = 1;
+    HarmonicEqParams stopped = start;
+    stopped.bands[1].type = kClean;
+    stopped.bands[2].gain = -6.0f;
+    // 3.5 s apart: time for the harmonic filters to decay to exact zeros.
+    constexpr std::size_t n = 216000, block = 480, stopAt = 12000, againAt = 180000;
+    Stereo in;
+    in.left = sine (n, 310.0, 0.3);
+    in.right = sine (n, 690.0, 0.2, 48000.0, 0.5);
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+    {
+        if (! simdFormSupported (form))
+            continue;
+        SCOPED_TRACE (simdFormName (form));
+        const FormScope scope (form);
+        HarmonicEq eq;
+        prepareWith (eq, start);
+        ReferenceEngine model;
+        model.prepare (48000.0, start);
+        Stereo a = in, b = in;
+        for (std::size_t at = 0; at < n; at += block)
+        {
+            if (at == stopAt || at == againAt)
+            {
+                eq.setParams (at == stopAt ? stopped : start);
+                model.setParams (at == stopAt ? stopped : start);
+            }
+            eq.process (a.left.data() + at, a.right.data() + at, static_cast<int> (block));
+            model.process (b.left.data() + at, b.right.data() + at, static_cast<int> (block));
+            ASSERT_TRUE (bandReadingsClose (eq, model, 1e-4, 1e-3)) << " at " << at;
+        }
+        // As tight as the kept frame values above: these paths match the model to the bit.
+        EXPECT_LT (std::max (maxAbsDifference (a.left, b.left), maxAbsDifference (a.right, b.right)), 1e-6);
     }
 }
