@@ -6,3 +6,16 @@ if(VELTRANE_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# JUCE's own module units, as compiled into the targets of the calling folder,
+# report undefined behaviour and carry on: Debian's JUCE has faults of its own
+# (its GIF decoder reads before its buffer) that are not ours to fix. Our units
+# keep stopping at their first report, and JUCE's inline code compiled into
+# them does too.
+function(veltrane_juce_units_recover)
+  if(VELTRANE_SANITIZE MATCHES "undefined")
+    file(GLOB units ${JUCE_MODULES_DIR}/*/juce_*.cpp
+      ${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2TurtleDumpProgram.cpp)
+    set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -fsanitize-recover=undefined)
+  endif()
+endfunction()
