@@ -1,13 +1,18 @@
 // The processor's threads at once: playback on an audio thread, saved states
-// read and restored on host threads, slot switching and preset loading on the
-// message thread (this test's own thread). Whatever interleaving happens, the
-// state that ends up live is the last one restored, and nothing in between
-// produces garbage. Built to be run under ThreadSanitizer as well.
+// read and restored and parameters set on host threads, slot switching, preset
+// loading and the editor's meter and spectrum reads on the message thread (this
+// test's own thread). Whatever interleaving happens, the state that ends up live
+// is the last one restored, and nothing in between produces garbage.
+//
+// Built to be run under ThreadSanitizer (scripts/test --sanitize): the counts
+// give it thousands of operations of each kind against playback in short blocks,
+// and keep each test to seconds there.
 
 #include "Automation.h"
 #include "ProcessorTestUtils.h"
 
 #include "plugin/PresetManager.h"
+#include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,16 @@ private:
     std::thread thread;
 };
 
+// A save as a host makes it: a complete, readable document.
+bool saveIsReadable (VeltraneProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return xml != nullptr && xml->getChildByName ("PARAMS") != nullptr
+           && xml->getChildByName ("PARAMS")->getNumChildElements() >= veltrane::params::numParams;
+}
+
 // A host thread saving the state over and over; every block must be a readable document.
 class StateReader
 {
@@ -114,11 +129,7 @@ public:
         : thread ([this, &p] {
               while (! stop.load())
               {
-                  juce::MemoryBlock block;
-                  p.getStateInformation (block);
-                  auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-                  if (xml == nullptr || xml->getChildByName ("PARAMS") == nullptr
-                      || xml->getChildByName ("PARAMS")->getNumChildElements() < veltrane::params::numParams)
+                  if (! saveIsReadable (p))
                       unreadable.fetch_add (1);
                   reads.fetch_add (1);
               }
@@ -169,6 +180,7 @@ bool loadPresetIfAvailable (Manager& manager, int index)
 
 TEST (Threading, OffThreadRestoresDuringPlaybackEndWithTheLastOne)
 {
+    constexpr int restoreRounds = 40; // of 12 states: 480 restores per case
     struct Case
     {
         const char* name;
@@ -184,7 +196,7 @@ TEST (Threading, OffThreadRestoresDuringPlaybackEndWithTheLastOne)
             Playback playback (p, 256);
             StateReader reader (p);
             std::thread host ([&] {
-                for (int round = 0; round < 4; ++round)
+                for (int round = 0; round < restoreRounds; ++round)
                     for (const auto& s : states)
                         p.setStateInformation (s.block.getData(), (int) s.block.getSize());
                 restoring.store (false);
@@ -266,6 +278,7 @@ namespace
 // automation, slot switching, copying, restores, and preset loads when asked.
 void messageThreadSession (bool loadPresets)
 {
+    constexpr int messageSteps = 2000; // 400 of each operation
     const auto states = makeStates (6, 11);
     VeltraneProcessor p;
     p.prepareToPlay (44100.0, 128);
@@ -274,7 +287,7 @@ void messageThreadSession (bool loadPresets)
     {
         Playback playback (p, 128);
         StateReader reader (p);
-        for (int step = 0; step < 60; ++step)
+        for (int step = 0; step < messageSteps; ++step)
         {
             automate (p, rng, 0.2);
             switch (step % 5)
@@ -328,4 +341,107 @@ TEST (Threading, MessageThreadOperationsDuringPlaybackKeepStateConsistent)
 TEST (Threading, PresetLoadsDuringPlaybackWhileTheHostSaves)
 {
     messageThreadSession (true);
+}
+
+// Everything at once, each on the thread a host or the editor does it on:
+// playback in short blocks; one host thread restoring saved states, another
+// setting parameters and saving; and on the message thread slot switches and
+// copies, preset loads, restores, and the editor, opened and closed now and then,
+// reading every meter and draining the analysis ring at each tick. The host
+// threads keep going until the message thread is done, at least their counts.
+TEST (Threading, HostThreadsMessageThreadAndTheEditorAllAtOnce)
+{
+    constexpr int hostRestores = 1000, hostParameterSets = 20000, saveEvery = 20;
+    constexpr int messageSteps = 2400, editorOpenings = 3; // 400 of each operation, 800 ticks
+    const auto states = makeStates (8, 17);
+    VeltraneProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    const auto numPresets = (int) p.presetManager->presets.size();
+    ASSERT_GT (numPresets, 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const auto view = [&editor]() -> veltrane::ui::MainView& { return dynamic_cast<VeltraneEditor&> (*editor).getView(); };
+    std::atomic<bool> messageThreadBusy { true };
+    std::atomic<int> restores { 0 }, parameterSets { 0 }, unreadableSaves { 0 };
+    int switches = 0, presetLoads = 0, ticks = 0, ticksThatDrained = 0;
+    {
+        Playback playback (p, 32);
+        std::thread restorer ([&] {
+            for (int i = 0; i < hostRestores || messageThreadBusy.load(); ++i)
+            {
+                const auto& s = states[(size_t) i % states.size()];
+                p.setStateInformation (s.block.getData(), (int) s.block.getSize());
+                restores.fetch_add (1);
+            }
+        });
+        std::thread automation ([&] {
+            std::mt19937 rng (23);
+            const auto& parameters = p.getParameters();
+            std::uniform_int_distribution<int> pick (0, parameters.size() - 1);
+            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            for (int i = 0; i < hostParameterSets || messageThreadBusy.load(); ++i)
+            {
+                parameters[pick (rng)]->setValueNotifyingHost (unit (rng));
+                if (i % saveEvery == 0 && ! saveIsReadable (p))
+                    unreadableSaves.fetch_add (1);
+                parameterSets.fetch_add (1);
+            }
+        });
+
+        std::mt19937 rng (29);
+        for (int step = 0; step < messageSteps; ++step)
+        {
+            if (step % (messageSteps / editorOpenings) == 0)
+            {
+                editor.reset();
+                editor.reset (p.createEditor());
+            }
+            switch (step % 6)
+            {
+                case 0:
+                    p.switchSlot();
+                    ++switches;
+                    break;
+                case 1: p.copyToOtherSlot(); break;
+                case 2:
+                    p.presetManager->loadPreset ((int) (rng() % (unsigned) numPresets));
+                    ++presetLoads;
+                    break;
+                case 3:
+                {
+                    const auto& s = states[rng() % states.size()];
+                    p.setStateInformation (s.block.getData(), (int) s.block.getSize());
+                    break;
+                }
+                default:
+                {
+                    const auto readBefore = p.analysisReadPos.load();
+                    view().tick (0.033f);
+                    ++ticks;
+                    ticksThatDrained += p.analysisReadPos.load() != readBefore ? 1 : 0;
+                    pump (0); // attachments, pending restores, repaints
+                }
+            }
+        }
+        messageThreadBusy.store (false);
+        restorer.join();
+        automation.join();
+
+        std::thread last ([&] { p.setStateInformation (states.back().block.getData(), (int) states.back().block.getSize()); });
+        last.join();
+        settle();
+        view().tick (0.033f);
+
+        EXPECT_FALSE (playback.nonFinite.load());
+        EXPECT_GT (playback.blocks.load(), 0);
+    }
+    EXPECT_GE (restores.load(), hostRestores);
+    EXPECT_GE (parameterSets.load(), hostParameterSets);
+    EXPECT_EQ (unreadableSaves.load(), 0);
+    EXPECT_EQ (switches, messageSteps / 6);
+    EXPECT_EQ (presetLoads, messageSteps / 6);
+    EXPECT_GT (ticksThatDrained, 0) << "of " << ticks << " ticks";
+    EXPECT_TRUE (holds (p, states.back()));
+    EXPECT_EQ (view().header.getShownName(), states.back().presetName) << "the editor shows the last restore's name";
+    editor.reset();
 }

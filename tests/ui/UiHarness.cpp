@@ -160,34 +160,35 @@ void prepareWindowSystem()
 }
 
 DesktopDriver::DesktopDriver (juce::Component& topLevel)
-    : top (topLevel), clock (juce::Time::currentTimeMillis())
+    : top (&topLevel), clock (juce::Time::currentTimeMillis())
 {
     // A real pointer over the window would send its own enter and move events.
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
-    top.setTopLeftPosition (0, 0);
-    top.addToDesktop (0);
-    top.setVisible (true);
+    topLevel.setTopLeftPosition (0, 0);
+    topLevel.addToDesktop (0);
+    topLevel.setVisible (true);
     pump (30);
 }
 
 DesktopDriver::~DesktopDriver()
 {
     juce::ModifierKeys::currentModifiers = {};
-    if (top.isOnDesktop())
-        top.removeFromDesktop();
+    if (top != nullptr && top->isOnDesktop())
+        top->removeFromDesktop();
 }
 
 juce::ComponentPeer& DesktopDriver::peer() const
 {
-    auto* p = top.getPeer();
+    jassert (top != nullptr);
+    auto* p = top->getPeer();
     jassert (p != nullptr);
     return *p;
 }
 
 juce::Point<float> DesktopDriver::toPeer (juce::Component& target, juce::Point<float> p) const
 {
-    return &target == &top ? p : top.getLocalPoint (&target, p);
+    return &target == top.getComponent() ? p : top->getLocalPoint (&target, p);
 }
 
 void DesktopDriver::send (juce::Component& target, juce::Point<float> p, juce::ModifierKeys mods)

@@ -61,7 +61,9 @@ void prepareWindowSystem();
 
 // Puts a component on the desktop (at the screen's top-left, the X pointer moved
 // out of the way) and sends it mouse, wheel and key events through its peer, the
-// way the windowing system would. Positions are in `target`'s coordinates.
+// way the windowing system would. Positions are in `target`'s coordinates. The
+// component may be deleted before the driver (a test of what outlives a view);
+// the driver then leaves it alone.
 class DesktopDriver
 {
 public:
@@ -102,7 +104,7 @@ private:
     void send (juce::Component& target, juce::Point<float> p, juce::ModifierKeys mods);
     juce::Point<float> toPeer (juce::Component& target, juce::Point<float> p) const;
 
-    juce::Component& top;
+    juce::Component::SafePointer<juce::Component> top;
     juce::int64 clock;
 };
 
