@@ -29,6 +29,9 @@ TEST (Lv2Tools, Lv2applyRendersAsVeltraneRender)
 {
     if (! onPath ("lv2apply"))
         GTEST_SKIP() << "lv2apply is not installed (scripts/install-deps installs lilv-utils)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a host built without the sanitizers cannot load the sanitized bundle";
+#endif
     TempFolder folder;
     const auto lv2 = folder / "lv2";
     ASSERT_TRUE (lv2.createDirectory());

@@ -286,7 +286,11 @@ TEST_F (ControlTest, APressAnywhereElseCommitsTheTypedTextBeforeItLands)
         std::function<void()> onPress;
         void mouseDown (const juce::MouseEvent&) override { onPress(); }
     };
-    auto* panel = new juce::Component();
+    struct Panel : juce::Component
+    {
+        ~Panel() override { deleteAllChildren(); } // the window deletes only its own children
+    };
+    auto* panel = new Panel();
     auto* neighbour = new Probe();
     auto* elsewhere = new Probe();
     auto* field = new DragField (param ("b3_freq"), DragField::Kind::frequency, colours::gradientAt (0.5f));
