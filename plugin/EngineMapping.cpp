@@ -90,9 +90,16 @@ void Impl::handleAsyncUpdate()
     juce::ValueTree tree;
     {
         const juce::ScopedLock lock (stateLock);
-        std::swap (tree, pendingState);
+        tree = pendingState;
     }
     if (tree.isValid())
+    {
         adoptRestoredTree (tree);
+        // Pending until adopted: a save in between takes the preset name from
+        // here, never from the live tree that does not hold it yet.
+        const juce::ScopedLock lock (stateLock);
+        if (pendingState == tree)
+            pendingState = {};
+    }
     processor.setLatencySamples (latencySamples.load());
 }

@@ -169,12 +169,8 @@ void Impl::adoptRestoredTree (const juce::ValueTree& tree)
 
 void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    juce::ValueTree state;
-    {
-        const juce::ScopedLock lock (treeLock);
-        state = apvts.copyState();
-    }
-
+    // The pending tree is read before the live one is copied: one that is no
+    // longer pending has been adopted, so the copy holds its name.
     juce::String pendingName;
     bool hasPendingName = false;
     {
@@ -184,6 +180,11 @@ void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destination)
             pendingName = impl->pendingState[presetNameProperty].toString();
             hasPendingName = true;
         }
+    }
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (treeLock);
+        state = apvts.copyState();
     }
     if (hasPendingName)
         state.setProperty (presetNameProperty, pendingName, nullptr);

@@ -272,6 +272,44 @@ TEST (Threading, DeliveringAnOffThreadRestoreSetsNoValue)
         param->removeListener (&counter);
 }
 
+// A host saves right after an off-thread restore, while the message thread is
+// taking the restored tree in: every save names the restored preset, before,
+// during and after that delivery.
+TEST (Threading, SavesAfterAnOffThreadRestoreNameItsPreset)
+{
+    constexpr int rounds = 300;
+    const auto states = makeStates (2, 13);
+    VeltraneProcessor p;
+    int wrong = 0, saves = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto& s = states[(size_t) round % states.size()];
+        std::atomic<bool> restored { false }, done { false };
+        std::atomic<int> wrongHere { 0 }, savesHere { 0 };
+        std::thread host ([&] {
+            p.setStateInformation (s.block.getData(), (int) s.block.getSize());
+            restored.store (true);
+            while (! done.load() || savesHere.load() == 0)
+            {
+                juce::MemoryBlock block;
+                p.getStateInformation (block);
+                auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+                if (xml == nullptr || xml->getStringAttribute ("preset") != s.presetName)
+                    wrongHere.fetch_add (1);
+                savesHere.fetch_add (1);
+            }
+        });
+        while (! restored.load())
+            std::this_thread::yield();
+        pump (2);
+        done.store (true);
+        host.join();
+        wrong += wrongHere.load();
+        saves += savesHere.load();
+    }
+    EXPECT_EQ (wrong, 0) << "of " << saves << " saves";
+}
+
 namespace
 {
 // Message-thread work during playback while a host thread keeps saving:
