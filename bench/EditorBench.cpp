@@ -29,7 +29,7 @@ struct LiveEditor
         processor.setRateAndBufferSizeDetails (48000.0, 528);
         processor.prepareToPlay (48000.0, 528);
         processor.uiScale.store (1.0f);
-        editor = std::make_unique<VeltraneEditor> (processor);
+        editor = std::make_unique<VeltraneEditor> (processor, processor);
         for (int t = 0; t < 60; ++t)
             step();
     }
@@ -84,7 +84,7 @@ void BM_EditorTickSilent (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     VeltraneProcessor processor;
     processor.uiScale.store (1.0f);
-    VeltraneEditor editor (processor);
+    VeltraneEditor editor (processor, processor);
     for (int t = 0; t < 200; ++t)
         editor.getView().tick (0.033f);
     for (auto _ : state)

@@ -108,13 +108,10 @@ void BM_EqGraphAdvance (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        int w = p.analysisWritePos.load();
-        for (int i = 0; i < 1584; ++i)
-        {
-            p.analysisBuffer[(size_t) w] = noise.next();
-            w = (w + 1) % VeltraneProcessor::analysisSize;
-        }
-        p.analysisWritePos.store (w);
+        std::array<float, 1584> block;
+        for (auto& sample : block)
+            sample = noise.next();
+        p.getAnalysisRing().write (block.data(), (int) block.size());
         state.ResumeTiming();
         live.graph->advance (0.033f);
     }

@@ -310,16 +310,8 @@ void Impl::applyOutputStage (float* left, float* right, int n, float* peaks) noe
 
 void Impl::pushAnalysis (const float* samples, int n) noexcept
 {
-    auto& ring = processor.analysisBuffer;
-    int w = processor.analysisWritePos.load (std::memory_order_relaxed);
-    const int r = processor.analysisReadPos.load (std::memory_order_acquire);
-    constexpr int size = VeltraneProcessor::analysisSize;
-    // Full (one short of the read position): the editor is not reading, drop the rest.
-    const int count = std::min (n, ((r - w - 1) % size + size) % size);
-    const int first = std::min (count, size - w);
-    std::copy (samples, samples + first, ring.begin() + w);
-    std::copy (samples + first, samples + count, ring.begin());
-    processor.analysisWritePos.store ((w + count) % size, std::memory_order_release);
+    // A full ring means the editor is not reading: the rest is dropped.
+    processor.analysis.write (samples, n);
 }
 
 void Impl::noteLatency (int latency) noexcept

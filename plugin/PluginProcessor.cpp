@@ -43,9 +43,37 @@ void VeltraneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
     impl->processBlockBypassed (buffer);
 }
 
+VeltraneProcessor::CurrentPreset VeltraneProcessor::getCurrentPreset() const
+{
+    const int index = presetManager->currentIndex;
+    const auto& list = presetManager->presets;
+    return { presetManager->getCurrentName(),
+             juce::isPositiveAndBelow (index, (int) list.size()) ? list[(size_t) index].bank : juce::String() };
+}
+
+veltrane::PresetListing VeltraneProcessor::listPresets() const
+{
+    return { presetManager->presets, presetManager->currentIndex, presetManager->getCurrentName() };
+}
+
+void VeltraneProcessor::loadPreset (int index)
+{
+    presetManager->loadPreset (index);
+}
+
+void VeltraneProcessor::loadInit()
+{
+    presetManager->loadInit();
+}
+
+bool VeltraneProcessor::savePreset (const juce::String& typedName)
+{
+    return presetManager->savePreset (typedName);
+}
+
 juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
 {
-    return new VeltraneEditor (*this);
+    return new VeltraneEditor (*this, *this);
 }
 
 bool VeltraneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/AnalysisRing.h"
+#include "plugin/EditorFace.h"
 #include "plugin/Meters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,11 +15,9 @@ namespace veltrane
 class PresetManager;
 }
 
-class VeltraneProcessor : public juce::AudioProcessor
+class VeltraneProcessor : public juce::AudioProcessor, public veltrane::EditorFace
 {
 public:
-    static constexpr int analysisSize = 8192;
-
     VeltraneProcessor();
     ~VeltraneProcessor() override;
 
@@ -40,24 +40,37 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The editor's face.
+    juce::AudioProcessorValueTreeState& parameters() override { return apvts; }
+    const veltrane::Meters& readMeters() const override { return meters; }
+    int readAnalysis (const std::function<void (const float*, int)>& take) override { return analysis.read (take); }
+    void skipAnalysis() override { analysis.skip(); }
+    double getAnalysisRate() const override { return sampleRate.load(); }
+    CurrentPreset getCurrentPreset() const override;
+    veltrane::PresetListing listPresets() const override;
+    void loadPreset (int index) override;
+    void loadInit() override;
+    bool savePreset (const juce::String& typedName) override;
+    int getActiveSlot() const override { return activeSlot; }
     // A/B comparison: store the live state in the active slot and restore the other.
-    void switchSlot();
+    void switchSlot() override;
     // Overwrite the inactive slot with the live state; nothing audible changes.
-    void copyToOtherSlot();
+    void copyToOtherSlot() override;
+    float getStoredScale() const override { return uiScale.load(); }
+    void storeScale (float scale) override { uiScale.store (scale); }
+
+    // For tests and benchmarks that feed or inspect the ring as the audio
+    // thread and the editor would.
+    veltrane::AnalysisRing& getAnalysisRing() noexcept { return analysis; }
 
     juce::AudioProcessorValueTreeState apvts;
     veltrane::Meters meters;
-    std::array<float, analysisSize> analysisBuffer {};
-    std::atomic<std::int32_t> analysisWritePos { 0 }; // written by the audio thread only
-    std::atomic<std::int32_t> analysisReadPos { 0 };  // written by the editor only
     std::atomic<float> uiScale { 0.0f };
 
     struct Impl;
     std::unique_ptr<Impl> impl;
     std::unique_ptr<veltrane::PresetManager> presetManager;
     std::atomic<double> sampleRate { 48000.0 };
-    int activeSlot = 0;
-    juce::ValueTree slots[2];
 
     // Held by anything that writes the live parameter tree's own properties on
     // the message thread, and by a save while it copies that tree: a host may
@@ -65,5 +78,9 @@ public:
     juce::CriticalSection treeLock;
 
 private:
+    veltrane::AnalysisRing analysis; // written by the audio thread only, read by the editor only
+    int activeSlot = 0;
+    juce::ValueTree slots[2];
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/PresetList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -7,14 +9,6 @@
 
 namespace veltrane
 {
-
-struct PresetInfo
-{
-    juce::String name; // factory name, or the user file's name without extension
-    juce::String bank; // factory bank, or "User"
-    bool isFactory = false;
-    juce::File file; // the user preset file; empty for factory entries
-};
 
 // The list of factory and user presets, loading them into the parameters and
 // saving user preset files. The current preset's name lives in the parameter

@@ -1,5 +1,7 @@
 #include "ui/Analyser.h"
 
+#include "plugin/EditorFace.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -39,19 +41,12 @@ Analyser::Analyser() : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
 
 Analyser::~Analyser() = default;
 
-int Analyser::drain (const float* ring, std::atomic<std::int32_t>& readPos,
-                     const std::atomic<std::int32_t>& writePos)
+int Analyser::drain (EditorFace& face)
 {
-    const int end = writePos.load (std::memory_order_acquire);
-    int r = readPos.load (std::memory_order_relaxed);
-    int taken = 0;
-    while (r != end && taken < ringSize)
-    {
-        push (ring[r]);
-        r = (r + 1) % ringSize;
-        ++taken;
-    }
-    readPos.store (r, std::memory_order_release);
+    const int taken = face.readAnalysis ([this] (const float* samples, int count) {
+        for (int i = 0; i < count; ++i)
+            push (samples[i]);
+    });
 
     if (taken > 0)
         transform();

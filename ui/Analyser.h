@@ -3,8 +3,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,10 +11,15 @@ namespace juce::dsp
 class FFT;
 }
 
+namespace veltrane
+{
+class EditorFace;
+}
+
 namespace veltrane::ui
 {
 
-// The graph's output analyser: drains the processor's analysis ring, keeps
+// The graph's output analyser: drains the face's analysis tap, keeps
 // the last 2048 samples, and turns them into 1024 smoothed dB bins and the
 // spectrum paths the graph paints. Message thread only; allocates only when built.
 class Analyser
@@ -25,16 +28,15 @@ public:
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBins = fftSize / 2;
-    static constexpr int ringSize = 8192;
     static constexpr int numPathPoints = 390; // x = 0, 3, .. 1167
     static constexpr float floorDb = -96.0f;
 
     Analyser();
     ~Analyser();
 
-    // Pops what the audio thread wrote (at most one ring's worth) and updates
-    // the bins; returns the number of samples taken.
-    int drain (const float* ring, std::atomic<std::int32_t>& readPos, const std::atomic<std::int32_t>& writePos);
+    // Takes what the audio thread wrote since the last drain and updates the
+    // bins; returns the number of samples taken.
+    int drain (EditorFace& face);
 
     // Appends samples and runs the transform; with none, the bins fall.
     void analyse (const float* samples, int numSamples);

@@ -2,7 +2,7 @@
 
 #include "dsp/HarmonicEq.h"
 #include "plugin/Params.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorFace.h"
 #include "ui/Heat.h"
 #include "ui/LookAndFeel.h"
 
@@ -68,27 +68,26 @@ double magnitudeDb (const Biquad& bq, double w)
 }
 } // namespace
 
-EqGraph::EqGraph (VeltraneProcessor& p) : processor (p)
+EqGraph::EqGraph (EditorFace& f) : face (f)
 {
     for (int band = 0; band < numBands; ++band)
         for (int slot = 0; slot < slotsPerBand; ++slot)
         {
-            auto* parameter = processor.apvts.getParameter (params::bandId (band, kSuffixes[slot]));
+            auto* parameter = face.parameters().getParameter (params::bandId (band, kSuffixes[slot]));
             jassert (parameter != nullptr);
             bandParams[(size_t) band][(size_t) slot] = parameter;
             watched[(size_t) (band * slotsPerBand + slot)] = parameter;
         }
-    driveModeParam = processor.apvts.getParameter ("drive_mode");
+    driveModeParam = face.parameters().getParameter ("drive_mode");
     watched.back() = driveModeParam;
-    airMidValue = processor.apvts.getRawParameterValue ("air_mid");
-    airHighValue = processor.apvts.getRawParameterValue ("air_high");
+    airMidValue = face.parameters().getRawParameterValue ("air_mid");
+    airHighValue = face.parameters().getRawParameterValue ("air_high");
     for (size_t i = 0; i < watched.size(); ++i)
         paramCache[i] = watched[i]->getValue();
 
     // While no editor was open the ring filled up and the audio thread stopped
-    // writing: what it holds is stale, so a new graph starts at the write index.
-    processor.analysisReadPos.store (processor.analysisWritePos.load (std::memory_order_acquire),
-                                     std::memory_order_release);
+    // writing: what it holds is stale, so a new graph starts from now.
+    face.skipAnalysis();
 
     fonts = { uiFont (11.0f, Weight::medium), uiFont (10.5f, Weight::demiBold, 0.16f),
               uiFont (11.5f, Weight::bold), uiFont (9.0f, Weight::demiBold, 0.14f),
@@ -138,7 +137,7 @@ float EqGraph::nodeGain (int band) const
 
 double EqGraph::currentSampleRate() const
 {
-    const double rate = processor.sampleRate.load();
+    const double rate = face.getAnalysisRate();
     return rate > 0.0 ? rate : 48000.0;
 }
 
@@ -294,7 +293,7 @@ float EqGraph::heatTarget (int band) const
 {
     if (! isOn (band))
         return 0.0f;
-    const auto& m = processor.meters;
+    const auto& m = face.readMeters();
     const float d = Meters::read (m.bandDistortion[band]);
     const float l = Meters::read (m.bandLevel[band]);
     if (! std::isfinite (d) || ! std::isfinite (l) || d <= 0.0f)

@@ -13,7 +13,10 @@
 #include <array>
 #include <functional>
 
-class VeltraneProcessor;
+namespace veltrane
+{
+class EditorFace;
+}
 
 namespace veltrane::ui
 {
@@ -39,7 +42,7 @@ public:
         rightHandle = 3
     };
 
-    explicit EqGraph (VeltraneProcessor& processor);
+    explicit EqGraph (EditorFace& face);
     ~EqGraph() override;
 
     // Axes. x runs from 20 Hz at 0 to 20 kHz at plotWidth; y follows the view range.
@@ -212,7 +215,7 @@ private:
     bool sparklesReachCorner() const;
     juce::Colour flashColour() const;
 
-    VeltraneProcessor& processor;
+    EditorFace& face;
     std::array<std::array<juce::RangedAudioParameter*, slotsPerBand>, numBands> bandParams {};
     juce::RangedAudioParameter* driveModeParam = nullptr;
     std::atomic<float>* airMidValue = nullptr;

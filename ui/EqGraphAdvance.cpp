@@ -2,7 +2,7 @@
 
 #include "ui/EqGraph.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorFace.h"
 
 #include "ui/EqGraphStyle.h"
 
@@ -61,7 +61,7 @@ void EqGraph::advance (float dt)
 
     const double analysisRate = currentSampleRate();
     const bool wasActive = analyser.isActive();
-    analyser.drain (processor.analysisBuffer.data(), processor.analysisReadPos, processor.analysisWritePos);
+    analyser.drain (face);
     const bool spectrumMoved = analyser.isActive() || wasActive;
     if (spectrumMoved)
         analyser.buildPath (analysisRate);
@@ -244,7 +244,7 @@ bool EqGraph::advanceWaves (float dt)
     bool needsRepaint = false;
     for (int band = 0; band < numBands; ++band)
     {
-        float x = finiteOr0 (Meters::read (processor.meters.bandLevel[band]));
+        float x = finiteOr0 (Meters::read (face.readMeters().bandLevel[band]));
         x = juce::jlimit (0.0f, 4.0f, x);
         const float target = x > 0.0f ? (std::max (20.0f * std::log10 (x), -60.0f) + 60.0f) / 60.0f : 0.0f;
         float& level = waveLevel[(size_t) band];
@@ -270,7 +270,7 @@ bool EqGraph::advanceSparkles (float dt)
     if (mid <= 0.0f && high <= 0.0f && liveSparkles < 1)
         return false;
 
-    const float air = Meters::read (processor.meters.airLevel);
+    const float air = Meters::read (face.readMeters().airLevel);
     const float level = std::isfinite (air) && air > 0.0f
                             ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (air) + 60.0f) / 48.0f)
                             : 0.0f;

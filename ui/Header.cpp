@@ -1,7 +1,6 @@
 #include "ui/Header.h"
 
-#include "plugin/PluginProcessor.h"
-#include "plugin/PresetManager.h"
+#include "plugin/EditorFace.h"
 
 #include <BinaryData.h>
 
@@ -18,18 +17,15 @@ std::unique_ptr<juce::Drawable> createLogo()
 }
 } // namespace
 
-Header::Header (VeltraneProcessor& p) : processor (p), logo (createLogo())
+Header::Header (EditorFace& f) : face (f), logo (createLogo())
 {
-    presetBrowser.listing = [this] {
-        const auto& presets = *processor.presetManager;
-        return PresetBrowser::Listing { presets.presets, presets.currentIndex, presets.getCurrentName() };
-    };
+    presetBrowser.listing = [this] { return face.listPresets(); };
     presetBrowser.onLoadPreset = [this] (int index) {
-        processor.presetManager->loadPreset (index);
+        face.loadPreset (index);
         refresh();
     };
     presetBrowser.onLoadInit = [this] {
-        processor.presetManager->loadInit();
+        face.loadInit();
         refresh();
     };
     presetBrowser.onSavePreset = [this] {
@@ -37,11 +33,11 @@ Header::Header (VeltraneProcessor& p) : processor (p), logo (createLogo())
             onSavePreset();
     };
     slotSwitch.onSwitch = [this] {
-        processor.switchSlot();
+        face.switchSlot();
         refresh();
     };
     slotSwitch.onCopy = [this] {
-        processor.copyToOtherSlot();
+        face.copyToOtherSlot();
         refresh();
     };
     sizeButton.onScaleChosen = [this] (float scale) {
@@ -115,14 +111,11 @@ int Header::getHover() const
 
 void Header::refresh()
 {
-    const auto& presets = *processor.presetManager;
-    const int index = presets.currentIndex;
-    presetBrowser.setShown (presets.getCurrentName(), juce::isPositiveAndBelow (index, (int) presets.presets.size())
-                                                          ? presets.presets[(size_t) index].bank
-                                                          : juce::String());
-    slotSwitch.setActive (processor.activeSlot);
+    const auto preset = face.getCurrentPreset();
+    presetBrowser.setShown (preset.name, preset.bank);
+    slotSwitch.setActive (face.getActiveSlot());
 
-    heatReadout.takeReading (Meters::read (processor.meters.outputThd));
+    heatReadout.takeReading (Meters::read (face.readMeters().outputThd));
     // A longer or shorter value text moves the readout's left edge.
     if (heatReadout.getPill().getWidth() != heatReadout.widthNeeded() && ! getBounds().isEmpty())
         resized();

@@ -12,7 +12,10 @@
 #include <functional>
 #include <memory>
 
-class VeltraneProcessor;
+namespace veltrane
+{
+class EditorFace;
+}
 
 namespace veltrane::ui
 {
@@ -20,7 +23,7 @@ namespace veltrane::ui
 // The strip across the top: the wordmark and five parts, each a component of
 // its own (preset browser, A/B slots, output heat, window size, main-menu
 // button). The header lays them out, tells them what to show on refresh(), and
-// passes their commands to the preset manager and the slots, or out through
+// passes their commands to the face's preset and slot commands, or out through
 // the callbacks.
 class Header : public juce::Component
 {
@@ -32,7 +35,7 @@ public:
         juce::Rectangle<float> logoArea, presetArea, slotArea, thdArea, sizeArea, menuArea;
     };
 
-    explicit Header (VeltraneProcessor& processor);
+    explicit Header (EditorFace& face);
 
     // The menu button's area in screen coordinates.
     std::function<void (juce::Rectangle<int>)> onMenu;
@@ -62,7 +65,7 @@ public:
     void resized() override;
 
 private:
-    VeltraneProcessor& processor;
+    EditorFace& face;
     std::unique_ptr<juce::Drawable> logo;
     PresetBrowser presetBrowser;
     SlotSwitch slotSwitch;

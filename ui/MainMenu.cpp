@@ -1,6 +1,6 @@
 #include "ui/MainMenu.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorFace.h"
 #include "plugin/PresetManager.h"
 #include "ui/DisplayScale.h"
 #include "ui/HarmonicOrbit.h"
@@ -35,16 +35,16 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
     if (result == 0)
         return;
 
-    auto& processor = context.processor;
+    auto& face = context.face;
     switch (result)
     {
         case mainmenu::savePreset:
             if (context.showSaveDialog != nullptr)
                 context.showSaveDialog();
             break;
-        case mainmenu::initPreset: processor.presetManager->loadInit(); break;
-        case mainmenu::copySlot: processor.copyToOtherSlot(); break;
-        case mainmenu::switchSlot: processor.switchSlot(); break;
+        case mainmenu::initPreset: face.loadInit(); break;
+        case mainmenu::copySlot: face.copyToOtherSlot(); break;
+        case mainmenu::switchSlot: face.switchSlot(); break;
         case mainmenu::showFolder:
         {
             const auto folder = PresetManager::getUserPresetDirectory();
@@ -67,7 +67,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
 
 void showMainMenu (juce::Component& view, const MainMenuContext& context, float uiScale, juce::Rectangle<int> area)
 {
-    auto menu = buildMainMenu (context.processor.activeSlot, ! context.orbit.isCollapsed(), uiScale, usableAreaFor (view));
+    auto menu = buildMainMenu (context.face.getActiveSlot(), ! context.orbit.isCollapsed(), uiScale, usableAreaFor (view));
     menu.setLookAndFeel (&view.getLookAndFeel());
     juce::Component::SafePointer<juce::Component> safe (&view);
     menu.showMenuAsync (juce::PopupMenu::Options()
@@ -81,7 +81,7 @@ void showMainMenu (juce::Component& view, const MainMenuContext& context, float 
 }
 
 void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::AlertWindow>& saveDialog,
-                     VeltraneProcessor& processor, Header& header)
+                     EditorFace& face, Header& header)
 {
     if (saveDialog != nullptr)
     {
@@ -91,7 +91,7 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
 
     auto* dialog = new juce::AlertWindow ("Save Preset", "Name your preset", juce::MessageBoxIconType::NoIcon, &view);
     dialog->setLookAndFeel (&view.getLookAndFeel());
-    const auto current = processor.presetManager->getCurrentName();
+    const auto current = face.getCurrentPreset().name;
     dialog->addTextEditor ("name", current == "Init" ? juce::String() : current, "Name");
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -108,20 +108,20 @@ void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::A
 
     juce::Component::SafePointer<juce::Component> safeView (&view);
     juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeView, safeDialog, &processor, &header] (int result) {
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeView, safeDialog, &face, &header] (int result) {
                                  if (safeView != nullptr)
-                                     handleSaveDialogResult (result, safeDialog.getComponent(), processor, header);
+                                     handleSaveDialogResult (result, safeDialog.getComponent(), face, header);
                              }),
                              true);
     field->grabKeyboardFocus();
     field->selectAll(); // typing replaces the name
 }
 
-void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header)
+void handleSaveDialogResult (int result, juce::AlertWindow* dialog, EditorFace& face, Header& header)
 {
     if (dialog == nullptr || result != 1)
         return;
-    processor.presetManager->savePreset (dialog->getTextEditorContents ("name"));
+    face.savePreset (dialog->getTextEditorContents ("name"));
     header.refresh();
 }
 

@@ -1,22 +1,10 @@
 #pragma once
 
 // The main menu behind the header's menu button, and the dialog that names and
-// saves a user preset. MainView owns the header, the orbit and a
-// SafePointer<juce::AlertWindow> saveDialog, and calls these:
-//
-//     void MainView::showMainMenu (juce::Rectangle<int> area)
-//     {
-//         ui::showMainMenu (*this, { processor, header, orbit,
-//                                    [this] { showSaveDialog(); },
-//                                    [this] (float s) { if (onScaleChosen) onScaleChosen (s); } },
-//                           uiScale, area);
-//     }
-//     void MainView::showSaveDialog() { ui::showSaveDialog (*this, saveDialog, processor, header); }
-//     MainView::~MainView() { stopTimer(); delete saveDialog.getComponent(); ... }
-//
-// Both callbacks hold a SafePointer to the view and do nothing once it is gone;
-// the header and the orbit must be owned by that view. buildMainMenu,
-// handleMainMenuResult and handleSaveDialogResult work without showing anything.
+// saves a user preset. The view that shows them owns the header, the orbit and
+// the dialog's pointer; both callbacks do nothing once that view is gone.
+// buildMainMenu, handleMainMenuResult and handleSaveDialogResult work without
+// showing anything.
 
 #include "ui/FolderOpener.h"
 
@@ -24,7 +12,10 @@
 
 #include <functional>
 
-class VeltraneProcessor;
+namespace veltrane
+{
+class EditorFace;
+}
 
 namespace veltrane::ui
 {
@@ -48,7 +39,7 @@ enum Id
 
 struct MainMenuContext
 {
-    VeltraneProcessor& processor;
+    EditorFace& face;
     Header& header;
     HarmonicOrbit& orbit;
     std::function<void()> showSaveDialog;
@@ -68,10 +59,10 @@ void showMainMenu (juce::Component& view, const MainMenuContext& context, float 
 // The dialog: brings an open one to the front, or opens a new one and points
 // saveDialog at it. It deletes itself when dismissed.
 void showSaveDialog (juce::Component& view, juce::Component::SafePointer<juce::AlertWindow>& saveDialog,
-                     VeltraneProcessor& processor, Header& header);
+                     EditorFace& face, Header& header);
 
 // Result 1 saves the text of the "name" field through the preset manager (which
 // reports a failure itself), then refreshes the header.
-void handleSaveDialogResult (int result, juce::AlertWindow* dialog, VeltraneProcessor& processor, Header& header);
+void handleSaveDialogResult (int result, juce::AlertWindow* dialog, EditorFace& face, Header& header);
 
 } // namespace veltrane::ui

@@ -2,7 +2,7 @@
 
 #include "dsp/HarmonicEq.h"
 #include "plugin/Params.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorFace.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainMenu.h"
 #include "ui/Settings.h"
@@ -36,19 +36,19 @@ bool orbitCollapsedSetting()
 }
 } // namespace
 
-MainView::MainView (VeltraneProcessor& p)
-    : processor (p),
-      header (p),
-      graph (p),
+MainView::MainView (EditorFace& f)
+    : face (f),
+      header (f),
+      graph (f),
       graphNodes (graph),
-      airTower (p.apvts),
-      bottomBar (p.apvts)
+      airTower (f.parameters()),
+      bottomBar (f.parameters())
 {
     orbit.setTooltip (orbitTooltip);
 
     for (int band = 0; band < 5; ++band)
     {
-        towers[(size_t) band] = std::make_unique<BandTower> (p.apvts, band);
+        towers[(size_t) band] = std::make_unique<BandTower> (f.parameters(), band);
         towers[(size_t) band]->onSelect = [this] (int b) { setSelectedBand (b); };
         addAndMakeVisible (*towers[(size_t) band]);
     }
@@ -77,7 +77,7 @@ MainView::MainView (VeltraneProcessor& p)
     header.onSavePreset = [this] { showSaveDialog(); };
     header.onScaleChosen = [this] (float scale) { passScaleOn (scale); };
 
-    auto& state = p.apvts;
+    auto& state = f.parameters();
     driveMode = state.getParameter ("drive_mode");
     for (int band = 0; band < 5; ++band)
     {
@@ -185,7 +185,7 @@ void MainView::setSelectedBand (int band)
 
 void MainView::showMainMenu (juce::Rectangle<int> screenArea)
 {
-    const MainMenuContext context { processor, header, orbit, [this] { showSaveDialog(); },
+    const MainMenuContext context { face, header, orbit, [this] { showSaveDialog(); },
                                     [this] (float scale) { passScaleOn (scale); } };
     ui::showMainMenu (*this, context, uiScale, screenArea);
 }
@@ -198,7 +198,7 @@ void MainView::passScaleOn (float scale)
 
 void MainView::showSaveDialog()
 {
-    ui::showSaveDialog (*this, saveDialog, processor, header);
+    ui::showSaveDialog (*this, saveDialog, face, header);
 }
 
 void MainView::timerCallback()
@@ -232,7 +232,7 @@ void MainView::refreshTowers (float dt)
 
 void MainView::refreshAirTower (float dt)
 {
-    const float level = Meters::read (processor.meters.airLevel);
+    const float level = Meters::read (face.readMeters().airLevel);
     const float db = tick::shimmerDb (level);
     if (tick::shimmerChanged (airTower.shimmerDb, db))
     {
@@ -253,7 +253,7 @@ void MainView::refreshAirTower (float dt)
 
 void MainView::updateReadouts()
 {
-    const auto& meters = processor.meters;
+    const auto& meters = face.readMeters();
     for (int band = 0; band < 5; ++band)
     {
         auto& r = readouts[(size_t) band];

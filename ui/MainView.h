@@ -15,7 +15,10 @@
 #include <functional>
 #include <memory>
 
-class VeltraneProcessor;
+namespace veltrane
+{
+class EditorFace;
+}
 
 namespace veltrane::ui
 {
@@ -29,7 +32,7 @@ public:
     static constexpr int designWidth = 1200, designHeight = 900;
     static constexpr int tickIntervalMs = 33;
 
-    explicit MainView (VeltraneProcessor& processor);
+    explicit MainView (EditorFace& face);
     ~MainView() override;
 
     // Set by the editor: a UI scale chosen from the header's or the main menu.
@@ -58,7 +61,7 @@ public:
 
     // Children are public so that the editor, tests and the snapshot tool can
     // reach them; nobody but the main view wires them.
-    VeltraneProcessor& processor;
+    EditorFace& face;
     Header header;
     EqGraph graph;
     HarmonicOrbit orbit;

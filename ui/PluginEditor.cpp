@@ -1,6 +1,6 @@
 #include "ui/PluginEditor.h"
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/EditorFace.h"
 #include "ui/DisplayScale.h"
 #include "ui/Settings.h"
 
@@ -25,10 +25,10 @@ void setSizeForScale (juce::Component& editor, float scale)
 }
 } // namespace
 
-VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
+VeltraneEditor::VeltraneEditor (juce::AudioProcessor& p, veltrane::EditorFace& editorFace)
     : juce::AudioProcessorEditor (p),
-      veltraneProcessor (p),
-      view (p),
+      face (editorFace),
+      view (editorFace),
       tooltipWindow (this, tooltipDelayMs),
       keepsWindowOnScreen (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
@@ -44,13 +44,13 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     setResizeLimits (smallest.x, smallest.y, largest.x, largest.y);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / designHeight);
 
-    const float processorScale = veltraneProcessor.uiScale.load();
+    const float processorScale = face.getStoredScale();
     const float scale = editorScale::startingScale (processorScale, processorScale > 0.0f ? 0.0 : storedDefaultScale(),
                                                     veltrane::ui::usableAreaFor (*this));
     setSizeForScale (*this, scale);
 
     if (! (processorScale > 0.0f))
-        veltraneProcessor.uiScale.store ((float) getWidth() / designWidth);
+        face.storeScale ((float) getWidth() / designWidth);
     ready = true;
 }
 
@@ -83,7 +83,7 @@ void VeltraneEditor::resized()
 
     if (ready)
     {
-        veltraneProcessor.uiScale.store (scale);
+        face.storeScale (scale);
         scaleDirty = true;
     }
 }

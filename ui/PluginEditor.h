@@ -6,7 +6,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VeltraneProcessor;
+namespace veltrane
+{
+class EditorFace;
+}
 
 // The plug-in's window content: the main view, laid out at 1200 x 900 design
 // units and scaled as a whole, kept at 4:3 between 50 % and 200 %.
@@ -16,7 +19,8 @@ public:
     static constexpr int designWidth = veltrane::ui::editorScale::designWidth;
     static constexpr int designHeight = veltrane::ui::editorScale::designHeight;
 
-    explicit VeltraneEditor (VeltraneProcessor& processor);
+    // The processor, and the face through which the editor reaches it.
+    VeltraneEditor (juce::AudioProcessor& processor, veltrane::EditorFace& face);
     ~VeltraneEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -34,7 +38,7 @@ public:
 private:
     void keepWindowInside (juce::Rectangle<int> area);
 
-    VeltraneProcessor& veltraneProcessor;
+    veltrane::EditorFace& face;
     veltrane::ui::VeltraneLookAndFeel lookAndFeel;
     veltrane::ui::MainView view;
     juce::TooltipWindow tooltipWindow;

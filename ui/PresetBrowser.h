@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PresetManager.h"
+#include "plugin/PresetList.h"
 #include "ui/HeaderPart.h"
 
 #include <functional>
@@ -15,12 +15,7 @@ namespace veltrane::ui
 class PresetBrowser : public HeaderPart
 {
 public:
-    struct Listing
-    {
-        std::vector<PresetInfo> presets;
-        int currentIndex = -1; // -1 for none or "Init"
-        juce::String currentName;
-    };
+    using Listing = PresetListing;
 
     PresetBrowser();
 

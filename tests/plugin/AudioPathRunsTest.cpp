@@ -32,18 +32,27 @@ TEST (AudioPathRuns, GainRunsAreThePerSampleStepsAndSettle)
 
 TEST (AudioPathRuns, AnalysisRingWrapsAroundItsEnd)
 {
-    constexpr int size = VeltraneProcessor::analysisSize;
+    constexpr int size = veltrane::AnalysisRing::size;
     VeltraneProcessor p;
     p.prepareToPlay (48000.0, 512);
-    p.analysisWritePos.store (size - 100);
-    p.analysisReadPos.store (size - 100);
+    // Bring both ends of the ring to 100 samples before its end.
+    const std::vector<float> filler ((size_t) size - 100, 0.0f);
+    ASSERT_EQ (p.getAnalysisRing().write (filler.data(), size - 100), size - 100);
+    p.skipAnalysis();
     auto buffer = sineBuffer (2, 512, 300.0f, 48000.0, 0.2f);
     process (p, buffer);
 
-    EXPECT_EQ (p.analysisWritePos.load(), 412);
+    std::vector<int> runs;
+    std::vector<float> tapped;
+    p.readAnalysis ([&] (const float* samples, int count) {
+        runs.push_back (count);
+        tapped.insert (tapped.end(), samples, samples + count);
+    });
+    EXPECT_EQ (runs, (std::vector<int> { 100, 412 }));
+    ASSERT_EQ (tapped.size(), 512u);
     for (int i = 0; i < 512; ++i)
     {
         const float mono = 0.5f * (buffer.getSample (0, i) + buffer.getSample (1, i));
-        ASSERT_EQ (p.analysisBuffer[(size_t) ((size - 100 + i) % size)], mono) << i;
+        ASSERT_EQ (tapped[(size_t) i], mono) << i;
     }
 }

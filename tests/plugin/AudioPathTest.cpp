@@ -130,8 +130,9 @@ TEST (AudioPath, ChunkingIsTransparentAndFeedsTheAnalysisRing)
         for (int i = 0; i < 1000; ++i)
             ASSERT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 1e-6f) << ch << " " << i;
 
-    EXPECT_EQ (chunked.analysisWritePos.load(), 1000);
-    EXPECT_NEAR (chunked.analysisBuffer[999], 0.5f * (a.getSample (0, 999) + a.getSample (1, 999)), 1e-7f);
+    const auto tapped = takeAnalysis (chunked);
+    ASSERT_EQ (tapped.size(), 1000u);
+    EXPECT_NEAR (tapped[999], 0.5f * (a.getSample (0, 999) + a.getSample (1, 999)), 1e-7f);
 }
 
 TEST (AudioPath, MonoBufferIsProcessedAsACopiedPair)
@@ -146,7 +147,7 @@ TEST (AudioPath, MonoBufferIsProcessedAsACopiedPair)
     for (int i = 0; i < 300; i += 13)
         EXPECT_NEAR (mono.getSample (0, i), input.getSample (0, i) * 0.5f, 1e-4f);
     // The ring receives (left + right) / 2 of the pair, which for a copied pair is the left.
-    EXPECT_NEAR (p.analysisBuffer[10], mono.getSample (0, 10), 1e-6f);
+    EXPECT_NEAR (takeAnalysis (p).at (10), mono.getSample (0, 10), 1e-6f);
 }
 
 TEST (AudioPath, RoutingCopiesASingleInputAndClearsExtraChannels)
@@ -211,13 +212,14 @@ TEST (AudioPath, FullAnalysisRingDropsNewSamples)
     auto buffer = sineBuffer (2, 512, 100.0f, 48000.0, 0.1f);
     for (int block = 0; block < 20; ++block)
         process (p, buffer);
-    const int write = p.analysisWritePos.load();
-    EXPECT_EQ ((write + 1) % VeltraneProcessor::analysisSize, p.analysisReadPos.load());
+    auto& ring = p.getAnalysisRing();
+    EXPECT_EQ (ring.getFreeSpace(), 0);
+    EXPECT_EQ (ring.getNumReady(), veltrane::AnalysisRing::size - 1);
 
     // Reading makes room again.
-    p.analysisReadPos.store (write);
+    EXPECT_EQ (takeAnalysis (p).size(), (size_t) veltrane::AnalysisRing::size - 1);
     process (p, buffer);
-    EXPECT_EQ (p.analysisWritePos.load(), (write + 512) % VeltraneProcessor::analysisSize);
+    EXPECT_EQ (ring.getNumReady(), 512);
 }
 
 TEST (AudioPath, TinyOutputIsFlushedToZero)

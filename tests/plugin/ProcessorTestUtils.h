@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "plugin/PluginProcessor.h"
 #include "plugin/ProcessorImpl.h"
 
@@ -26,6 +28,14 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, int n, float frequency
         for (int i = 0; i < n; ++i)
             buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * M_PI * frequency * i / sampleRate + ch));
     return buffer;
+}
+
+// What the editor would read from the analysis tap now, in one piece.
+inline std::vector<float> takeAnalysis (veltrane::EditorFace& face)
+{
+    std::vector<float> out;
+    face.readAnalysis ([&out] (const float* samples, int count) { out.insert (out.end(), samples, samples + count); });
+    return out;
 }
 
 inline void process (VeltraneProcessor& p, juce::AudioBuffer<float>& buffer)

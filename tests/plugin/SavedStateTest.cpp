@@ -343,12 +343,12 @@ TEST (Slots, FirstSwitchChangesNothingThenSlotsDiverge)
     setParam (p, "b2_gain", 5.0f);
     setParam (p, "b4_solo", 1.0f);
     p.switchSlot();
-    EXPECT_EQ (p.activeSlot, 1);
+    EXPECT_EQ (p.getActiveSlot(), 1);
     EXPECT_EQ (paramValue (p, "b2_gain"), 5.0f);
 
     setParam (p, "b2_gain", -3.0f);
     p.switchSlot();
-    EXPECT_EQ (p.activeSlot, 0);
+    EXPECT_EQ (p.getActiveSlot(), 0);
     EXPECT_EQ (paramValue (p, "b2_gain"), 5.0f);
     EXPECT_EQ (paramValue (p, "b4_solo"), 1.0f); // monitoring stays as it is
     p.switchSlot();
@@ -364,9 +364,9 @@ TEST (Slots, CopyToOtherSlotThenSwitchGivesTheSameSettings)
     setParam (p, "b5_type", 9.0f);
     p.apvts.state.setProperty ("preset_name", "Mine", nullptr);
     p.copyToOtherSlot();
-    EXPECT_EQ (p.activeSlot, 0);
+    EXPECT_EQ (p.getActiveSlot(), 0);
     p.switchSlot();
-    EXPECT_EQ (p.activeSlot, 1);
+    EXPECT_EQ (p.getActiveSlot(), 1);
     EXPECT_EQ (paramValue (p, "mix"), 80.0f);
     EXPECT_EQ (paramValue (p, "b5_type"), 9.0f);
     EXPECT_EQ (p.apvts.state["preset_name"].toString(), "Mine");

@@ -179,14 +179,12 @@ StressResult stress (const StressConfig& c, std::uint32_t seed, std::int64_t sam
             return result;
         }
         // The editor's side of the ring: drain it and check what came out.
-        const int w = p.analysisWritePos.load (std::memory_order_acquire);
-        for (int r = p.analysisReadPos.load(); r != w; r = (r + 1) % VeltraneProcessor::analysisSize)
-            if (! std::isfinite (p.analysisBuffer[(size_t) r]))
+        for (const float sample : takeAnalysis (p))
+            if (! std::isfinite (sample))
             {
-                ADD_FAILURE() << "analysis sample " << p.analysisBuffer[(size_t) r] << " at " << c.sampleRate << " Hz";
+                ADD_FAILURE() << "analysis sample " << sample << " at " << c.sampleRate << " Hz";
                 return result;
             }
-        p.analysisReadPos.store (w, std::memory_order_release);
 
         result.samples += n;
         ++result.blocks;

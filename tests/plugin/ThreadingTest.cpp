@@ -453,10 +453,10 @@ TEST (Threading, HostThreadsMessageThreadAndTheEditorAllAtOnce)
                 }
                 default:
                 {
-                    const auto readBefore = p.analysisReadPos.load();
+                    const auto waitingBefore = p.getAnalysisRing().getNumReady();
                     view().tick (0.033f);
                     ++ticks;
-                    ticksThatDrained += p.analysisReadPos.load() != readBefore ? 1 : 0;
+                    ticksThatDrained += waitingBefore > 0 && p.getAnalysisRing().getNumReady() < waitingBefore ? 1 : 0;
                     pump (0); // attachments, pending restores, repaints
                 }
             }

@@ -1,10 +1,12 @@
-// The graph's analyser: bin ballistics, draining the processor's ring, and the
+// The graph's analyser: bin ballistics, draining the analysis tap, and the
 // spectrum path's treatment of frequencies above Nyquist.
 
+#include "tests/ui/FakeFace.h"
 #include "ui/Analyser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,14 +60,17 @@ TEST (Analyser, BinsRiseBy55PercentAndFallAtMost1point6DecibelsPerTick)
         ASSERT_FLOAT_EQ (v, -96.0f);
 }
 
-TEST (Analyser, DrainsAtMostOneRingAndLeavesTheReadIndexAtTheWriteIndex)
+TEST (Analyser, DrainTakesEveryRunTheTapHandsOverAndFallsWhenThereIsNone)
 {
     Analyser analyser;
-    std::vector<float> ring ((size_t) Analyser::ringSize, 0.5f);
-    std::atomic<std::int32_t> readPos { 8000 }, writePos { 100 }; // wrapped: 292 samples waiting
-    EXPECT_EQ (analyser.drain (ring.data(), readPos, writePos), 292);
-    EXPECT_EQ (readPos.load(), 100);
-    EXPECT_EQ (analyser.drain (ring.data(), readPos, writePos), 0);
+    veltrane::test::FakeFace face;
+    face.analysisRuns = { std::vector<float> (100, 0.5f), std::vector<float> (192, 0.5f) }; // wrapped: two runs
+    EXPECT_EQ (analyser.drain (face), 292);
+    EXPECT_TRUE (analyser.isActive());
+    const float loud = *std::max_element (analyser.bins().begin(), analyser.bins().end());
+    EXPECT_EQ (analyser.drain (face), 0);
+    EXPECT_EQ (face.analysisReads, 2);
+    EXPECT_LT (*std::max_element (analyser.bins().begin(), analyser.bins().end()), loud); // nothing new: the bins fall
 }
 
 TEST (Analyser, AtThirtyTwoKilohertzPointsAboveNyquistReadTheFloor)

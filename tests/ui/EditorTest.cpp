@@ -1,4 +1,5 @@
 #include "tests/ui/UiHarness.h"
+#include "plugin/PresetManager.h"
 
 #include "ui/DisplayScale.h"
 #include "ui/PluginEditor.h"

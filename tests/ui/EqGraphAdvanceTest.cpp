@@ -132,11 +132,10 @@ TEST_F (Tick, ANewGraphIgnoresWhatTheRingHeldWhileNoGraphWasOpen)
     graph.reset();
     PinkNoise noise;
     runAudio (*processor, nullptr, 1.0f, [&noise] { return noise.next(); }); // fills the ring, then stops
-    const int written = processor->analysisWritePos.load();
-    EXPECT_EQ ((written + 1) % VeltraneProcessor::analysisSize, processor->analysisReadPos.load()); // full
+    EXPECT_EQ (processor->getAnalysisRing().getFreeSpace(), 0);              // full
 
     graph = std::make_unique<EqGraph> (*processor);
-    EXPECT_EQ (processor->analysisReadPos.load(), processor->analysisWritePos.load());
+    EXPECT_EQ (processor->getAnalysisRing().getNumReady(), 0);
     graph->advance (0.033f);
     EXPECT_FALSE (graph->getAnalyser().isActive()); // the stale second of noise never shows
 

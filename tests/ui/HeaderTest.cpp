@@ -1,6 +1,7 @@
 // The header and its parts: geometry, hit regions, stepping rules, THD smoothing
 // and the preset, slot and size menus, against a real processor and preset manager.
 
+#include "tests/ui/FakeFace.h"
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
 #include "ui/Header.h"
@@ -347,10 +348,10 @@ TEST_F (HeaderTest, SlotMenuTextsAndResults)
     set ("b2_gain", 6.0f);
     header->getSlotSwitch().handleMenuResult (2);
     EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
-    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (processor->getActiveSlot(), 0);
     set ("b2_gain", -3.0f);
     header->getSlotSwitch().handleMenuResult (1);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_EQ (header->getSlotSwitch().getShownSlot(), 1);
     EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
 
@@ -359,7 +360,7 @@ TEST_F (HeaderTest, SlotMenuTextsAndResults)
     EXPECT_EQ (menu[1].text, "Copy B to A");
 
     header->getSlotSwitch().handleMenuResult (0);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
 }
 
 TEST_F (HeaderTest, SlotClicksSwitchOnlyFromTheInactiveLetter)
@@ -368,21 +369,21 @@ TEST_F (HeaderTest, SlotClicksSwitchOnlyFromTheInactiveLetter)
     const juce::Point<float> a (432.0f, 20.0f), b (470.0f, 20.0f);
 
     driver.click (*header, a); // the active one
-    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (processor->getActiveSlot(), 0);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     driver.click (*header, b);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_EQ (header->getSlotSwitch().getShownSlot(), 1);
 
     // Right click, and Ctrl with the left button, open the slot menu instead.
     driver.click (*header, b, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     DesktopDriver::pump (50);
 
     driver.click (*header, a, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
@@ -775,4 +776,40 @@ TEST (PresetBrowserAlone, StepsAndLoadsThroughItsCallbacksFromTheListItIsGiven)
     EXPECT_EQ (loaded, (std::vector<int> { 0, 2, 2 }));
     EXPECT_EQ (inits, 1);
     browser.setLookAndFeel (nullptr);
+}
+
+TEST (HeaderOnAFakeFace, ShowsWhatTheFaceSaysAndSendsItsCommandsThere)
+{
+    ui::VeltraneLookAndFeel lookAndFeel;
+    FakeFace face;
+    face.listing = { { { "One", "Drums" }, { "Two", "Keys" } }, 1, "Two" };
+    face.slot = 1;
+    Meters::write (face.meters.outputThd, 4.0f);
+    Header header (face);
+    header.setLookAndFeel (&lookAndFeel);
+    header.setSize (1168, 40);
+    header.refresh();
+    auto& browser = header.getPresetBrowser();
+    EXPECT_EQ (browser.getShownName(), "Two");
+    EXPECT_EQ (browser.getShownBank(), "Keys");
+    EXPECT_EQ (header.getSlotSwitch().getShownSlot(), 1);
+    EXPECT_GT (header.getHeatReadout().getShownThd(), 0.0f);
+
+    DesktopDriver driver (header);
+    driver.click (header, { 395.0f, 20.0f }); // next, from the last entry
+    EXPECT_EQ (face.loaded, (std::vector<int> { 0 }));
+    EXPECT_EQ (browser.getShownName(), "One");
+    EXPECT_EQ (browser.getShownBank(), "Drums");
+
+    driver.click (header, { 432.0f, 20.0f }); // A, the inactive letter
+    EXPECT_EQ (face.switches, 1);
+    EXPECT_EQ (header.getSlotSwitch().getShownSlot(), 0);
+    header.getSlotSwitch().handleMenuResult (2);
+    EXPECT_EQ (face.copies, 1);
+
+    browser.handleMenuResult (PresetBrowser::initId);
+    EXPECT_EQ (face.loaded, (std::vector<int> { 0, -1 }));
+    EXPECT_EQ (browser.getShownName(), "Init");
+    EXPECT_EQ (browser.getShownBank(), "");
+    header.setLookAndFeel (nullptr);
 }

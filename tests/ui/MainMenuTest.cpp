@@ -189,9 +189,9 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
     set ("b3_gain", 4.5f);
     ui::handleMainMenuResult (3, c);
     EXPECT_FLOAT_EQ (value ("b3_gain"), 4.5f);
-    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (processor->getActiveSlot(), 0);
     ui::handleMainMenuResult (4, c);
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_EQ (view->header.getSlotSwitch().getShownSlot(), 1);
     EXPECT_FLOAT_EQ (value ("b3_gain"), 4.5f);
 
