@@ -44,6 +44,8 @@ public:
     virtual void loadInit() = 0;
     // Saves the live settings as a user preset; false (after the failure box) when it could not.
     virtual bool savePreset (const juce::String& typedName) = 0;
+    // Where user presets live; it may not exist yet.
+    virtual juce::File getUserPresetFolder() const = 0;
 
     // A/B slots: 0 for A, 1 for B.
     virtual int getActiveSlot() const = 0;

@@ -71,6 +71,11 @@ bool VeltraneProcessor::savePreset (const juce::String& typedName)
     return presetManager->savePreset (typedName);
 }
 
+juce::File VeltraneProcessor::getUserPresetFolder() const
+{
+    return veltrane::PresetManager::getUserPresetDirectory();
+}
+
 juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
 {
     return new VeltraneEditor (*this, *this);

@@ -51,6 +51,7 @@ public:
     void loadPreset (int index) override;
     void loadInit() override;
     bool savePreset (const juce::String& typedName) override;
+    juce::File getUserPresetFolder() const override;
     int getActiveSlot() const override { return activeSlot; }
     // A/B comparison: store the live state in the active slot and restore the other.
     void switchSlot() override;

@@ -1,8 +1,8 @@
 #include "ui/EqGraph.h"
 
 #include "dsp/HarmonicEq.h"
-#include "plugin/Params.h"
 #include "plugin/EditorFace.h"
+#include "plugin/Params.h"
 #include "ui/Heat.h"
 #include "ui/LookAndFeel.h"
 

@@ -71,6 +71,16 @@ void HarmonicOrbit::setCollapsed (bool shouldBeCollapsed)
     repaint();
 }
 
+void HarmonicOrbit::show (const Display& display)
+{
+    band = display.band;
+    type = display.type;
+    on = display.on;
+    readout = display.readout;
+    if (! collapsed)
+        repaint();
+}
+
 bool HarmonicOrbit::isShown() const
 {
     const auto& h = readout.harmonics;

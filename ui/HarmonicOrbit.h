@@ -11,7 +11,7 @@ namespace veltrane::ui
 
 // Floating panel over the graph: the selected band's H2..H5 as four petals, its
 // heat as a glowing core, the even/odd balance and the band's THD. Collapses to a
-// title bar. The main view positions it and writes the displayed band.
+// title bar. The main view positions it and tells it which band to show.
 class HarmonicOrbit : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -30,11 +30,18 @@ public:
     // Takes the state and its size at the same top-left corner; no callback.
     void setCollapsed (bool shouldBeCollapsed);
 
-    // The displayed band, written by the main view.
-    int band = 0;
-    int type = 0;
-    bool on = true;
-    BandReadout readout;
+    // What the panel shows: the band, its saturation type, whether it is on and
+    // its measurements.
+    struct Display
+    {
+        int band = 0;
+        int type = 0;
+        bool on = true;
+        BandReadout readout;
+    };
+    // Takes what to show and repaints when expanded.
+    void show (const Display& display);
+    Display shown() const { return { band, type, on, readout }; }
 
     // Whether the band is adding harmonics at the moment.
     bool isShown() const;
@@ -55,6 +62,10 @@ public:
     bool isHovered() const { return hovered; }
 
 private:
+    int band = 0;
+    int type = 0;
+    bool on = true;
+    BandReadout readout;
     bool collapsed = false;
     bool hovered = false;
 

@@ -1,7 +1,6 @@
 #include "ui/MainMenu.h"
 
 #include "plugin/EditorFace.h"
-#include "plugin/PresetManager.h"
 #include "ui/DisplayScale.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
@@ -47,7 +46,7 @@ void handleMainMenuResult (int result, const MainMenuContext& context)
         case mainmenu::switchSlot: face.switchSlot(); break;
         case mainmenu::showFolder:
         {
-            const auto folder = PresetManager::getUserPresetDirectory();
+            const auto folder = face.getUserPresetFolder();
             if (folder.isDirectory() || folder.createDirectory().wasOk())
                 if (context.openFolder != nullptr)
                     context.openFolder (folder);

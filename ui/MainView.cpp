@@ -1,8 +1,8 @@
 #include "ui/MainView.h"
 
 #include "dsp/HarmonicEq.h"
-#include "plugin/Params.h"
 #include "plugin/EditorFace.h"
+#include "plugin/Params.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainMenu.h"
 #include "ui/Settings.h"
@@ -281,20 +281,16 @@ void MainView::updateReadouts()
     const bool on = denormalised (bandOn[(size_t) b]) > 0.5f;
 
     auto close = [] (float x, float y) { return std::abs (x - y) <= 0.004f; };
-    const auto& shown = orbit.readout;
-    bool same = orbit.band == b && orbit.type == type && orbit.on == on && close (shown.evenRatio, r.evenRatio)
+    const auto current = orbit.shown();
+    const auto& shown = current.readout;
+    bool same = current.band == b && current.type == type && current.on == on && close (shown.evenRatio, r.evenRatio)
                 && close (0.1f * shown.thd, 0.1f * r.thd) && close (shown.heat, r.heat);
     for (int h = 0; h < 4 && same; ++h)
         same = close (harmonicDisplayLevel (shown.harmonics[h]), harmonicDisplayLevel (r.harmonics[h]));
     if (same)
         return;
 
-    orbit.band = b;
-    orbit.type = type;
-    orbit.on = on;
-    orbit.readout = r;
-    if (! orbit.isCollapsed())
-        orbit.repaint();
+    orbit.show ({ b, type, on, r });
 }
 
 } // namespace veltrane::ui

@@ -56,6 +56,7 @@ public:
         saved.add (name);
         return true;
     }
+    juce::File getUserPresetFolder() const override { return userFolder; }
 
     int getActiveSlot() const override { return slot; }
     void switchSlot() override
@@ -74,6 +75,7 @@ public:
     PresetListing listing { {}, -1, "Init" };
     std::vector<int> loaded; // -1 for Init
     juce::StringArray saved;
+    juce::File userFolder;
     int slot = 0, switches = 0, copies = 0;
     float storedScale = 0.0f;
 

@@ -138,33 +138,40 @@ TEST (HarmonicOrbitText, ThdReadsOneDecimalBelowTen)
 TEST (HarmonicOrbitShown, OnlyAnActiveBandWithHarmonicsIsShown)
 {
     HarmonicOrbit orbit;
+    HarmonicOrbit::Display shown;
     EXPECT_FALSE (orbit.isShown()); // silent
-    orbit.readout.thd = 0.006f;
+    shown.readout.thd = 0.006f;
+    orbit.show (shown);
     EXPECT_TRUE (orbit.isShown());
-    orbit.readout.thd = 0.0f;
-    orbit.readout.harmonics[3] = 0.00002f;
+    shown.readout.thd = 0.0f;
+    shown.readout.harmonics[3] = 0.00002f;
+    orbit.show (shown);
     EXPECT_TRUE (orbit.isShown());
-    orbit.on = false;
+    shown.on = false;
+    orbit.show (shown);
     EXPECT_FALSE (orbit.isShown());
 }
 
 TEST (HarmonicOrbitPaint, BalanceBarsFollowTheEvenRatio)
 {
     HarmonicOrbit orbit;
-    orbit.readout = liveReadout();
+    HarmonicOrbit::Display shown { 0, 0, true, liveReadout() };
     const juce::Colour back (0xFF000000);
 
-    orbit.readout.evenRatio = 1.0f; // one even bar, 104 long; no odd bar
+    shown.readout.evenRatio = 1.0f; // one even bar, 104 long; no odd bar
+    orbit.show (shown);
     auto image = snapshot (orbit, 1.0f, back);
     EXPECT_EQ (pixel (image, 226.0f, 77.5f), ui::colours::even);
     EXPECT_EQ (pixel (image, 127.0f, 77.5f), ui::colours::even);
 
-    orbit.readout.evenRatio = 0.0f; // the odd bar from 126 to 228
+    shown.readout.evenRatio = 0.0f; // the odd bar from 126 to 228
+    orbit.show (shown);
     image = snapshot (orbit, 1.0f, back);
     EXPECT_EQ (pixel (image, 130.0f, 77.5f), ui::colours::odd);
     EXPECT_NE (pixel (image, 124.5f, 77.5f), ui::colours::odd);
 
-    orbit.on = false; // nothing shown: one background bar
+    shown.on = false; // nothing shown: one background bar
+    orbit.show (shown);
     image = snapshot (orbit, 1.0f, back);
     EXPECT_EQ (pixel (image, 176.0f, 77.5f), ui::colours::barBack);
 }
@@ -172,6 +179,7 @@ TEST (HarmonicOrbitPaint, BalanceBarsFollowTheEvenRatio)
 TEST (HarmonicOrbitPaint, PetalsGrowWithTheHarmonicLevel)
 {
     HarmonicOrbit orbit;
+    HarmonicOrbit::Display shown;
     const juce::Colour back (0xFF000000);
     // H3 points right from the centre (60, 80). The tolerance sees the petal's
     // outline but not the faint guides it crosses.
@@ -180,11 +188,13 @@ TEST (HarmonicOrbitPaint, PetalsGrowWithTheHarmonicLevel)
     const auto quiet = inkBounds (snapshot (orbit, 1.0f, back), ray, panel, 60);
     EXPECT_NEAR (quiet.getRight(), 60 + 17 + 1, 1); // silent: length 17
 
-    orbit.readout.harmonics[1] = 1.0f; // full level: length 17 + 30
+    shown.readout.harmonics[1] = 1.0f; // full level: length 17 + 30
+    orbit.show (shown);
     const auto loud = inkBounds (snapshot (orbit, 1.0f, back), ray, panel, 60);
     EXPECT_NEAR (loud.getRight(), 60 + 47 + 1, 1);
 
-    orbit.readout.harmonics[1] = 0.01f; // -40 dB: n = 20 / 56
+    shown.readout.harmonics[1] = 0.01f; // -40 dB: n = 20 / 56
+    orbit.show (shown);
     const auto middle = inkBounds (snapshot (orbit, 1.0f, back), ray, panel, 60);
     EXPECT_NEAR (middle.getRight(), 60 + 17 + 30 * 20 / 56 + 1, 1);
 }
@@ -212,12 +222,10 @@ TEST (HarmonicOrbitPaint, RepaintAfterAChangeLooksLikeAFreshPanel)
     };
     const auto apply = [] (HarmonicOrbit& orbit, const State& s) {
         orbit.setCollapsed (s.collapsed);
-        orbit.band = s.band;
-        orbit.type = s.type;
-        orbit.on = s.on;
-        orbit.readout = liveReadout();
-        orbit.readout.evenRatio = s.evenRatio;
-        orbit.readout.thd = s.thd;
+        HarmonicOrbit::Display shown { s.band, s.type, s.on, liveReadout() };
+        shown.readout.evenRatio = s.evenRatio;
+        shown.readout.thd = s.thd;
+        orbit.show (shown);
     };
     HarmonicOrbit reused;
     for (const float scale : { 1.0f, 2.0f })
@@ -235,13 +243,14 @@ TEST (HarmonicOrbitPaint, Shots)
     ui::VeltraneLookAndFeel lookAndFeel;
     HarmonicOrbit orbit;
     orbit.setLookAndFeel (&lookAndFeel);
-    orbit.band = 2;
-    orbit.type = 2;
-    orbit.readout = liveReadout();
+    HarmonicOrbit::Display shown { 2, 2, true, liveReadout() };
+    orbit.show (shown);
     saveShots (orbit, "orbit-expanded-live", { 1.0f, 2.0f }, ui::colours::frameMid);
-    orbit.on = false;
+    shown.on = false;
+    orbit.show (shown);
     saveShots (orbit, "orbit-expanded-off", { 1.0f }, ui::colours::frameMid);
-    orbit.on = true;
+    shown.on = true;
+    orbit.show (shown);
     orbit.setCollapsed (true);
     saveShots (orbit, "orbit-collapsed", { 1.0f, 2.0f }, ui::colours::frameMid);
     EXPECT_EQ (orbit.getWidth(), HarmonicOrbit::collapsedWidth);

@@ -1,6 +1,7 @@
 // The main menu and the save dialog: the menu's items and what each result does,
 // the folder opener's argument handling, and saving through real key presses.
 
+#include "tests/ui/FakeFace.h"
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
 #include "ui/HarmonicOrbit.h"
@@ -41,7 +42,7 @@ std::vector<Item> items (const juce::PopupMenu& menu)
 // A stand-in for the main view: owns the header and the orbit, as MainView does.
 struct View : juce::Component
 {
-    explicit View (VeltraneProcessor& p) : header (p)
+    explicit View (EditorFace& face) : header (face)
     {
         setLookAndFeel (&lookAndFeel);
         setSize (1200, 200);
@@ -206,6 +207,31 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
     ASSERT_EQ (scales.size(), 2u);
     EXPECT_FLOAT_EQ (scales[0], 0.75f);
     EXPECT_FLOAT_EQ (scales[1], 2.0f); // the editor limits it to its display
+}
+
+TEST (MainMenuOnAFakeFace, ResultsGoToTheFacesCommands)
+{
+    FakeFace face;
+    face.userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory); // exists: nothing is created
+    View view (face);
+    std::vector<juce::File> opened;
+    ui::MainMenuContext c { face, view.header, view.orbit, [] {}, [] (float) {} };
+    c.openFolder = [&opened] (const juce::File& f) {
+        opened.push_back (f);
+        return true;
+    };
+
+    face.listing = { { { "One", "Drums" } }, 0, "One" };
+    ui::handleMainMenuResult (2, c); // Init
+    EXPECT_EQ (face.loaded, (std::vector<int> { -1 }));
+    EXPECT_EQ (view.header.getPresetBrowser().getShownName(), "Init");
+    ui::handleMainMenuResult (3, c); // copy
+    ui::handleMainMenuResult (4, c); // switch
+    EXPECT_EQ (face.copies, 1);
+    EXPECT_EQ (face.switches, 1);
+    EXPECT_EQ (view.header.getSlotSwitch().getShownSlot(), 1);
+    ui::handleMainMenuResult (5, c);
+    EXPECT_EQ (opened, (std::vector<juce::File> { face.userFolder }));
 }
 
 TEST_F (MainMenuTest, OrbitItemTogglesItsSizeInPlace)

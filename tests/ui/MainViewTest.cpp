@@ -87,12 +87,12 @@ TEST_F (MainViewTest, SelectionIsClampedAndReachesTowersFaderGraphAndOrbit)
         EXPECT_EQ (view->towers[(size_t) band]->fader.selected, band == 4) << band;
     }
     EXPECT_EQ (view->graph.getSelectedBand(), 4);
-    EXPECT_EQ (view->orbit.band, 4) << "the orbit shows the new band at once";
+    EXPECT_EQ (view->orbit.shown().band, 4) << "the orbit shows the new band at once";
 
     view->setSelectedBand (-2);
     EXPECT_EQ (view->getSelectedBand(), 0);
     EXPECT_EQ (view->graph.getSelectedBand(), 0);
-    EXPECT_EQ (view->orbit.band, 0);
+    EXPECT_EQ (view->orbit.shown().band, 0);
 }
 
 TEST_F (MainViewTest, ReselectingChangesAndRepaintsNothingWhileMovingTheGlowRepaintsBothGlows)
@@ -138,7 +138,7 @@ TEST_F (MainViewTest, ClicksOnTowersAndGraphNodesMoveTheSelection)
 
     driver.click (*view->towers[3], { 90.0f, 30.0f }); // the tower's header row
     EXPECT_EQ (view->getSelectedBand(), 3);
-    EXPECT_EQ (view->orbit.band, 3);
+    EXPECT_EQ (view->orbit.shown().band, 3);
 
     driver.click (view->towers[2]->frequency, { 20.0f, 15.0f }); // its frequency field
     EXPECT_EQ (view->getSelectedBand(), 2);
@@ -344,7 +344,7 @@ TEST_F (MainViewTest, ReadoutsRiseByHalfAndFallByFifteenPercentAndSteerTheOrbit)
     EXPECT_FLOAT_EQ (r.harmonics[0], 0.05f);
     EXPECT_FLOAT_EQ (r.thd, 4.0f);
     EXPECT_FLOAT_EQ (r.evenRatio, 0.5f + 0.25f * 0.5f);
-    EXPECT_FLOAT_EQ (view->orbit.readout.thd, 4.0f);
+    EXPECT_FLOAT_EQ (view->orbit.shown().readout.thd, 4.0f);
     view->updateReadouts();
     EXPECT_FLOAT_EQ (r.harmonics[0], 0.075f);
 
@@ -365,18 +365,18 @@ TEST_F (MainViewTest, OrbitIsLeftAloneWhileItsValuesMoveLessThanItCanShow)
     writeMeter (meters.bandThd[0], 5.0f);
     for (int i = 0; i < 60; ++i)
         view->updateReadouts();
-    ASSERT_NEAR (view->orbit.readout.thd, 5.0f, 0.05f);
+    ASSERT_NEAR (view->orbit.shown().readout.thd, 5.0f, 0.05f);
 
     // 0.03 % of THD more is below the orbit's 0.004 threshold (0.1 x thd).
     writeMeter (meters.bandThd[0], 5.06f);
     counter->reset();
     view->updateReadouts();
-    EXPECT_LT (view->orbit.readout.thd, 5.0f + 0.001f);
+    EXPECT_LT (view->orbit.shown().readout.thd, 5.0f + 0.001f);
     EXPECT_EQ (counter->count(), 0);
 
     writeMeter (meters.bandThd[0], 6.0f);
     view->updateReadouts();
-    EXPECT_GT (view->orbit.readout.thd, 5.4f);
+    EXPECT_GT (view->orbit.shown().readout.thd, 5.4f);
     EXPECT_GT (counter->count(), 0);
 }
 
