@@ -28,7 +28,7 @@ struct LiveEditor
         set ("air_high", 50.0f);
         processor.setRateAndBufferSizeDetails (48000.0, 528);
         processor.prepareToPlay (48000.0, 528);
-        processor.uiScale.store (1.0f);
+        processor.storeScale (1.0f);
         editor = std::make_unique<VeltraneEditor> (processor, processor);
         for (int t = 0; t < 60; ++t)
             step();
@@ -83,7 +83,7 @@ void BM_EditorTickSilent (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     VeltraneProcessor processor;
-    processor.uiScale.store (1.0f);
+    processor.storeScale (1.0f);
     VeltraneEditor editor (processor, processor);
     for (int t = 0; t < 200; ++t)
         editor.getView().tick (0.033f);

@@ -17,7 +17,7 @@ void BM_PaintHeader (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     VeltraneProcessor processor;
-    processor.presetManager->loadPreset ((int) processor.presetManager->presets.size() / 2);
+    processor.getPresetManager().loadPreset ((int) processor.getPresetManager().presets.size() / 2);
     veltrane::Meters::write (processor.meters.outputThd, 12.0f);
     veltrane::ui::VeltraneLookAndFeel lookAndFeel;
     veltrane::ui::Header header (processor);

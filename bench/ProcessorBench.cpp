@@ -36,7 +36,7 @@ juce::AudioBuffer<float> programMaterial (double rate)
 
 bool loadFactoryPreset (VeltraneProcessor& processor, const juce::String& name)
 {
-    auto& manager = *processor.presetManager;
+    auto& manager = processor.getPresetManager();
     for (int i = 0; i < (int) manager.presets.size(); ++i)
     {
         if (manager.presets[(size_t) i].isFactory && manager.presets[(size_t) i].name == name)

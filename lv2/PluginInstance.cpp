@@ -205,7 +205,7 @@ void PluginInstance::handleAsyncUpdate()
         const juce::ScopedLock lock (presetNameLock);
         name = std::exchange (appliedPresetName, {});
     }
-    auto& manager = *processor->presetManager;
+    auto& manager = processor->getPresetManager();
     for (int i = 0; i < (int) manager.presets.size(); ++i)
         if (manager.presets[(size_t) i].isFactory && manager.presets[(size_t) i].name == name)
         {
@@ -224,7 +224,7 @@ void PluginInstance::notifyChangedParameters()
         parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
         // The parameter tree learns of a value only from a change of the raw
         // value, which the audio thread has made already: so it is told here.
-        const juce::ScopedLock lock (processor->treeLock);
+        const juce::ScopedLock lock (processor->getTreeLock());
         auto child = processor->apvts.state.getChildWithProperty (idProperty, parameters[i]->paramID);
         if (child.isValid())
             child.setProperty (valueProperty, (double) rawValues[i]->load(), nullptr);

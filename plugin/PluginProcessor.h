@@ -60,25 +60,29 @@ public:
     float getStoredScale() const override { return uiScale.load(); }
     void storeScale (float scale) override { uiScale.store (scale); }
 
+    // For the wrappers and tools that manage presets beyond the editor's commands.
+    veltrane::PresetManager& getPresetManager() noexcept { return *presetManager; }
+    // Held by anything that writes the live parameter tree's own properties on
+    // the message thread, and by a save while it copies that tree: a host may
+    // save from any thread.
+    juce::CriticalSection& getTreeLock() noexcept { return treeLock; }
     // For tests and benchmarks that feed or inspect the ring as the audio
     // thread and the editor would.
     veltrane::AnalysisRing& getAnalysisRing() noexcept { return analysis; }
 
+    // The parameters the host sees (also the editor's parameter handles), and
+    // the measurements the audio thread publishes after every block.
     juce::AudioProcessorValueTreeState apvts;
     veltrane::Meters meters;
-    std::atomic<float> uiScale { 0.0f };
 
     struct Impl;
     std::unique_ptr<Impl> impl;
-    std::unique_ptr<veltrane::PresetManager> presetManager;
-    std::atomic<double> sampleRate { 48000.0 };
-
-    // Held by anything that writes the live parameter tree's own properties on
-    // the message thread, and by a save while it copies that tree: a host may
-    // save from any thread.
-    juce::CriticalSection treeLock;
 
 private:
+    std::unique_ptr<veltrane::PresetManager> presetManager;
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<float> uiScale { 0.0f };
+    juce::CriticalSection treeLock;
     veltrane::AnalysisRing analysis; // written by the audio thread only, read by the editor only
     int activeSlot = 0;
     juce::ValueTree slots[2];

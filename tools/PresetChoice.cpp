@@ -32,14 +32,14 @@ juce::String applyPresetFile (VeltraneProcessor& processor, const juce::File& fi
         return "preset file is a folder, not a file: " + file.getFullPathName();
     if (! file.existsAsFile())
         return "preset file not found: " + file.getFullPathName();
-    if (! processor.presetManager->loadPresetFile (file))
+    if (! processor.getPresetManager().loadPresetFile (file))
         return unreadable (file);
     return {};
 }
 
 juce::String applyPresetNamed (VeltraneProcessor& processor, const juce::String& name, bool factoryOnly)
 {
-    auto& manager = *processor.presetManager;
+    auto& manager = processor.getPresetManager();
     std::vector<int> matches;
     for (int i = 0; i < (int) manager.presets.size(); ++i)
     {
@@ -94,7 +94,7 @@ juce::String configureRender (VeltraneProcessor& processor, const RenderOptions&
 
 juce::String describePresets (VeltraneProcessor& processor)
 {
-    const auto& presets = processor.presetManager->presets;
+    const auto& presets = processor.getPresetManager().presets;
     int bankWidth = 0;
     for (const auto& preset : presets)
         bankWidth = std::max (bankWidth, preset.bank.length());

@@ -22,7 +22,7 @@ bool isStateBlock (const juce::MemoryBlock& data)
 
 juce::String applyPresetByName (VeltraneProcessor& processor, const juce::String& name)
 {
-    auto& manager = *processor.presetManager;
+    auto& manager = processor.getPresetManager();
     juce::StringArray names;
     for (const auto& preset : manager.presets)
         names.add (preset.name);

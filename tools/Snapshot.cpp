@@ -47,7 +47,7 @@ juce::Image drawEditorSnapshot (VeltraneProcessor& processor, const SnapshotOpti
 
     // The processor's scale is what an editor opens at; the display may still
     // limit the window, so the view is drawn at the asked scale directly.
-    processor.uiScale.store (options.scale);
+    processor.storeScale (options.scale);
     VeltraneEditor editor (processor, processor);
     auto& view = editor.getView();
     view.setOrbitCollapsed (options.orbitCollapsed);

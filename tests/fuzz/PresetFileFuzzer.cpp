@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     static auto* processor = new VeltraneProcessor();
     static const auto file = veltrane::PresetManager::getUserPresetDirectory()
                                  .getChildFile (juce::String ("Fuzzed") + veltrane::PresetManager::fileExtension);
-    auto& manager = *processor->presetManager;
+    auto& manager = processor->getPresetManager();
 
     if (! file.replaceWithData (data, size))
         fail ("cannot write the preset file");

@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     juce::String difference;
     if (! sameValues (*restored, *reloaded, difference))
         fail ("saved state does not restore to itself: " + difference);
-    const float scale = restored->uiScale.load();
-    if (scale > 0.0f && reloaded->uiScale.load() != scale)
-        fail ("uiScale " + juce::String (scale) + " came back as " + juce::String (reloaded->uiScale.load()));
+    const float scale = restored->getStoredScale();
+    if (scale > 0.0f && reloaded->getStoredScale() != scale)
+        fail ("uiScale " + juce::String (scale) + " came back as " + juce::String (reloaded->getStoredScale()));
     const auto name = restored->apvts.state["preset_name"].toString();
     const auto reloadedName = reloaded->apvts.state["preset_name"].toString();
     if (reloadedName != (name.isEmpty() ? juce::String ("Init") : name))

@@ -197,7 +197,7 @@ TEST_F (Lv2Editor, FillsTheHostWindowWithTheLargestFourByThreeEditor)
         XResizeWindow (display, parent.window, (unsigned) row.width, (unsigned) row.height);
         editor.hostResized (row.width, row.height);
         editor.idle();
-        EXPECT_NEAR (readState (plugin)->uiScale.load(), row.scale, 0.002f);
+        EXPECT_NEAR (readState (plugin)->getStoredScale(), row.scale, 0.002f);
     }
 
     // 1200 x 600: an 800 x 600 editor, 200 pixels of frame colour either side.
@@ -236,10 +236,10 @@ TEST_F (Lv2Editor, PluginChangesBecomePortWritesAndHostChangesArriveWithoutEcho)
     EXPECT_EQ (editor.numWrites, 0) << "opening writes nothing";
 
     VeltraneProcessor app;
-    const auto& presets = app.presetManager->presets;
+    const auto& presets = app.getPresetManager().presets;
     const auto it = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Master Harmonic Excite"; });
     ASSERT_NE (it, presets.end());
-    app.presetManager->loadPreset ((int) (it - presets.begin()));
+    app.getPresetManager().loadPreset ((int) (it - presets.begin()));
     juce::MemoryBlock state;
     app.getStateInformation (state);
     plugin.restoreBlock ({ static_cast<const char*> (state.getData()), static_cast<const char*> (state.getData()) + state.getSize() });

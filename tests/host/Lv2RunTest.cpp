@@ -85,10 +85,10 @@ TEST (Lv2Run, AFactoryPresetAppliedThroughLilvSoundsAsTheProcessorWithIt)
     plugin.process (512);
 
     VeltraneProcessor processor;
-    const auto& presets = processor.presetManager->presets;
+    const auto& presets = processor.getPresetManager().presets;
     const auto it = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Master Harmonic Excite"; });
     ASSERT_NE (it, presets.end());
-    processor.presetManager->loadPreset ((int) (it - presets.begin()));
+    processor.getPresetManager().loadPreset ((int) (it - presets.begin()));
     for (int c = 0; c < 2; ++c)
     {
         const auto expected = processorOutput (processor, plugin, 512, c);

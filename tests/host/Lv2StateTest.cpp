@@ -43,11 +43,11 @@ TEST (Lv2State, ARoundTripThroughLilvKeepsEveryValueThePresetNameAndTheEditorSca
 
     // A state from the app: a factory preset chosen, the editor at 150 %.
     VeltraneProcessor app;
-    const auto& presets = app.presetManager->presets;
+    const auto& presets = app.getPresetManager().presets;
     const auto it = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Master Harmonic Excite"; });
     ASSERT_NE (it, presets.end());
-    app.presetManager->loadPreset ((int) (it - presets.begin()));
-    app.uiScale.store (1.5f);
+    app.getPresetManager().loadPreset ((int) (it - presets.begin()));
+    app.storeScale (1.5f);
     juce::MemoryBlock appState;
     app.getStateInformation (appState);
 
@@ -94,7 +94,7 @@ TEST (Lv2State, ARoundTripThroughLilvKeepsEveryValueThePresetNameAndTheEditorSca
     ASSERT_FALSE (block.empty());
     reader.setStateInformation (block.data(), (int) block.size());
     EXPECT_EQ (presetNameOf (reader), "Master Harmonic Excite");
-    EXPECT_EQ (reader.uiScale.load(), 1.5f);
+    EXPECT_EQ (reader.getStoredScale(), 1.5f);
     for (const auto& id : veltrane::params::allIds())
     {
         if (veltrane::params::isMonitoringParam (id))

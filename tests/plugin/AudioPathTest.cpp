@@ -27,12 +27,12 @@ TEST (AudioPath, PrepareClampsRateAndBlockSize)
 {
     VeltraneProcessor p;
     p.prepareToPlay (0.0, 16);
-    EXPECT_EQ (p.sampleRate.load(), 48000.0);
+    EXPECT_EQ (p.getAnalysisRate(), 48000.0);
     EXPECT_EQ (p.impl->currentSampleRate, 48000.0);
     EXPECT_EQ (p.impl->maxBlockSize, 32);
     EXPECT_EQ (p.getLatencySamples(), 0);
     p.prepareToPlay (-5.0, 512);
-    EXPECT_EQ (p.sampleRate.load(), 48000.0);
+    EXPECT_EQ (p.getAnalysisRate(), 48000.0);
     EXPECT_EQ (p.impl->dryL.size(), 512u);
 
     // Any unusable rate is taken as 48 kHz, the gain smoothers' 10 ms included:
@@ -43,7 +43,7 @@ TEST (AudioPath, PrepareClampsRateAndBlockSize)
     {
         VeltraneProcessor q;
         q.prepareToPlay (rate, 512);
-        EXPECT_EQ (q.sampleRate.load(), 48000.0) << rate;
+        EXPECT_EQ (q.getAnalysisRate(), 48000.0) << rate;
         EXPECT_NEAR (q.impl->inputSmoother.coefficient, coefficient48k, 1e-6f) << rate;
         EXPECT_NEAR (q.impl->outputSmoother.coefficient, coefficient48k, 1e-6f) << rate;
         EXPECT_NEAR (q.impl->delayFadeStep, 1.0f / 960.0f, 1e-7f) << rate;

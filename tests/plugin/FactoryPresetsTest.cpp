@@ -256,7 +256,7 @@ TEST (FactoryPresets, LoadingEachPresetSetsEveryParameter)
     const auto expected = parseTable();
     const auto all = defaults();
     VeltraneProcessor processor;
-    auto& manager = *processor.presetManager;
+    auto& manager = processor.getPresetManager();
     ASSERT_GE (manager.presets.size(), 76u);
 
     setParam (processor, "b2_solo", 1.0f);

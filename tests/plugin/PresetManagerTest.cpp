@@ -111,7 +111,7 @@ protected:
     PresetManager& makeProcessor()
     {
         processor = std::make_unique<VeltraneProcessor>();
-        manager = processor->presetManager.get();
+        manager = &processor->getPresetManager();
         manager->onSaveFailed = [this] { ++saveFailures; };
         return *manager;
     }

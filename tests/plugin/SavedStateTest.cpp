@@ -45,7 +45,7 @@ TEST (SavedState, ByteLayoutAndRoundTrip)
     setParam (a, "b2_gain", 4.5f);
     setParam (a, "quality", 2.0f);
     setParam (a, "b3_type", 7.0f);
-    a.uiScale = 1.25f;
+    a.storeScale (1.25f);
     const auto block = saved (a);
 
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
@@ -64,7 +64,7 @@ TEST (SavedState, ByteLayoutAndRoundTrip)
     restore (b, block);
     EXPECT_EQ (paramValue (b, "b2_gain"), 4.5f);
     EXPECT_EQ (paramValue (b, "quality"), 2.0f);
-    EXPECT_EQ (b.uiScale.load(), 1.25f);
+    EXPECT_EQ (b.getStoredScale(), 1.25f);
     EXPECT_EQ (b.apvts.state["preset_name"].toString(), "Init");
     // The restore names the tree "Init"; from then on a save and a restore
     // reproduce the block byte for byte.
@@ -183,7 +183,7 @@ TEST (SavedState, TheDeepestTreeReadSavesAndReadsBack)
     EXPECT_TRUE (level.isValid()) << "every level came back";
 
     // So does a preset saved from it, which wraps the tree in its own element.
-    ASSERT_TRUE (second.presetManager->savePreset ("Deepest"));
+    ASSERT_TRUE (second.getPresetManager().savePreset ("Deepest"));
     const auto file = veltrane::PresetManager::getUserPresetDirectory().getChildFile ("Deepest.veltranepreset");
     EXPECT_NE (veltrane::presetfile::read (file, "PARAMS").params, nullptr);
     file.deleteFile();
@@ -206,26 +206,26 @@ TEST (SavedState, PresetNameAndScaleAttributes)
     EXPECT_FALSE (text.contains ("uiScale11")); // the editor never opened
     EXPECT_TRUE (text.contains ("preset=\"Init\""));
 
-    p.uiScale = 0.8f;
+    p.storeScale (0.8f);
     for (const char* bad : { "-1", "0", "inf", "nan", "abc", "1e99999", "1e-99999", "1e39" })
     {
         restore (p, blockFromXml ("<VeltraneState uiScale11=\"" + juce::String (bad) + "\"><PARAMS/></VeltraneState>"));
-        EXPECT_EQ (p.uiScale.load(), 0.8f) << bad;
+        EXPECT_EQ (p.getStoredScale(), 0.8f) << bad;
     }
     restore (p, blockFromXml ("<veltranestate uiScale11=\"1.5\"><PARAMS/></veltranestate>"));
-    EXPECT_EQ (p.uiScale.load(), 1.5f);
+    EXPECT_EQ (p.getStoredScale(), 1.5f);
 
     // Written as the framework writes numbers, so that whole scales keep their ".0".
     for (const auto& [scale, written] : { std::pair { 1.0f, "1.0" }, { 2.0f, "2.0" }, { 1.25f, "1.25" } })
     {
-        p.uiScale = scale;
+        p.storeScale (scale);
         const auto again = saved (p);
         EXPECT_TRUE (juce::String::fromUTF8 ((const char*) again.getData() + 8)
                          .contains ("uiScale11=\"" + juce::String (written) + "\""))
             << written;
         VeltraneProcessor q;
         restore (q, again);
-        EXPECT_EQ (q.uiScale.load(), scale) << written;
+        EXPECT_EQ (q.getStoredScale(), scale) << written;
     }
 }
 

@@ -334,7 +334,7 @@ void messageThreadSession (bool loadPresets)
                 case 1: p.copyToOtherSlot(); break;
                 case 2:
                     if (loadPresets)
-                        presetsLoaded += loadPresetIfAvailable (*p.presetManager, (int) (rng() % 97)) ? 1 : 0;
+                        presetsLoaded += loadPresetIfAvailable (p.getPresetManager(), (int) (rng() % 97)) ? 1 : 0;
                     break;
                 case 3:
                 {
@@ -394,7 +394,7 @@ TEST (Threading, HostThreadsMessageThreadAndTheEditorAllAtOnce)
     const auto states = makeStates (8, 17);
     VeltraneProcessor p;
     p.prepareToPlay (48000.0, 64);
-    const auto numPresets = (int) p.presetManager->presets.size();
+    const auto numPresets = (int) p.getPresetManager().presets.size();
     ASSERT_GT (numPresets, 0);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -442,7 +442,7 @@ TEST (Threading, HostThreadsMessageThreadAndTheEditorAllAtOnce)
                     break;
                 case 1: p.copyToOtherSlot(); break;
                 case 2:
-                    p.presetManager->loadPreset ((int) (rng() % (unsigned) numPresets));
+                    p.getPresetManager().loadPreset ((int) (rng() % (unsigned) numPresets));
                     ++presetLoads;
                     break;
                 case 3:

@@ -179,7 +179,7 @@ int soak (double minutes)
             {
                 processor.switchSlot();
                 pump (200);
-                auto& presets = *processor.presetManager;
+                auto& presets = processor.getPresetManager();
                 if (! presets.presets.empty())
                     presets.loadPreset (random.nextInt ((int) presets.presets.size()));
                 pump (300);

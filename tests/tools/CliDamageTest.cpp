@@ -56,9 +56,9 @@ juce::File userPresetFile (const juce::String& name)
 void saveUserPreset (const juce::String& name)
 {
     VeltraneProcessor author;
-    author.presetManager->onSaveFailed = [] {};
+    author.getPresetManager().onSaveFailed = [] {};
     ASSERT_TRUE (veltrane::render::applySettings (author, { "b4_gain=5" }).isEmpty());
-    ASSERT_TRUE (author.presetManager->savePreset (name));
+    ASSERT_TRUE (author.getPresetManager().savePreset (name));
 }
 
 class CliDamage : public ::testing::Test

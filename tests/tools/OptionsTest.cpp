@@ -159,7 +159,7 @@ TEST (CloseMatches, WorkIsLengthTimesLengthAndNoneForLongNames)
 {
     VeltraneProcessor processor;
     juce::StringArray names;
-    for (const auto& preset : processor.presetManager->presets)
+    for (const auto& preset : processor.getPresetManager().presets)
         names.add (preset.name);
     juce::int64 candidateCells = 0; // sum of (m + 1)
     for (const auto& name : names)

@@ -22,9 +22,9 @@ TEST (PresetChoice, ANameSharedWithTheFactoryIsPickedByPrefixOrPath)
     const juce::String name = "Master Harmonic Excite"; // factory: 16x, band 5 at +4 dB
     {
         VeltraneProcessor author;
-        author.presetManager->onSaveFailed = [] {};
+        author.getPresetManager().onSaveFailed = [] {};
         ASSERT_TRUE (applySettings (author, { "b4_gain=5", "quality=Normal" }).isEmpty());
-        ASSERT_TRUE (author.presetManager->savePreset (name));
+        ASSERT_TRUE (author.getPresetManager().savePreset (name));
     }
     const auto file = veltrane::PresetManager::getUserPresetDirectory().getChildFile (name + ".veltranepreset");
     ASSERT_TRUE (file.existsAsFile());
@@ -33,7 +33,7 @@ TEST (PresetChoice, ANameSharedWithTheFactoryIsPickedByPrefixOrPath)
     const auto refused = applyPreset (processor, name);
     EXPECT_TRUE (refused.contains ("both a factory preset and a user preset")) << refused;
     EXPECT_EQ (liveValue (processor, "b4_gain"), 0.0f) << "nothing loaded";
-    EXPECT_EQ (processor.presetManager->getCurrentName(), "Init");
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), "Init");
 
     ASSERT_TRUE (applyPreset (processor, "factory:" + name).isEmpty());
     EXPECT_NEAR (liveValue (processor, "b5_gain"), 4.0f, 1.0e-3f);
@@ -43,7 +43,7 @@ TEST (PresetChoice, ANameSharedWithTheFactoryIsPickedByPrefixOrPath)
     ASSERT_TRUE (applyPreset (processor, file.getFullPathName()).isEmpty());
     EXPECT_NEAR (liveValue (processor, "b4_gain"), 5.0f, 1.0e-3f);
     EXPECT_EQ (liveValue (processor, "quality"), 0.0f);
-    EXPECT_EQ (processor.presetManager->getCurrentName(), name);
+    EXPECT_EQ (processor.getPresetManager().getCurrentName(), name);
 
     // A relative path is taken from the working folder.
     const auto previous = juce::File::getCurrentWorkingDirectory();

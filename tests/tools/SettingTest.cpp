@@ -179,9 +179,9 @@ TEST (Presets, UserPresetsAreFoundByName)
     const juce::String name = "Render Test Bright";
     {
         VeltraneProcessor author;
-        author.presetManager->onSaveFailed = [] {};
+        author.getPresetManager().onSaveFailed = [] {};
         ASSERT_TRUE (applySettings (author, { "b4_gain=5", "b4_type=Diode" }).isEmpty());
-        ASSERT_TRUE (author.presetManager->savePreset (name));
+        ASSERT_TRUE (author.getPresetManager().savePreset (name));
     }
     const auto file = veltrane::PresetManager::getUserPresetDirectory().getChildFile (name + ".veltranepreset");
     ASSERT_TRUE (file.existsAsFile());

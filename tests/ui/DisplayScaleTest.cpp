@@ -157,7 +157,7 @@ protected:
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         host = std::make_unique<HostRecorder> (*processor);
 
-        processor->uiScale.store (0.75f);
+        processor->storeScale (0.75f);
         editor.reset (dynamic_cast<VeltraneEditor*> (processor->createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
         window = std::make_unique<juce::DocumentWindow> ("Veltrane", juce::Colours::black, 0);

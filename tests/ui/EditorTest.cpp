@@ -63,12 +63,12 @@ TEST_F (EditorTest, ProcessorCreatesThisEditorWithItsWindowRules)
 
 TEST_F (EditorTest, FirstOpeningUsesTheDefaultScaleAndGivesItToTheProcessor)
 {
-    ASSERT_EQ (processor->uiScale.load(), 0.0f);
+    ASSERT_EQ (processor->getStoredScale(), 0.0f);
     open();
     const float expected = displayLimit (1.0f);
     EXPECT_EQ (editor->getWidth(), juce::roundToInt (1200 * expected));
     EXPECT_EQ (editor->getHeight(), juce::roundToInt (900 * expected));
-    EXPECT_FLOAT_EQ (processor->uiScale.load(), (float) editor->getWidth() / 1200.0f);
+    EXPECT_FLOAT_EQ (processor->getStoredScale(), (float) editor->getWidth() / 1200.0f);
     EXPECT_EQ (storedScale(), "missing") << "opening writes no settings";
 }
 
@@ -77,14 +77,14 @@ TEST_F (EditorTest, StartingScaleComesFromTheProcessorBeforeTheSettings)
     ui::settings::save ("uiScaleB2", "0.800");
     open();
     EXPECT_EQ (editor->getWidth(), juce::roundToInt (1200 * displayLimit (0.8f)));
-    EXPECT_FLOAT_EQ (processor->uiScale.load(), (float) editor->getWidth() / 1200.0f);
+    EXPECT_FLOAT_EQ (processor->getStoredScale(), (float) editor->getWidth() / 1200.0f);
     editor.reset();
 
-    processor->uiScale.store (0.75f);
+    processor->storeScale (0.75f);
     open();
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 675);
-    EXPECT_FLOAT_EQ (processor->uiScale.load(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getStoredScale(), 0.75f);
 }
 
 TEST_F (EditorTest, LargeStoredScaleIsLimitedByTheDisplay)
@@ -97,7 +97,7 @@ TEST_F (EditorTest, LargeStoredScaleIsLimitedByTheDisplay)
 
 TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOnClose)
 {
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     {
         veltrane::test::DesktopDriver driver (*editor);
@@ -108,7 +108,7 @@ TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOn
         driver.dragBy (*editor, cornerGrip(), { 1500.0f - (float) editor->getWidth(), 1125.0f - (float) editor->getHeight() }, 15);
         EXPECT_EQ (editor->getWidth(), 1500);
         EXPECT_EQ (editor->getHeight(), 1125);
-        EXPECT_FLOAT_EQ (processor->uiScale.load(), 1.25f);
+        EXPECT_FLOAT_EQ (processor->getStoredScale(), 1.25f);
         EXPECT_FLOAT_EQ (editor->getView().uiScale, 1.25f);
         EXPECT_FLOAT_EQ (editor->getView().header.getScale(), 1.25f);
         EXPECT_FLOAT_EQ (editor->getView().getTransform().mat00, 1.25f);
@@ -120,7 +120,7 @@ TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOn
 
 TEST_F (EditorTest, TheCornerKeepsFourToThreeWithinTheLimits)
 {
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     veltrane::test::DesktopDriver driver (*editor);
 
@@ -139,14 +139,14 @@ TEST_F (EditorTest, TheCornerKeepsFourToThreeWithinTheLimits)
 
 TEST_F (EditorTest, MenuScaleResizesAndStoresTheDefaultAtOnce)
 {
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     ASSERT_TRUE (editor->getView().onScaleChosen != nullptr);
     editor->getView().onScaleChosen (0.75f);
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 675);
     EXPECT_EQ (storedScale(), "0.750");
-    EXPECT_FLOAT_EQ (processor->uiScale.load(), 0.75f);
+    EXPECT_FLOAT_EQ (processor->getStoredScale(), 0.75f);
 
     editor->getView().onScaleChosen (0.1f); // clamped
     EXPECT_EQ (editor->getWidth(), 600);
@@ -158,7 +158,7 @@ TEST_F (EditorTest, MenuScaleResizesAndStoresTheDefaultAtOnce)
 
 TEST_F (EditorTest, HeaderSizeMenuResizesTheEditor)
 {
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     auto& view = editor->getView();
     view.header.getSizeButton().handleMenuResult (75); // the header's "75 %"
@@ -181,7 +181,7 @@ TEST_F (EditorTest, ClosingWithTheSaveDialogOpenIsSafe)
 
 TEST_F (EditorTest, ClickingAnywhereElseCommitsATypedFrequencyFirst)
 {
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     veltrane::test::DesktopDriver driver (*editor);
     auto& view = editor->getView();
@@ -211,7 +211,7 @@ TEST_F (EditorTest, ClickingAnywhereElseCommitsATypedFrequencyFirst)
     };
     for (const auto& c : cases)
     {
-        processor->presetManager->loadInit();
+        processor->getPresetManager().loadInit();
         set ("b1_freq", 100.0f);
         driver.doubleClick (field, { field.getWidth() * 0.5f, field.getHeight() * 0.5f });
         ASSERT_NE (field.textEditor(), nullptr) << c.what;
@@ -224,7 +224,7 @@ TEST_F (EditorTest, ClickingAnywhereElseCommitsATypedFrequencyFirst)
         ASSERT_FALSE (values.seen.empty()) << c.what;
         EXPECT_NEAR (values.seen.front(), 333.0f, 0.01f) << c.what << ": the typed value comes first";
         if (c.target == &view.header) // and then the press: the next preset, not the typed value on top of it
-            EXPECT_EQ (processor->presetManager->currentIndex, 0);
+            EXPECT_EQ (processor->getPresetManager().currentIndex, 0);
         veltrane::test::DesktopDriver::pump (20);
     }
 }
@@ -263,7 +263,7 @@ TEST_F (EditorTest, TwoHundredPercentBoxFilteredMatchesOneHundredPercent)
     set ("b2_gain", 9.0f);
     set ("b4_gain", -6.0f);
     set ("air_mid", 60.0f);
-    processor->uiScale.store (1.0f);
+    processor->storeScale (1.0f);
     open();
     editor->getView().setSelectedBand (1);
 

@@ -66,7 +66,7 @@ struct FontFallbackInTheEditor : ProcessorFixture
     // Header pill, preset menu row and tooltip showing `text`, at `scale`.
     std::array<juce::Image, 3> pictures (const juce::String& text, float scale)
     {
-        EXPECT_TRUE (processor->presetManager->savePreset (text));
+        EXPECT_TRUE (processor->getPresetManager().savePreset (text));
         ui::Header header (*processor);
         header.setLookAndFeel (&lookAndFeel);
         header.setSize (1168, 40);

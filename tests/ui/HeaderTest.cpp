@@ -54,7 +54,7 @@ struct HeaderTest : ProcessorFixture
         header->setLookAndFeel (nullptr);
     }
 
-    PresetManager& presets() { return *processor->presetManager; }
+    PresetManager& presets() { return processor->getPresetManager(); }
     PresetBrowser& browser() { return header->getPresetBrowser(); }
     // What the pointer would find at a point: the part's tooltip and cursor.
     juce::Component& partAt (juce::Point<float> p) { return *header->getComponentAt (p.toInt()); }

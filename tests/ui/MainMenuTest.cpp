@@ -79,7 +79,7 @@ struct MainMenuTest : ProcessorFixture
         };
         return c;
     }
-    PresetManager& presets() { return *processor->presetManager; }
+    PresetManager& presets() { return processor->getPresetManager(); }
     juce::File presetFile (const juce::String& name)
     {
         return PresetManager::getUserPresetDirectory().getChildFile (name + PresetManager::fileExtension);

@@ -187,12 +187,12 @@ TEST_F (MainViewTest, ClosingWithTheSaveDialogOpenClosesItWithoutSaving)
     view->showSaveDialog(); // a second request brings the same dialog forward
     EXPECT_EQ (view->saveDialog.getComponent(), dialog.getComponent());
 
-    const auto presetsBefore = processor->presetManager->presets.size();
+    const auto presetsBefore = processor->getPresetManager().presets.size();
     view.reset();
     veltrane::test::DesktopDriver::pump (50); // any late callback runs now
     EXPECT_EQ (dialog.getComponent(), nullptr);
     EXPECT_FALSE (PresetManager::getUserPresetDirectory().getChildFile ("Should Not Exist.veltranepreset").exists());
-    EXPECT_EQ (processor->presetManager->presets.size(), presetsBefore);
+    EXPECT_EQ (processor->getPresetManager().presets.size(), presetsBefore);
 }
 
 // Measurements that make band 3 as hot as it gets: distortion 50 % of its level.
@@ -417,7 +417,7 @@ TEST_F (MainViewTest, TickRefreshesTheHeader)
     writeMeter (processor->meters.outputThd, 10.0f);
     view->tick (0.033f);
     EXPECT_FLOAT_EQ (view->header.getHeatReadout().getShownThd(), 5.0f);
-    processor->presetManager->loadInit();
+    processor->getPresetManager().loadInit();
     processor->switchSlot();
     view->tick (0.033f);
     EXPECT_EQ (view->header.getSlotSwitch().getShownSlot(), 1);

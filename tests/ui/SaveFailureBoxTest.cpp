@@ -9,7 +9,7 @@
 TEST (SaveFailureBox, DefaultReportIsAnAsynchronousMessageBox)
 {
     VeltraneProcessor processor; // keeps the default report
-    EXPECT_FALSE (processor.presetManager->savePreset ("???"));
+    EXPECT_FALSE (processor.getPresetManager().savePreset ("???"));
 
     auto* modal = juce::ModalComponentManager::getInstance();
     ASSERT_EQ (modal->getNumModalComponents(), 1);
