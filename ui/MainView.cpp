@@ -37,12 +37,12 @@ bool orbitCollapsedSetting()
 } // namespace
 
 MainView::MainView (EditorFace& f)
-    : face (f),
-      header (f),
+    : header (f),
       graph (f),
       graphNodes (graph),
       airTower (f.parameters()),
-      bottomBar (f.parameters())
+      bottomBar (f.parameters()),
+      face (f)
 {
     orbit.setTooltip (orbitTooltip);
 

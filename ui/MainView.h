@@ -61,7 +61,6 @@ public:
 
     // Children are public so that the editor, tests and the snapshot tool can
     // reach them; nobody but the main view wires them.
-    EditorFace& face;
     Header header;
     EqGraph graph;
     HarmonicOrbit orbit;
@@ -74,6 +73,8 @@ public:
     float uiScale = 1.0f;
 
 private:
+    EditorFace& face;
+
     void timerCallback() override;
     void passScaleOn (float scale);
     bool watchParameters();
