@@ -1,6 +1,7 @@
 #include "ui/AirTower.h"
 
 #include "ui/LookAndFeel.h"
+#include "ui/TickMath.h"
 #include "ui/Lcg48.h"
 
 #include <limits>
@@ -184,6 +185,25 @@ AirTower::AirTower (juce::AudioProcessorValueTreeState& state)
     high.setTooltip ("High Air: silky top end from about 10 kHz. Drag, scroll, double-click: reset");
     addAndMakeVisible (mid);
     addAndMakeVisible (high);
+}
+
+void AirTower::showShimmer (float db, float dt)
+{
+    if (tick::shimmerChanged (shimmerDb, db))
+    {
+        shimmerDb = db;
+        repaint (0, getHeight() - 48, getWidth(), 48);
+    }
+    if (db <= -70.0f)
+        return;
+
+    twinkle = tick::advancePhase (twinkle, 3.0f, dt);
+    for (auto* column : { &mid, &high })
+    {
+        column->twinkle = twinkle;
+        if (column->getValue() > 0.5f)
+            column->repaint();
+    }
 }
 
 void AirTower::resized()

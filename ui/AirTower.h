@@ -53,9 +53,12 @@ class AirTower : public juce::Component
 public:
     explicit AirTower (juce::AudioProcessorValueTreeState& state);
 
-    // Air level in dB; below -70 it reads as a dash. Written by the main view.
+    // Air level in dB; below -70 it reads as a dash.
     float shimmerDb = -100.0f;
     float twinkle = 0.0f;
+    // One tick: shows the measured level, and while it is audible moves the
+    // columns' twinkle on by dt seconds.
+    void showShimmer (float db, float dt);
 
     AirColumn mid, high;
 

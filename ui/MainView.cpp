@@ -232,23 +232,7 @@ void MainView::refreshTowers (float dt)
 
 void MainView::refreshAirTower (float dt)
 {
-    const float level = Meters::read (face.readMeters().airLevel);
-    const float db = tick::shimmerDb (level);
-    if (tick::shimmerChanged (airTower.shimmerDb, db))
-    {
-        airTower.shimmerDb = db;
-        airTower.repaint (0, airTower.getHeight() - 48, airTower.getWidth(), 48);
-    }
-    if (db <= -70.0f)
-        return;
-
-    airTower.twinkle = tick::advancePhase (airTower.twinkle, 3.0f, dt);
-    for (auto* column : { &airTower.mid, &airTower.high })
-    {
-        column->twinkle = airTower.twinkle;
-        if (column->getValue() > 0.5f)
-            column->repaint();
-    }
+    airTower.showShimmer (tick::shimmerDb (Meters::read (face.readMeters().airLevel)), dt);
 }
 
 void MainView::updateReadouts()
