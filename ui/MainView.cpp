@@ -40,7 +40,7 @@ MainView::MainView (VeltraneProcessor& p)
     : processor (p),
       header (p),
       graph (p),
-      graphNodes (graph),
+      graphNodes (graph, p.apvts),
       airTower (p.apvts),
       bottomBar (p.apvts)
 {
@@ -91,6 +91,9 @@ MainView::MainView (VeltraneProcessor& p)
 
     towers[0]->setSelected (true);
     towers[0]->fader.setSelected (true);
+
+    keyboard.setOrder ({ &header, &graphNodes, towers[0].get(), towers[1].get(), towers[2].get(), towers[3].get(),
+                         towers[4].get(), &airTower, &bottomBar });
 
     updateReadouts();
 

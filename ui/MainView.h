@@ -8,6 +8,7 @@
 #include "ui/GraphNodeLayer.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
+#include "ui/KeyboardWalk.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,6 +70,7 @@ public:
     std::array<BandReadout, 5> readouts {};
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
     float uiScale = 1.0f;
+    KeyboardWalk keyboard { *this }; // Tab order and focus rules over the panels
 
 private:
     void timerCallback() override;

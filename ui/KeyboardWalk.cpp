@@ -1,0 +1,71 @@
+// Tab order, entry and click rules of the editor's keyboard focus.
+
+#include "ui/KeyboardWalk.h"
+
+namespace veltrane::ui
+{
+
+KeyboardWalk::KeyboardWalk (juce::Component& r) : root (r)
+{
+    root.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    root.addKeyListener (this);
+    root.addMouseListener (this, true);
+}
+
+KeyboardWalk::~KeyboardWalk()
+{
+    root.removeMouseListener (this);
+    root.removeKeyListener (this);
+}
+
+namespace
+{
+// JUCE hands the focus of a click on a component that does not want it to a
+// child or a sibling: no component here grabs it, so a click focuses nothing.
+void clicksGrabNoFocus (juce::Component& c)
+{
+    if (dynamic_cast<juce::TextEditor*> (&c) != nullptr)
+        return;
+    c.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : c.getChildren())
+        clicksGrabNoFocus (*child);
+}
+} // namespace
+
+void KeyboardWalk::setOrder (std::initializer_list<juce::Component*> panels)
+{
+    int order = 0;
+    for (auto* panel : panels)
+        panel->setExplicitFocusOrder (++order);
+    clicksGrabNoFocus (root);
+}
+
+std::vector<juce::Component*> KeyboardWalk::controls() const
+{
+    juce::KeyboardFocusTraverser traverser;
+    return traverser.getAllComponents (&root);
+}
+
+bool KeyboardWalk::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.isKeyCode (juce::KeyPress::tabKey))
+        return false;
+    // With a focused control the window's own Tab handling moves on from it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && root.isParentOf (focused))
+        return false;
+    const auto all = controls();
+    if (all.empty())
+        return false;
+    (key.getModifiers().isShiftDown() ? all.back() : all.front())->grabKeyboardFocus();
+    return true;
+}
+
+void KeyboardWalk::mouseDown (const juce::MouseEvent&)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && root.isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        focused->giveAwayKeyboardFocus();
+}
+
+} // namespace veltrane::ui
