@@ -61,7 +61,7 @@ juce::Image drawEditorSnapshot (VeltraneProcessor& processor, const SnapshotOpti
     const int height = juce::roundToInt (VeltraneEditor::designHeight * options.scale);
     const float scale = (float) width / VeltraneEditor::designWidth;
     view.uiScale = scale;
-    view.header.scale = scale;
+    view.header.setScale (scale);
 
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);

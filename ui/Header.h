@@ -1,37 +1,31 @@
 #pragma once
 
-#include "plugin/PresetManager.h"
+#include "ui/HeatReadout.h"
+#include "ui/MenuButton.h"
+#include "ui/PresetBrowser.h"
+#include "ui/SizeButton.h"
+#include "ui/SlotSwitch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class VeltraneProcessor;
 
 namespace veltrane::ui
 {
 
-// The strip across the top: wordmark, preset browser, A/B slots, output THD,
-// window size and the main-menu button. A passive view: refresh() pulls the
-// processor's state; actions go to the preset manager and the slots, or out
-// through the callbacks.
-class Header : public juce::Component, public juce::SettableTooltipClient
+// The strip across the top: the wordmark and five parts, each a component of
+// its own (preset browser, A/B slots, output heat, window size, main-menu
+// button). The header lays them out, tells them what to show on refresh(), and
+// passes their commands to the preset manager and the slots, or out through
+// the callbacks.
+class Header : public juce::Component
 {
 public:
-    enum Region
-    {
-        none = 0,
-        previous = 1,
-        presetName = 2,
-        next = 3,
-        slotA = 4,
-        slotB = 5,
-        thd = 6,
-        size = 7,
-        menu = 8
-    };
+    using enum HeaderRegion;
 
     struct Layout
     {
@@ -47,99 +41,36 @@ public:
     // display the window is on.
     std::function<void (float)> onScaleChosen;
 
-    // Current editor scale; written by the editor when it resizes.
-    float scale = 1.0f;
+    // The editor's scale, which the size pill shows; set by the editor when it resizes.
+    void setScale (float scale);
+    float getScale() const noexcept { return sizeButton.getScale(); }
 
     Layout layout() const;
-
-    // Where the preset pill puts the shown name and bank. The name takes the room
-    // first; the bank follows in full, shortened ("Keys..."), or not at all (empty
-    // text and box) when too little is left for it.
-    struct PresetText
-    {
-        juce::Rectangle<float> nameBox, bankBox;
-        juce::String bank;
-    };
-    PresetText presetText() const;
+    // The region under a point in the header's coordinates, as its parts hit-test it.
     int locate (juce::Point<float> point) const;
+    // The region the pointer is over, or none.
+    int getHover() const;
     void refresh();
 
-    // The preset to step to from the current one, or -1 when the list is empty.
-    static int stepTarget (const std::vector<PresetInfo>& presets, int currentIndex, const juce::String& currentName,
-                           int direction);
-    // "0.0% THD", "3.4% THD", "12% THD".
-    static juce::String thdValueText (float thd);
-    static juce::String tooltipFor (int region);
-    // The name pill's tooltip: the whole name and bank, then what a click does.
-    static juce::String presetTooltip (const juce::String& name, const juce::String& bank);
-
-    // The three menus and what their results do, apart from showing them.
-    juce::PopupMenu buildPresetMenu() const;
-    void handlePresetMenuResult (int result);
-    juce::PopupMenu buildSlotMenu() const;
-    void handleSlotMenuResult (int result);
-    juce::PopupMenu buildSizeMenu() const; // for the display the header is on
-    juce::PopupMenu buildSizeMenu (juce::Rectangle<int> userArea) const;
-    void handleSizeMenuResult (int result);
-
-    void showPresetMenu();
-    void showSlotMenu();
-    void showSizeMenu();
-
-    const juce::String& getShownName() const { return shownName; }
-    const juce::String& getShownBank() const { return shownBank; }
-    int getShownSlot() const { return shownSlot; }
-    float getShownThd() const { return shownThd; }
-    int getHover() const { return hover; }
+    PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
+    SlotSwitch& getSlotSwitch() noexcept { return slotSwitch; }
+    HeatReadout& getHeatReadout() noexcept { return heatReadout; }
+    SizeButton& getSizeButton() noexcept { return sizeButton; }
+    MenuButton& getMenuButton() noexcept { return menuButton; }
 
     void paint (juce::Graphics& g) override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-
-    static constexpr int initId = 1000000;
-    static constexpr int saveId = 1000001;
+    void resized() override;
 
 private:
     VeltraneProcessor& processor;
     std::unique_ptr<juce::Drawable> logo;
-    juce::String shownName, shownBank;
-    int shownSlot = 0;
-    float shownThd = 0.0f;
-    int hover = 0;
+    PresetBrowser presetBrowser;
+    SlotSwitch slotSwitch;
+    HeatReadout heatReadout;
+    SizeButton sizeButton;
+    MenuButton menuButton;
 
-    juce::String shownValue; // the THD text, which sets the readout's width
-    float shownValueWidth = 0.0f;
-    int shownValueKey = -1; // what shownValue was made from: tenths below 10 %, else -1 - percent
-
-    // Fonts and measured widths are made once; the texts, the pills and the stroked
-    // icons are made again only when the texts, the size or the pixel scale change,
-    // so a paint lays out and strokes nothing.
-    const juce::Font nameFont, bankFont, labelFont, valueFont, sizeFont, slotFont;
-    float labelWidth = 0.0f;
-    struct TextCache
-    {
-        juce::String name, bank, value;
-        int scalePercent = -1;
-        float pixelScale = 0.0f;
-        juce::Rectangle<int> bounds;
-        juce::GlyphArrangement nameGlyphs, bankGlyphs, labelGlyphs, valueGlyphs, sizeGlyphs, slotGlyphs[2];
-        juce::Path pills, outlines; // all five pills in one path each: they never overlap
-        juce::Path chevrons[2], sizeIcon, menuBars, activeCell[2];
-    };
-    TextCache texts;
-
-    void setValueText (float value);
-    void updateTexts (const Layout& areas, float pixelScale);
-    void step (int direction);
-    void showMenu (juce::PopupMenu menu, juce::Rectangle<float> area, bool atLeastAreaWide, void (Header::*handle) (int));
-    juce::Rectangle<int> toScreen (juce::Rectangle<float> area) const;
-
-    void paintPreset (juce::Graphics& g) const;
-    void paintSlots (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintThd (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintSize (juce::Graphics& g) const;
-    void paintMenu (juce::Graphics& g) const;
+    std::array<const HeaderPart*, 5> allParts() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };

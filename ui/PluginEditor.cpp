@@ -80,8 +80,7 @@ void VeltraneEditor::resized()
     view.setTransform (juce::AffineTransform::scale (scale));
     view.setBounds (0, 0, designWidth, designHeight);
     view.uiScale = scale;
-    view.header.scale = scale;
-    view.header.repaint();
+    view.header.setScale (scale);
 
     if (ready)
     {

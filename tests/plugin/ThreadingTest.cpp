@@ -480,6 +480,6 @@ TEST (Threading, HostThreadsMessageThreadAndTheEditorAllAtOnce)
     EXPECT_EQ (presetLoads, messageSteps / 6);
     EXPECT_GT (ticksThatDrained, 0) << "of " << ticks << " ticks";
     EXPECT_TRUE (holds (p, states.back()));
-    EXPECT_EQ (view().header.getShownName(), states.back().presetName) << "the editor shows the last restore's name";
+    EXPECT_EQ (view().header.getPresetBrowser().getShownName(), states.back().presetName) << "the editor shows the last restore's name";
     editor.reset();
 }

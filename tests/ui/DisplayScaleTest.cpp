@@ -243,7 +243,7 @@ TEST_F (ScreenSizes, SizeMenusOfferWhatFitsTheScreenTheWindowIsOn)
     const auto expected = expectedSizes();
 
     EXPECT_EQ (ui::usableAreaFor (editor->getView().header), area);
-    EXPECT_EQ (offered (editor->getView().header.buildSizeMenu(), 0).enabled, expected) << area.toString();
+    EXPECT_EQ (offered (editor->getView().header.getSizeButton().buildMenu(), 0).enabled, expected) << area.toString();
     const auto main = ui::buildMainMenu (0, true, 0.75f, ui::usableAreaFor (editor->getView()));
     EXPECT_EQ (offered (uiSizeSubmenu (main), ui::mainmenu::sizeOffset).enabled, expected) << area.toString();
 }

@@ -109,7 +109,7 @@ TEST_F (EditorTest, ResizingStoresTheScaleInTheProcessorAtOnceAndInTheSettingsOn
         EXPECT_EQ (editor->getHeight(), 1125);
         EXPECT_FLOAT_EQ (processor->uiScale.load(), 1.25f);
         EXPECT_FLOAT_EQ (editor->getView().uiScale, 1.25f);
-        EXPECT_FLOAT_EQ (editor->getView().header.scale, 1.25f);
+        EXPECT_FLOAT_EQ (editor->getView().header.getScale(), 1.25f);
         EXPECT_FLOAT_EQ (editor->getView().getTransform().mat00, 1.25f);
         EXPECT_EQ (storedScale(), "missing") << "the default waits for the editor to close";
     }
@@ -160,11 +160,11 @@ TEST_F (EditorTest, HeaderSizeMenuResizesTheEditor)
     processor->uiScale.store (1.0f);
     open();
     auto& view = editor->getView();
-    view.header.handleSizeMenuResult (75); // the header's "75 %"
+    view.header.getSizeButton().handleMenuResult (75); // the header's "75 %"
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (storedScale(), "0.750");
     EXPECT_FLOAT_EQ (view.uiScale, 0.75f);
-    EXPECT_FLOAT_EQ (view.header.scale, 0.75f);
+    EXPECT_FLOAT_EQ (view.header.getScale(), 0.75f);
 }
 
 TEST_F (EditorTest, ClosingWithTheSaveDialogOpenIsSafe)

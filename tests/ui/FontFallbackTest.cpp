@@ -71,7 +71,7 @@ struct FontFallbackInTheEditor : ProcessorFixture
         header.setLookAndFeel (&lookAndFeel);
         header.setSize (1168, 40);
         header.refresh();
-        EXPECT_EQ (header.getShownName(), text);
+        EXPECT_EQ (header.getPresetBrowser().getShownName(), text);
         const auto pill = header.layout().presetArea;
         auto headerImage = snapshot (header, scale).getClippedImage ((pill * scale).toNearestInt());
         header.setLookAndFeel (nullptr);

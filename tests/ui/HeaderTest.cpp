@@ -1,5 +1,5 @@
-// The header: its geometry, hit regions, stepping rules, THD smoothing and the
-// preset, slot and size menus, against a real processor and preset manager.
+// The header and its parts: geometry, hit regions, stepping rules, THD smoothing
+// and the preset, slot and size menus, against a real processor and preset manager.
 
 #include "tests/ui/UiHarness.h"
 #include "plugin/PresetManager.h"
@@ -13,6 +13,8 @@
 using namespace veltrane;
 using namespace veltrane::test;
 using veltrane::ui::Header;
+using veltrane::ui::HeatReadout;
+using veltrane::ui::PresetBrowser;
 
 namespace
 {
@@ -52,6 +54,14 @@ struct HeaderTest : ProcessorFixture
     }
 
     PresetManager& presets() { return *processor->presetManager; }
+    PresetBrowser& browser() { return header->getPresetBrowser(); }
+    // What the pointer would find at a point: the part's tooltip and cursor.
+    juce::Component& partAt (juce::Point<float> p) { return *header->getComponentAt (p.toInt()); }
+    juce::String tooltipAt (juce::Point<float> p)
+    {
+        auto* client = dynamic_cast<juce::TooltipClient*> (&partAt (p));
+        return client != nullptr ? client->getTooltip() : juce::String();
+    }
     void setThd (float value) { Meters::write (processor->meters.outputThd, value); }
 };
 
@@ -77,7 +87,7 @@ TEST_F (HeaderTest, LayoutFollowsTheTableAndTheReadoutGrowsToTheLeft)
     setThd (400.0f);
     for (int i = 0; i < 40; ++i)
         header->refresh();
-    ASSERT_EQ (Header::thdValueText (header->getShownThd()), "400% THD");
+    ASSERT_EQ (HeatReadout::thdValueText (header->getHeatReadout().getShownThd()), "400% THD");
     areas = header->layout();
     EXPECT_FLOAT_EQ (areas.thdArea.getWidth(), readoutWidth ("400% THD"));
     EXPECT_FLOAT_EQ (areas.thdArea.getRight(), areas.sizeArea.getX() - 12.0f);
@@ -89,12 +99,12 @@ TEST_F (HeaderTest, LayoutFollowsTheTableAndTheReadoutGrowsToTheLeft)
         setThd (0.0f);
         header->refresh();
     }
-    ASSERT_EQ (header->getShownThd(), 0.0f);
+    ASSERT_EQ (header->getHeatReadout().getShownThd(), 0.0f);
     setThd (19.92f);
     header->refresh();
     setThd (10.08f);
     header->refresh();
-    ASSERT_NEAR (header->getShownThd(), 10.02f, 1.0e-4f);
+    ASSERT_NEAR (header->getHeatReadout().getShownThd(), 10.02f, 1.0e-4f);
     EXPECT_FLOAT_EQ (header->layout().thdArea.getWidth(), readoutWidth ("10% THD"));
 
     header->setSize (900, 50);
@@ -165,9 +175,9 @@ TEST (HeaderStepping, WrapsAndStartsFromTheCurrentName)
         { 2, "Gone", -1, 3 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (Header::stepTarget (list, c.index, c.name, c.direction), c.target)
+        EXPECT_EQ (PresetBrowser::stepTarget (list, c.index, c.name, c.direction), c.target)
             << "index " << c.index << " name " << c.name << " direction " << c.direction;
-    EXPECT_EQ (Header::stepTarget ({}, 0, "Init", 1), -1);
+    EXPECT_EQ (PresetBrowser::stepTarget ({}, 0, "Init", 1), -1);
 }
 
 TEST_F (HeaderTest, ArrowClicksStepThroughTheListAndWrap)
@@ -181,14 +191,14 @@ TEST_F (HeaderTest, ArrowClicksStepThroughTheListAndWrap)
 
     driver.click (*header, previousArrow); // from "Init"
     EXPECT_EQ (presets().currentIndex, last);
-    EXPECT_EQ (header->getShownName(), presets().presets[(size_t) last].name);
-    EXPECT_EQ (header->getShownBank(), presets().presets[(size_t) last].bank);
+    EXPECT_EQ (browser().getShownName(), presets().presets[(size_t) last].name);
+    EXPECT_EQ (browser().getShownBank(), presets().presets[(size_t) last].bank);
 
     driver.click (*header, nextArrow);
     EXPECT_EQ (presets().currentIndex, 0);
     driver.click (*header, nextArrow);
     EXPECT_EQ (presets().currentIndex, 1);
-    EXPECT_EQ (header->getShownName(), presets().presets[1].name);
+    EXPECT_EQ (browser().getShownName(), presets().presets[1].name);
     driver.click (*header, previousArrow);
     driver.click (*header, previousArrow);
     EXPECT_EQ (presets().currentIndex, last);
@@ -213,47 +223,47 @@ TEST_F (HeaderTest, ThdRisesFastFallsSlowlyAndIgnoresBadReadings)
     {
         setThd (step.measured);
         header->refresh();
-        EXPECT_NEAR (header->getShownThd(), step.shown, 1.0e-4f) << "after a reading of " << step.measured;
+        EXPECT_NEAR (header->getHeatReadout().getShownThd(), step.shown, 1.0e-4f) << "after a reading of " << step.measured;
     }
 
     // A fall from 5 to 0 gives 4.4 after one refresh; tiny values snap to 0.
     for (int i = 0; i < 200; ++i)
         header->refresh();
-    EXPECT_EQ (header->getShownThd(), 0.0f);
+    EXPECT_EQ (header->getHeatReadout().getShownThd(), 0.0f);
     setThd (5.0f);
     for (int i = 0; i < 40; ++i)
         header->refresh();
     setThd (0.0f);
     header->refresh();
-    EXPECT_NEAR (header->getShownThd(), 4.4f, 1.0e-4f);
+    EXPECT_NEAR (header->getHeatReadout().getShownThd(), 4.4f, 1.0e-4f);
 
     // Readings are capped at 999.
     setThd (1.0e9f);
     for (int i = 0; i < 60; ++i)
         header->refresh();
-    EXPECT_FLOAT_EQ (header->getShownThd(), 999.0f);
+    EXPECT_FLOAT_EQ (header->getHeatReadout().getShownThd(), 999.0f);
 }
 
 TEST (HeaderText, ThdValueHasOneDecimalBelowTen)
 {
-    EXPECT_EQ (Header::thdValueText (0.0f), "0.0% THD");
-    EXPECT_EQ (Header::thdValueText (3.44f), "3.4% THD");
-    EXPECT_EQ (Header::thdValueText (9.96f), "10.0% THD");
-    EXPECT_EQ (Header::thdValueText (10.4f), "10% THD");
-    EXPECT_EQ (Header::thdValueText (12.0f), "12% THD");
+    EXPECT_EQ (HeatReadout::thdValueText (0.0f), "0.0% THD");
+    EXPECT_EQ (HeatReadout::thdValueText (3.44f), "3.4% THD");
+    EXPECT_EQ (HeatReadout::thdValueText (9.96f), "10.0% THD");
+    EXPECT_EQ (HeatReadout::thdValueText (10.4f), "10% THD");
+    EXPECT_EQ (HeatReadout::thdValueText (12.0f), "12% THD");
 }
 
 TEST_F (HeaderTest, PresetMenuHoldsInitSaveAndOneSubmenuPerBank)
 {
     presets().loadPreset (3);
     const auto& list = presets().presets;
-    const auto top = entries (header->buildPresetMenu());
+    const auto top = entries (browser().buildMenu());
 
     ASSERT_GE (top.size(), 4u);
-    EXPECT_EQ (top[0].id, Header::initId);
+    EXPECT_EQ (top[0].id, PresetBrowser::initId);
     EXPECT_EQ (top[0].text, "Init");
     EXPECT_FALSE (top[0].ticked);
-    EXPECT_EQ (top[1].id, Header::saveId);
+    EXPECT_EQ (top[1].id, PresetBrowser::saveId);
     EXPECT_EQ (top[1].text, "Save preset...");
     EXPECT_TRUE (top[2].separator);
 
@@ -264,7 +274,7 @@ TEST_F (HeaderTest, PresetMenuHoldsInitSaveAndOneSubmenuPerBank)
 
     // Every entry appears once, under its bank, with id = index + 1.
     int items = 0;
-    const auto menu = header->buildPresetMenu();
+    const auto menu = browser().buildMenu();
     juce::PopupMenu::MenuItemIterator it (menu);
     for (int b = -3; it.next(); ++b)
     {
@@ -288,32 +298,32 @@ TEST_F (HeaderTest, PresetMenuHoldsInitSaveAndOneSubmenuPerBank)
     EXPECT_EQ (items, (int) list.size());
 
     presets().loadInit();
-    EXPECT_TRUE (entries (header->buildPresetMenu())[0].ticked);
+    EXPECT_TRUE (entries (browser().buildMenu())[0].ticked);
 }
 
 TEST_F (HeaderTest, PresetMenuResultsLoadInitOrAskForTheSaveDialog)
 {
     int saveRequests = 0;
-    header->onSavePreset = [&] { ++saveRequests; };
+    browser().onSavePreset = [&] { ++saveRequests; };
 
-    header->handlePresetMenuResult (6);
+    browser().handleMenuResult (6);
     EXPECT_EQ (presets().currentIndex, 5);
-    EXPECT_EQ (header->getShownName(), presets().presets[5].name);
-    EXPECT_EQ (header->getShownBank(), presets().presets[5].bank);
+    EXPECT_EQ (browser().getShownName(), presets().presets[5].name);
+    EXPECT_EQ (browser().getShownBank(), presets().presets[5].bank);
 
-    header->handlePresetMenuResult (Header::initId);
+    browser().handleMenuResult (PresetBrowser::initId);
     EXPECT_EQ (presets().currentIndex, -1);
-    EXPECT_EQ (header->getShownName(), "Init");
-    EXPECT_EQ (header->getShownBank(), "");
+    EXPECT_EQ (browser().getShownName(), "Init");
+    EXPECT_EQ (browser().getShownBank(), "");
 
     // "Save preset..." hands over to the dialog and refreshes nothing itself.
     presets().loadPreset (2);
-    header->handlePresetMenuResult (Header::saveId);
+    browser().handleMenuResult (PresetBrowser::saveId);
     EXPECT_EQ (saveRequests, 1);
-    EXPECT_EQ (header->getShownName(), "Init");
+    EXPECT_EQ (browser().getShownName(), "Init");
 
-    header->handlePresetMenuResult (0);
-    EXPECT_EQ (header->getShownName(), "Init");
+    browser().handleMenuResult (0);
+    EXPECT_EQ (browser().getShownName(), "Init");
     EXPECT_EQ (presets().currentIndex, 2);
 }
 
@@ -326,7 +336,7 @@ TEST_F (HeaderTest, PresetNameClickOpensTheMenu)
 
 TEST_F (HeaderTest, SlotMenuTextsAndResults)
 {
-    auto menu = entries (header->buildSlotMenu());
+    auto menu = entries (header->getSlotSwitch().buildMenu());
     ASSERT_EQ (menu.size(), 2u);
     EXPECT_EQ (menu[0].id, 1);
     EXPECT_EQ (menu[0].text, "Switch to B");
@@ -335,20 +345,20 @@ TEST_F (HeaderTest, SlotMenuTextsAndResults)
 
     // Copy: the live settings become B, nothing live changes.
     set ("b2_gain", 6.0f);
-    header->handleSlotMenuResult (2);
+    header->getSlotSwitch().handleMenuResult (2);
     EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
     EXPECT_EQ (processor->activeSlot, 0);
     set ("b2_gain", -3.0f);
-    header->handleSlotMenuResult (1);
+    header->getSlotSwitch().handleMenuResult (1);
     EXPECT_EQ (processor->activeSlot, 1);
-    EXPECT_EQ (header->getShownSlot(), 1);
+    EXPECT_EQ (header->getSlotSwitch().getShownSlot(), 1);
     EXPECT_FLOAT_EQ (value ("b2_gain"), 6.0f);
 
-    menu = entries (header->buildSlotMenu());
+    menu = entries (header->getSlotSwitch().buildMenu());
     EXPECT_EQ (menu[0].text, "Switch to A");
     EXPECT_EQ (menu[1].text, "Copy B to A");
 
-    header->handleSlotMenuResult (0);
+    header->getSlotSwitch().handleMenuResult (0);
     EXPECT_EQ (processor->activeSlot, 1);
 }
 
@@ -363,7 +373,7 @@ TEST_F (HeaderTest, SlotClicksSwitchOnlyFromTheInactiveLetter)
 
     driver.click (*header, b);
     EXPECT_EQ (processor->activeSlot, 1);
-    EXPECT_EQ (header->getShownSlot(), 1);
+    EXPECT_EQ (header->getSlotSwitch().getShownSlot(), 1);
 
     // Right click, and Ctrl with the left button, open the slot menu instead.
     driver.click (*header, b, juce::ModifierKeys::rightButtonModifier);
@@ -385,8 +395,8 @@ TEST_F (HeaderTest, SizeMenuTicksWithinThreePercentAndReportsTheChoice)
     } cases[] = { { 1.0f, 100 }, { 0.99f, 100 }, { 1.1f, 0 }, { 0.77f, 75 }, { 1.48f, 150 }, { 2.0f, 200 } };
     for (const auto& c : cases)
     {
-        header->scale = c.scale;
-        const auto menu = entries (header->buildSizeMenu());
+        header->setScale (c.scale);
+        const auto menu = entries (header->getSizeButton().buildMenu());
         ASSERT_EQ (menu.size(), 5u);
         for (const auto& item : menu)
         {
@@ -394,13 +404,13 @@ TEST_F (HeaderTest, SizeMenuTicksWithinThreePercentAndReportsTheChoice)
             EXPECT_EQ (item.ticked, item.id == c.ticked) << "scale " << c.scale << " item " << item.id;
         }
     }
-    EXPECT_EQ (entries (header->buildSizeMenu())[0].id, 75);
+    EXPECT_EQ (entries (header->getSizeButton().buildMenu())[0].id, 75);
 
     std::vector<float> chosen;
     header->onScaleChosen = [&] (float s) { chosen.push_back (s); };
-    header->handleSizeMenuResult (75);
-    header->handleSizeMenuResult (0);
-    header->handleSizeMenuResult (200);
+    header->getSizeButton().handleMenuResult (75);
+    header->getSizeButton().handleMenuResult (0);
+    header->getSizeButton().handleMenuResult (200);
     ASSERT_EQ (chosen.size(), 2u);
     EXPECT_FLOAT_EQ (chosen[0], 0.75f);
     EXPECT_FLOAT_EQ (chosen[1], 2.0f); // the editor limits it to its display
@@ -430,8 +440,8 @@ TEST_F (HeaderTest, HoverSetsTooltipAndCursorPerRegion)
     {
         driver.move (*header, c.at);
         EXPECT_EQ (header->getHover(), c.region);
-        EXPECT_EQ (header->getTooltip(), c.tip);
-        EXPECT_EQ (header->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor), c.hand)
+        EXPECT_EQ (tooltipAt (c.at), c.tip);
+        EXPECT_EQ (partAt (c.at).getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor), c.hand)
             << "region " << c.region;
     }
 
@@ -473,7 +483,7 @@ TEST_F (HeaderTest, PresetPillGivesTheNameTheRoomFirstAndTheBankWhatIsLeft)
     ASSERT_TRUE (presets().savePreset ("Bass Glue"));
     const auto nameFont = ui::uiFont (13.5f, ui::Weight::bold);
     const auto bankFont = ui::uiFont (13.0f, ui::Weight::medium);
-    const auto pill = header->layout().presetArea;
+    const auto pill = browser().getPill(); // the texts' boxes are in the browser's coordinates
     const float available = pill.getWidth() - 60.0f;
 
     int full = 0, shortened = 0, dropped = 0;
@@ -482,7 +492,7 @@ TEST_F (HeaderTest, PresetPillGivesTheNameTheRoomFirstAndTheBankWhatIsLeft)
         presets().loadPreset (i);
         header->refresh();
         const auto& entry = presets().presets[(size_t) i];
-        const auto placed = header->presetText();
+        const auto placed = browser().presetText();
         const auto trace = entry.name + " | " + entry.bank;
 
         // The name in full whenever it fits the room alone.
@@ -541,37 +551,38 @@ TEST_F (HeaderTest, LongFactoryNameIsDrawnWholeAndTheTooltipNamesNameAndBank)
     header->refresh();
 
     // Ink up to the name's own width: not cut short for the bank's sake.
-    const auto placed = header->presetText();
+    const auto placed = browser().presetText();
+    const float nameX = placed.nameBox.getX() + (float) browser().getX();
     const float natural = ui::uiFont (13.5f, ui::Weight::bold).getStringWidthFloat ("Vocal De-Mud and Sparkle");
     ASSERT_LE (natural + 2.0f, header->layout().presetArea.getWidth() - 60.0f) << "fits the room alone";
     const auto image = snapshot (*header, 1.0f, juce::Colours::black);
     const auto pill = header->layout().presetArea.toNearestInt();
     const auto ink = inkBounds (image, pill.reduced (30, 8), ui::colours::pill, 40);
-    EXPECT_NEAR (ink.getX(), placed.nameBox.getX(), 2.0f);
-    EXPECT_GE (ink.getRight(), placed.nameBox.getX() + natural - 3.0f);
+    EXPECT_NEAR (ink.getX(), nameX, 2.0f);
+    EXPECT_GE (ink.getRight(), nameX + natural - 3.0f);
     saveShots (*header, "header-longest-factory-name", { 1.0f, 2.0f }, ui::colours::frameMid);
 
     // The pill's tooltip holds the whole name and bank, and follows the preset.
     driver.move (*header, { 290.0f, 20.0f });
-    EXPECT_EQ (header->getTooltip(), "Vocal De-Mud and Sparkle (Vocals). Presets: click for the list, arrows step through them");
+    EXPECT_EQ (browser().getTooltip(), "Vocal De-Mud and Sparkle (Vocals). Presets: click for the list, arrows step through them");
     presets().loadPreset (find ("Snare Body and Crack"));
     header->refresh();
-    EXPECT_EQ (header->getTooltip(), "Snare Body and Crack (Drums). Presets: click for the list, arrows step through them");
+    EXPECT_EQ (browser().getTooltip(), "Snare Body and Crack (Drums). Presets: click for the list, arrows step through them");
     presets().loadPreset (find ("Electric Piano Bark"));
     header->refresh();
     saveShots (*header, "header-shortened-bank", { 1.0f, 2.0f }, ui::colours::frameMid);
     presets().loadInit();
     header->refresh();
-    EXPECT_EQ (header->getTooltip(), "Init. Presets: click for the list, arrows step through them");
+    EXPECT_EQ (browser().getTooltip(), "Init. Presets: click for the list, arrows step through them");
     driver.move (*header, { 190.0f, 20.0f });
-    EXPECT_EQ (header->getTooltip(), "Previous preset");
+    EXPECT_EQ (browser().getTooltip(), "Previous preset");
 }
 
 TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
 {
     ASSERT_TRUE (presets().savePreset ("An Exceptionally Long Preset Name For Tests"));
     header->refresh();
-    ASSERT_EQ (header->getShownBank(), "User");
+    ASSERT_EQ (browser().getShownBank(), "User");
 
     const auto pill = header->layout().presetArea.toNearestInt();
     const auto image = snapshot (*header, 1.0f, juce::Colours::black);
@@ -585,8 +596,7 @@ TEST_F (HeaderTest, LongNameIsSqueezedInsideThePill)
     for (int i = 0; i < 20; ++i)
         header->refresh();
     saveShots (*header, "header-long-name", { 0.75f, 1.0f, 1.25f, 2.0f }, ui::colours::frameMid);
-    header->scale = 1.5f;
-    header->repaint();
+    header->setScale (1.5f);
     saveShots (*header, "header-long-name-scale150", { 1.0f }, ui::colours::frameMid);
 }
 
@@ -615,12 +625,12 @@ TEST_F (HeaderTest, RepaintAfterAChangeLooksLikeAFreshHeader)
                 presets().loadInit();
             else
                 presets().loadPreset (s.preset);
-            header->scale = s.scale;
+            header->setScale (s.scale);
             header->setSize (s.width, 40);
             header->refresh();
             Header fresh (*processor);
             fresh.setLookAndFeel (&lookAndFeel);
-            fresh.scale = s.scale;
+            fresh.setScale (s.scale);
             fresh.setSize (s.width, 40);
             EXPECT_EQ (differingPixels (snapshot (*header, pixels), snapshot (fresh, pixels)), 0) << s.what << " at " << pixels;
             fresh.setLookAndFeel (nullptr);
@@ -707,4 +717,62 @@ TEST_F (HeaderTest, RefreshRepaintsOnlyWhenTheTextOrSlotChanges)
     EXPECT_GT (paintsAfter (refreshes (1)), 0);
     processor->switchSlot();
     EXPECT_GT (paintsAfter (refreshes (1)), 0);
+}
+
+TEST_F (HeaderTest, EachPartIsAChildComponentUnderItsPill)
+{
+    header->setVisible (true); // a hidden component finds nothing under a point
+    const auto areas = header->layout();
+    const struct
+    {
+        juce::Rectangle<float> area;
+        juce::Component* part;
+    } cases[] = {
+        { areas.presetArea, &header->getPresetBrowser() },
+        { areas.slotArea, &header->getSlotSwitch() },
+        { areas.thdArea, &header->getHeatReadout() },
+        { areas.sizeArea, &header->getSizeButton() },
+        { areas.menuArea, &header->getMenuButton() },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.part->getParentComponent(), header.get());
+        EXPECT_EQ (header->getComponentAt (c.area.getCentre().toInt()), c.part) << c.area.toString();
+        EXPECT_EQ (dynamic_cast<ui::HeaderPart&> (*c.part).getPill() + c.part->getPosition().toFloat(), c.area);
+    }
+    // The readout starts at a fractional unit: the pixel column it shares with
+    // the gap left of it is not the readout's.
+    const int gapColumn = (int) std::floor (areas.thdArea.getX());
+    ASSERT_LT ((float) gapColumn, areas.thdArea.getX());
+    EXPECT_EQ (header->getComponentAt (gapColumn, 20), header.get());
+}
+
+TEST (PresetBrowserAlone, StepsAndLoadsThroughItsCallbacksFromTheListItIsGiven)
+{
+    // No processor: the browser asks for the list and says what to load.
+    ui::VeltraneLookAndFeel lookAndFeel;
+    PresetBrowser browser;
+    browser.setLookAndFeel (&lookAndFeel);
+    browser.setPill ({ 0.0f, 0.0f, 223.0f, 34.0f });
+    browser.listing = [] { return PresetBrowser::Listing { { { "One", "A" }, { "Two", "A" }, { "Three", "B" } }, 1, "Two" }; };
+    std::vector<int> loaded;
+    int inits = 0;
+    browser.onLoadPreset = [&] (int index) { loaded.push_back (index); };
+    browser.onLoadInit = [&] { ++inits; };
+    browser.setShown ("Two", "A");
+
+    DesktopDriver driver (browser);
+    driver.click (browser, { 10.0f, 17.0f });  // previous
+    driver.click (browser, { 213.0f, 17.0f }); // next
+    EXPECT_EQ (loaded, (std::vector<int> { 0, 2 }));
+
+    const auto menu = entries (browser.buildMenu());
+    ASSERT_EQ (menu.size(), 5u); // Init, Save, separator, two banks
+    EXPECT_EQ (menu[3].text, "A");
+    EXPECT_EQ (menu[4].text, "B");
+    browser.handleMenuResult (3);
+    browser.handleMenuResult (PresetBrowser::initId);
+    EXPECT_EQ (loaded, (std::vector<int> { 0, 2, 2 }));
+    EXPECT_EQ (inits, 1);
+    browser.setLookAndFeel (nullptr);
 }

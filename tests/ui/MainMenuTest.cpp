@@ -177,7 +177,7 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
 
     presets().loadPreset (4);
     ui::handleMainMenuResult (0, c); // dismissed: not even a refresh
-    EXPECT_EQ (view->header.getShownName(), "Init");
+    EXPECT_EQ (view->header.getPresetBrowser().getShownName(), "Init");
     ui::handleMainMenuResult (2, c);
     EXPECT_EQ (presets().getCurrentName(), "Init");
     EXPECT_EQ (presets().currentIndex, -1);
@@ -192,13 +192,13 @@ TEST_F (MainMenuTest, ResultsActAndRefreshTheHeader)
     EXPECT_EQ (processor->activeSlot, 0);
     ui::handleMainMenuResult (4, c);
     EXPECT_EQ (processor->activeSlot, 1);
-    EXPECT_EQ (view->header.getShownSlot(), 1);
+    EXPECT_EQ (view->header.getSlotSwitch().getShownSlot(), 1);
     EXPECT_FLOAT_EQ (value ("b3_gain"), 4.5f);
 
     // Results 7..100 do nothing but refresh.
     presets().loadPreset (1);
     ui::handleMainMenuResult (50, c);
-    EXPECT_EQ (view->header.getShownName(), presets().presets[1].name);
+    EXPECT_EQ (view->header.getPresetBrowser().getShownName(), presets().presets[1].name);
     EXPECT_TRUE (scales.empty());
 
     ui::handleMainMenuResult (175, c);
@@ -344,8 +344,8 @@ TEST_F (MainMenuTest, SaveDialogSavesWhatWasTypedOnReturn)
     EXPECT_TRUE (presetFile ("My Preset").existsAsFile());
     ASSERT_GE (presets().currentIndex, 0);
     EXPECT_EQ (presets().presets[(size_t) presets().currentIndex].name, "My Preset");
-    EXPECT_EQ (view->header.getShownName(), "My Preset");
-    EXPECT_EQ (view->header.getShownBank(), "User");
+    EXPECT_EQ (view->header.getPresetBrowser().getShownName(), "My Preset");
+    EXPECT_EQ (view->header.getPresetBrowser().getShownBank(), "User");
 }
 
 TEST_F (MainMenuTest, SaveDialogOpensWithTheNameSelectedSoTypingReplacesIt)
@@ -389,7 +389,7 @@ TEST_F (MainMenuTest, SaveDialogOpensWithTheNameSelectedSoTypingReplacesIt)
     EXPECT_EQ (view->saveDialog, nullptr);
     EXPECT_TRUE (presetFile ("Bass Glue").existsAsFile());
     EXPECT_FALSE (presetFile ("Master Harmonic Excite").exists()) << "saved under the old name";
-    EXPECT_EQ (view->header.getShownName(), "Bass Glue");
+    EXPECT_EQ (view->header.getPresetBrowser().getShownName(), "Bass Glue");
 }
 
 TEST_F (MainMenuTest, SecondOpenBringsTheFirstDialogForwardAndEscapeCancels)
@@ -446,7 +446,7 @@ TEST_F (MainMenuTest, FailedSaveShowsTheMessageAndChangesNothing)
     EXPECT_EQ (presets().presets.size(), before);
     EXPECT_EQ (presets().currentIndex, 1);
     EXPECT_EQ (presets().getCurrentName(), presets().presets[1].name);
-    EXPECT_EQ (view->header.getShownName(), presets().presets[1].name);
+    EXPECT_EQ (view->header.getPresetBrowser().getShownName(), presets().presets[1].name);
     EXPECT_TRUE (folder.existsAsFile());
     failure->exitModalState (0);
     DesktopDriver::pump (30);

@@ -416,11 +416,11 @@ TEST_F (MainViewTest, TickRefreshesTheHeader)
     build();
     writeMeter (processor->meters.outputThd, 10.0f);
     view->tick (0.033f);
-    EXPECT_FLOAT_EQ (view->header.getShownThd(), 5.0f);
+    EXPECT_FLOAT_EQ (view->header.getHeatReadout().getShownThd(), 5.0f);
     processor->presetManager->loadInit();
     processor->switchSlot();
     view->tick (0.033f);
-    EXPECT_EQ (view->header.getShownSlot(), 1);
+    EXPECT_EQ (view->header.getSlotSwitch().getShownSlot(), 1);
 }
 
 TEST_F (MainViewTest, NothingRepaintsInSilence)
