@@ -37,6 +37,21 @@ private:
     juce::RangedAudioParameter& parameter;
     std::function<void (double)> setReal;
 };
+
+class ShownText final : public juce::AccessibilityValueInterface
+{
+public:
+    explicit ShownText (std::function<juce::String()> text) : shown (std::move (text)) {}
+    bool isReadOnly() const override { return true; }
+    double getCurrentValue() const override { return 0.0; }
+    juce::String getCurrentValueAsString() const override { return shown(); }
+    void setValue (double) override {}
+    void setValueAsString (const juce::String&) override {}
+    AccessibleValueRange getRange() const override { return {}; }
+
+private:
+    std::function<juce::String()> shown;
+};
 } // namespace
 
 std::unique_ptr<juce::AccessibilityHandler> parameterAccessibility (juce::Component& control,
@@ -48,6 +63,15 @@ std::unique_ptr<juce::AccessibilityHandler> parameterAccessibility (juce::Compon
     return std::make_unique<juce::AccessibilityHandler> (
         control, role, std::move (actions),
         juce::AccessibilityHandler::Interfaces { std::make_unique<ParameterValue> (parameter, std::move (setReal)) });
+}
+
+std::unique_ptr<juce::AccessibilityHandler> textAccessibility (juce::Component& control, juce::AccessibilityRole role,
+                                                               std::function<juce::String()> valueText,
+                                                               juce::AccessibilityActions actions)
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        control, role, std::move (actions),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ShownText> (std::move (valueText)) });
 }
 
 } // namespace veltrane::ui

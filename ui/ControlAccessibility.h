@@ -17,4 +17,10 @@ std::unique_ptr<juce::AccessibilityHandler> parameterAccessibility (juce::Compon
                                                                     std::function<void (double)> setReal,
                                                                     juce::AccessibilityActions actions = {});
 
+// A handler for a control that shows something other than one parameter: its
+// title, a read-only value text and the given actions.
+std::unique_ptr<juce::AccessibilityHandler> textAccessibility (juce::Component& control, juce::AccessibilityRole role,
+                                                               std::function<juce::String()> valueText,
+                                                               juce::AccessibilityActions actions = {});
+
 } // namespace veltrane::ui

@@ -3,6 +3,7 @@
 #include "ui/NodeStop.h"
 
 #include "plugin/Params.h"
+#include "ui/ControlAccessibility.h"
 #include "ui/FocusRing.h"
 
 #include <cmath>
@@ -18,22 +19,6 @@ juce::RangedAudioParameter& bandParameter (juce::AudioProcessorValueTreeState& s
     jassert (p != nullptr);
     return *p;
 }
-
-// Reads the parameters directly: a stop has nothing of its own to show.
-class NodeValue final : public juce::AccessibilityValueInterface
-{
-public:
-    explicit NodeValue (const NodeStop& s) : stop (s) {}
-    bool isReadOnly() const override { return true; }
-    double getCurrentValue() const override { return 0.0; }
-    juce::String getCurrentValueAsString() const override { return stop.valueText(); }
-    void setValue (double) override {}
-    void setValueAsString (const juce::String&) override {}
-    AccessibleValueRange getRange() const override { return {}; }
-
-private:
-    const NodeStop& stop;
-};
 } // namespace
 
 NodeStop::NodeStop (EqGraph& g, juce::AudioProcessorValueTreeState& state, int b)
@@ -102,11 +87,11 @@ void NodeStop::focusGained (FocusChangeType cause)
 
 std::unique_ptr<juce::AccessibilityHandler> NodeStop::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::slider,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::toggle,
-                                                [this] { keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); }),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<NodeValue> (*this) });
+    return textAccessibility (
+        *this, juce::AccessibilityRole::slider, [this] { return valueText(); },
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::toggle, [this] {
+            keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+        }));
 }
 
 } // namespace veltrane::ui

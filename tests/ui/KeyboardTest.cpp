@@ -2,6 +2,7 @@
 #include "tests/ui/UiHarness.h"
 
 #include "plugin/Params.h"
+#include "plugin/PresetManager.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainView.h"
 
@@ -50,7 +51,9 @@ public:
     // The order a reader meets the controls: header, graph nodes, towers, air, bottom bar.
     std::vector<juce::Component*> readingOrder()
     {
-        std::vector<juce::Component*> order;
+        auto& header = view->header;
+        std::vector<juce::Component*> order { &header.getPresetBrowser(), &header.getSlotSwitch(),
+                                              &header.getSizeButton(), &header.getMenuButton() };
         for (auto& stop : view->graphNodes.stops)
             order.push_back (stop.get());
         for (int band = 0; band < 5; ++band)
@@ -201,6 +204,49 @@ INSTANTIATE_TEST_SUITE_P (
         KeyCase { "NodeHome", node, "b3_freq", 1000.0f, home, 20.0f },
         KeyCase { "NodeDelete", node, "b3_gain", 5.0f, del, 0.0f }, KeyCase { "NodeSpace", node, "b3_on", 1.0f, space, 0.0f }),
     [] (const ::testing::TestParamInfo<KeyCase>& info) { return std::string (info.param.name); });
+
+TEST_F (KeyboardTest, TheHeaderStepsPresetsSwitchesSlotsAndOpensItsMenus)
+{
+    auto& header = view->header;
+    auto& presets = *processor->presetManager;
+    ASSERT_GT (presets.presets.size(), 2u);
+    tabTo (header.getPresetBrowser());
+    EXPECT_TRUE (driver->key (right)); // from "Init" to the first preset
+    EXPECT_EQ (presets.currentIndex, 0);
+    EXPECT_TRUE (driver->key (right));
+    EXPECT_EQ (presets.currentIndex, 1);
+    EXPECT_TRUE (driver->key (left));
+    EXPECT_EQ (presets.currentIndex, 0);
+    EXPECT_EQ (header.getPresetBrowser().getShownName(), presets.presets[0].name);
+
+    EXPECT_TRUE (driver->key (tab));
+    ASSERT_EQ (focused(), &header.getSlotSwitch());
+    EXPECT_TRUE (driver->key (space));
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_TRUE (driver->key (right)); // B already
+    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_TRUE (driver->key (left));
+    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (header.getSlotSwitch().getShownSlot(), 0);
+
+    // Each menu opens from the keyboard and Escape closes it with nothing chosen.
+    for (juce::Component* part : { (juce::Component*) &header.getPresetBrowser(), (juce::Component*) &header.getSlotSwitch(),
+                                   (juce::Component*) &header.getSizeButton(), (juce::Component*) &header.getMenuButton() })
+    {
+        tabTo (*part);
+        const auto slotKey = part == &header.getSlotSwitch() ? KeyPress (KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0) : enter;
+        EXPECT_TRUE (driver->key (slotKey));
+        ASSERT_EQ (test::openMenus(), 1);
+        auto* menu = test::menuWindow (*view);
+        ASSERT_NE (menu, nullptr);
+        menu->getPeer()->handleKeyPress (escape);
+        driver->pump();
+        EXPECT_EQ (test::openMenus(), 0);
+        view->giveAwayKeyboardFocus();
+    }
+    EXPECT_EQ (presets.currentIndex, 0);
+    EXPECT_EQ (processor->activeSlot, 0);
+}
 
 TEST_F (KeyboardTest, KeysTheEditorDoesNotUseReachTheHost)
 {
@@ -368,6 +414,25 @@ TEST_F (KeyboardTest, AccessibilityHandlersNameAndReadTheirParameters)
     EXPECT_EQ (test::openMenus(), 1);
     juce::PopupMenu::dismissAllActiveMenus();
     driver->pump();
+
+    // The header's parts read what they show.
+    auto& header = view->header;
+    const std::pair<juce::Component*, juce::String> parts[] { { &header.getPresetBrowser(), "Preset" },
+                                                              { &header.getSlotSwitch(), "A/B slot" },
+                                                              { &header.getSizeButton(), "Window size" },
+                                                              { &header.getMenuButton(), "Menu" },
+                                                              { &header.getHeatReadout(), "Output heat" } };
+    for (auto& [part, title] : parts)
+    {
+        ASSERT_NE (part->getAccessibilityHandler(), nullptr);
+        EXPECT_EQ (part->getAccessibilityHandler()->getTitle(), title);
+    }
+    EXPECT_EQ (header.getPresetBrowser().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
+               header.getPresetBrowser().getShownName());
+    EXPECT_EQ (header.getSlotSwitch().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "A");
+    EXPECT_EQ (header.getHeatReadout().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
+               ui::HeatReadout::thdValueText (header.getHeatReadout().getShownThd()));
+    EXPECT_EQ (header.getHeatReadout().getAccessibilityHandler()->getRole(), juce::AccessibilityRole::staticText);
 
     // A graph node reads its band's frequency and gain.
     auto* node = view->graphNodes.stops[3]->getAccessibilityHandler();
