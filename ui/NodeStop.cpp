@@ -41,7 +41,7 @@ void NodeStop::paint (juce::Graphics& g)
     if (! hasKeyboardFocus (false))
         return;
     const auto centre = graph.nodePosition (band);
-    paintFocusRing (g, *this, juce::Rectangle<float> (26.0f, 26.0f).withCentre (centre), 13.0f);
+    paintFocusRing (g, *this, juce::Rectangle<float> (46.0f, 46.0f).withCentre (centre), 23.0f);
 }
 
 bool NodeStop::keyPressed (const juce::KeyPress& key)
@@ -71,6 +71,7 @@ bool NodeStop::keyPressed (const juce::KeyPress& key)
         on.setOnce (current (on) > 0.5f ? 0.0f : 1.0f);
     else
         return false;
+    repaint(); // the ring follows the node
     return true;
 }
 

@@ -353,9 +353,16 @@ TEST_F (KeyboardTest, TheFocusedControlShowsARingInTheAccentColour)
             accent += after.getPixelAt (x, y) == ui::colours::accentA ? 1 : 0;
     EXPECT_GT (accent, 50);
 
+    // For the eye: the ring on one control of each kind.
     test::saveShots (*view, "keyboard-focus-fader", { 1.0f, 2.0f });
-    tabTo (*view->graphNodes.stops[3]);
-    test::saveShots (*view, "keyboard-focus-node", { 1.0f, 2.0f });
+    const std::pair<juce::Component*, const char*> shown[] {
+        { view->graphNodes.stops[3].get(), "node" }, { &view->header.getPresetBrowser(), "preset" }, { &view->header.getSizeButton(), "size" }, { &tower (1).solo, "solo" }, { &tower (1).picker, "type" }, { &tower (1).q, "q" }, { &tower (1).channel, "channel" }, { &view->airTower.high, "air" }, { &view->bottomBar.linkButton, "link" }, { &view->bottomBar.mixSlider, "mix" }, { &view->bottomBar.qualityStrip, "quality" }
+    };
+    for (auto& [control, name] : shown)
+    {
+        tabTo (*control);
+        test::saveShots (*view, juce::String ("keyboard-focus-") + name, { 1.0f, 2.0f });
+    }
     view->giveAwayKeyboardFocus();
     const auto none = test::snapshot (fader, 1.0f, ui::colours::deep);
     EXPECT_EQ (test::differingPixels (before, none), 0); // and goes with the focus
