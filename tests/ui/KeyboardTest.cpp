@@ -29,6 +29,12 @@ public:
     {
         view = std::make_unique<ui::MainView> (*processor);
         driver = std::make_unique<test::DesktopDriver> (*view);
+        // Focus needs a focused window: wait for the window system to give it.
+        for (int i = 0; i < 100 && ! driver->peer().isFocused(); ++i)
+        {
+            driver->peer().grabFocus();
+            test::DesktopDriver::pump (10);
+        }
     }
 
     ~KeyboardTest() override
@@ -44,7 +50,11 @@ public:
     void tabTo (juce::Component& target)
     {
         for (int i = 0; i < 80 && focused() != &target; ++i)
+        {
             driver->key (tab);
+            if (focused() == nullptr)
+                driver->pump (10);
+        }
         ASSERT_EQ (focused(), &target);
     }
 
@@ -342,6 +352,7 @@ TEST_F (KeyboardTest, ReturnOpensTheTypeMenuAndEscapeClosesItUnchanged)
 TEST_F (KeyboardTest, TheFocusedControlShowsARingInTheAccentColour)
 {
     auto& fader = tower (2).fader;
+    view->setSelectedBand (2); // as the focus will make it
     const auto before = test::snapshot (fader, 1.0f, ui::colours::deep);
     tabTo (fader);
     const auto after = test::snapshot (fader, 1.0f, ui::colours::deep);
@@ -353,7 +364,12 @@ TEST_F (KeyboardTest, TheFocusedControlShowsARingInTheAccentColour)
             accent += after.getPixelAt (x, y) == ui::colours::accentA ? 1 : 0;
     EXPECT_GT (accent, 50);
 
+    view->giveAwayKeyboardFocus();
+    const auto none = test::snapshot (fader, 1.0f, ui::colours::deep);
+    EXPECT_EQ (test::differingPixels (before, none), 0); // and goes with the focus
+
     // For the eye: the ring on one control of each kind.
+    tabTo (fader);
     test::saveShots (*view, "keyboard-focus-fader", { 1.0f, 2.0f });
     const std::pair<juce::Component*, const char*> shown[] {
         { view->graphNodes.stops[3].get(), "node" }, { &view->header.getPresetBrowser(), "preset" }, { &view->header.getSizeButton(), "size" }, { &tower (1).solo, "solo" }, { &tower (1).picker, "type" }, { &tower (1).q, "q" }, { &tower (1).channel, "channel" }, { &view->airTower.high, "air" }, { &view->bottomBar.linkButton, "link" }, { &view->bottomBar.mixSlider, "mix" }, { &view->bottomBar.qualityStrip, "quality" }
@@ -363,9 +379,6 @@ TEST_F (KeyboardTest, TheFocusedControlShowsARingInTheAccentColour)
         tabTo (*control);
         test::saveShots (*view, juce::String ("keyboard-focus-") + name, { 1.0f, 2.0f });
     }
-    view->giveAwayKeyboardFocus();
-    const auto none = test::snapshot (fader, 1.0f, ui::colours::deep);
-    EXPECT_EQ (test::differingPixels (before, none), 0); // and goes with the focus
 }
 
 // Every control's handler against the parameter it edits, looked up by id.
