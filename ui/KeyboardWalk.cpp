@@ -40,10 +40,24 @@ void KeyboardWalk::setOrder (std::initializer_list<juce::Component*> panels)
     clicksGrabNoFocus (root);
 }
 
+namespace
+{
+// JUCE's order, without a default control: an activated window, or a grab on a
+// panel, would otherwise hand the first control a focus nobody gave it.
+struct NoDefaultTraverser final : juce::KeyboardFocusTraverser
+{
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> KeyboardWalk::traverser() const
+{
+    return std::make_unique<NoDefaultTraverser>();
+}
+
 std::vector<juce::Component*> KeyboardWalk::controls() const
 {
-    juce::KeyboardFocusTraverser traverser;
-    return traverser.getAllComponents (&root);
+    return NoDefaultTraverser().getAllComponents (&root);
 }
 
 bool KeyboardWalk::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace veltrane::ui
 {
@@ -10,7 +12,7 @@ namespace veltrane::ui
 // The editor's keyboard order and focus rules over a root view. Tab and Shift-Tab
 // walk the panels in the order given (JUCE's traverser, inside each panel by its
 // own order or else by position); Tab with nothing focused enters at the first
-// control, Shift-Tab at the last. A mouse press anywhere in the root leaves no
+// control, Shift-Tab at the last. Nothing takes the focus unasked. A mouse press anywhere in the root leaves no
 // keyboard focus behind (JUCE hands a click's focus to some control), except in a
 // text box, which needs it. Keys nothing uses return false, so the host gets them.
 class KeyboardWalk : public juce::KeyListener, private juce::MouseListener
@@ -25,6 +27,10 @@ public:
 
     // Also a listener of the component the host's key events reach (the editor).
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    // The root's traverser (its createKeyboardFocusTraverser returns this): JUCE's
+    // order, but no default control.
+    std::unique_ptr<juce::ComponentTraverser> traverser() const;
 
     // Every control Tab reaches, in order.
     std::vector<juce::Component*> controls() const;

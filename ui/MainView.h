@@ -38,6 +38,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override { return keyboard.traverser(); }
 
     // Makes a band (clamped to 0..4) the selected band everywhere.
     void setSelectedBand (int band);

@@ -232,6 +232,16 @@ void TypePicker::step (int direction)
         apply (next, false);
 }
 
+bool TypePicker::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::rightKey) || key.isKeyCode (juce::KeyPress::leftKey))
+    {
+        step (key.isKeyCode (juce::KeyPress::rightKey) ? 1 : -1);
+        return true;
+    }
+    return KeyControl::keyPressed (key);
+}
+
 // Up is the previous type, as on the wheel.
 bool TypePicker::act (KeyAction action, const juce::ModifierKeys&)
 {

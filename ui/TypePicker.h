@@ -49,8 +49,9 @@ public:
 
 // The band's saturation curve as a button; a click (or Space or Return) opens
 // the menu of all eleven, and choosing with Shift, Alt or Command applies it to
-// every band. Arrows step through the types as the wheel does, Home and End go
-// to the first and last, Delete and Backspace to the default.
+// every band. Up and Down step through the types as the wheel does (up is the
+// previous type), Left and Right as the menu reads, Home and End go to the
+// first and last, Delete and Backspace to the default.
 class TypePicker : public KeyControl
 {
 public:
@@ -84,6 +85,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     bool act (KeyAction action, const juce::ModifierKeys&) override;

@@ -44,6 +44,7 @@ public:
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
+    bool noControlFocused() const { return focused() == nullptr; }
     ui::BandTower& tower (int band) { return *view->towers[(size_t) band]; }
 
     // Tab from nothing focused up to `target`: the keyboard path, not grabKeyboardFocus.
@@ -84,7 +85,7 @@ public:
 
 TEST_F (KeyboardTest, TabWalksTheControlsInReadingOrderAndShiftTabWalksBack)
 {
-    ASSERT_EQ (focused(), nullptr);
+    ASSERT_TRUE (noControlFocused()); // the window is active, and it gave no control the focus
 
     const auto expected = readingOrder();
     std::vector<juce::Component*> seen;
@@ -200,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P (
         KeyCase { "ChannelEnd", channel, "b3_channel", 1.0f, end, 4.0f },
         KeyCase { "ChannelDelete", channel, "b3_channel", 3.0f, del, 0.0f },
         KeyCase { "QualitySpaceWraps", quality, "quality", 2.0f, space, 0.0f },
-        // The type picker steps as its wheel does: up is the previous type.
+        // The type picker steps as its wheel does (up is the previous type), and right to the next.
         KeyCase { "TypeDown", picker, "b3_type", 4.0f, down, 5.0f }, KeyCase { "TypeUp", picker, "b3_type", 4.0f, up, 3.0f },
+        KeyCase { "TypeRight", picker, "b3_type", 4.0f, right, 5.0f }, KeyCase { "TypeLeft", picker, "b3_type", 4.0f, left, 3.0f },
         KeyCase { "TypeEnd", picker, "b3_type", 4.0f, end, 10.0f },
         KeyCase { "TypeDelete", picker, "b3_type", 7.0f, del, 2.0f },
         // Buttons toggle with Space and Return.
@@ -285,7 +287,7 @@ TEST_F (KeyboardTest, AClickLeavesNoFocusForLaterKeys)
     driver->click (solo, { 14.0f, 14.0f });
     driver->pump();
     EXPECT_EQ (value ("b2_solo"), 1.0f);
-    EXPECT_EQ (focused(), nullptr);
+    EXPECT_TRUE (noControlFocused());
     EXPECT_FALSE (driver->key (enter)); // nothing toggles Solo again
     driver->pump();
     EXPECT_EQ (value ("b2_solo"), 1.0f);
@@ -295,13 +297,13 @@ TEST_F (KeyboardTest, AClickLeavesNoFocusForLaterKeys)
                                      (juce::Component*) &tower (3).fader, (juce::Component*) &view->bottomBar.qualityStrip })
     {
         driver->click (*target, { 5.0f, 5.0f });
-        EXPECT_EQ (focused(), nullptr);
+        EXPECT_TRUE (noControlFocused());
     }
 
     // A control reached by Tab loses its focus to a click elsewhere.
     tabTo (tower (0).fader);
     driver->click (view->airTower.mid, { 30.0f, 100.0f });
-    EXPECT_EQ (focused(), nullptr);
+    EXPECT_TRUE (noControlFocused());
 }
 
 TEST_F (KeyboardTest, ReturnTypesIntoAFieldAndEscapeLeavesItUnchanged)
