@@ -17,7 +17,8 @@ namespace veltrane::ui
 // double-click (not with Alt) ends the drag and does the control's own thing,
 // the wheel steps. From the keyboard (Tab gives it focus, a click does not):
 // arrows take one wheel step (with Shift the fine step), Home and End go to the
-// ends of the range, Delete and Backspace reset, Space and Return activate. A subclass says how far a drag or a step goes.
+// ends of the range, Delete and Backspace reset, Space and Return activate.
+// A subclass says how far a drag or a step goes.
 class GestureControl : public KeyControl
 {
 public:
