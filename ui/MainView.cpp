@@ -92,7 +92,7 @@ MainView::MainView (VeltraneProcessor& p)
     towers[0]->setSelected (true);
     towers[0]->fader.setSelected (true);
 
-    keyboard.setOrder ({ &header, &graphNodes, towers[0].get(), towers[1].get(), towers[2].get(), towers[3].get(),
+    keyboard.setOrder ({ &header, &graphNodes, &orbit, towers[0].get(), towers[1].get(), towers[2].get(), towers[3].get(),
                          towers[4].get(), &airTower, &bottomBar });
 
     updateReadouts();

@@ -67,6 +67,7 @@ public:
                                               &header.getSizeButton(), &header.getMenuButton() };
         for (auto& stop : view->graphNodes.stops)
             order.push_back (stop.get());
+        order.push_back (&view->orbit);
         for (int band = 0; band < 5; ++band)
         {
             auto& t = tower (band);
@@ -260,6 +261,22 @@ TEST_F (KeyboardTest, TheHeaderStepsPresetsSwitchesSlotsAndOpensItsMenus)
     EXPECT_EQ (processor->activeSlot, 0);
 }
 
+TEST_F (KeyboardTest, SpaceFoldsTheHarmonicOrbitAsItsButtonDoes)
+{
+    const bool folded = view->orbit.isCollapsed();
+    tabTo (view->orbit);
+    EXPECT_TRUE (driver->key (space));
+    EXPECT_EQ (view->orbit.isCollapsed(), ! folded);
+    EXPECT_TRUE (driver->key (enter));
+    EXPECT_EQ (view->orbit.isCollapsed(), folded);
+    EXPECT_FALSE (driver->key (up)); // nothing to step
+    auto* handler = view->orbit.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "Harmonic orbit");
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_EQ (view->orbit.isCollapsed(), ! folded);
+}
+
 TEST_F (KeyboardTest, KeysTheEditorDoesNotUseReachTheHost)
 {
     const KeyPress unused[] { KeyPress ('a', {}, 'a'), KeyPress (KeyPress::F5Key), escape,
@@ -374,7 +391,7 @@ TEST_F (KeyboardTest, TheFocusedControlShowsARingInTheAccentColour)
     tabTo (fader);
     test::saveShots (*view, "keyboard-focus-fader", { 1.0f, 2.0f });
     const std::pair<juce::Component*, const char*> shown[] {
-        { view->graphNodes.stops[3].get(), "node" }, { &view->header.getPresetBrowser(), "preset" }, { &view->header.getSizeButton(), "size" }, { &tower (1).solo, "solo" }, { &tower (1).picker, "type" }, { &tower (1).q, "q" }, { &tower (1).channel, "channel" }, { &view->airTower.high, "air" }, { &view->bottomBar.linkButton, "link" }, { &view->bottomBar.mixSlider, "mix" }, { &view->bottomBar.qualityStrip, "quality" }
+        { view->graphNodes.stops[3].get(), "node" }, { &view->orbit, "orbit" }, { &view->header.getPresetBrowser(), "preset" }, { &view->header.getSizeButton(), "size" }, { &tower (1).solo, "solo" }, { &tower (1).picker, "type" }, { &tower (1).q, "q" }, { &tower (1).channel, "channel" }, { &view->airTower.high, "air" }, { &view->bottomBar.linkButton, "link" }, { &view->bottomBar.mixSlider, "mix" }, { &view->bottomBar.qualityStrip, "quality" }
     };
     for (auto& [control, name] : shown)
     {
