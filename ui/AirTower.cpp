@@ -49,8 +49,7 @@ void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colo
 //==============================================================================
 AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, const juce::String& f, juce::Colour bottom,
                       juce::Colour top, juce::Colour nameCol, int starSeed)
-    : gesture (p, [this] (float v) {
-          value = v;
+    : GestureControl (p, [this] (float v) {
           valueText = juce::String (juce::roundToInt (v)) + "%";
           repaint();
       }),
@@ -60,51 +59,19 @@ AirColumn::AirColumn (juce::RangedAudioParameter& p, const juce::String& n, cons
     gesture.sendInitialUpdate();
 }
 
-// Mouse down and up leave painting to the value callback.
-void AirColumn::mouseDown (const juce::MouseEvent& e)
+float AirColumn::dragged (float from, juce::Point<float> movement, float fine) const
 {
-    if (e.mods.isAltDown())
-    {
-        gesture.reset();
-        return;
-    }
-    dragging = true;
-    dragValue = value;
-    lastY = e.position.y;
-    gesture.begin();
+    return from - movement.y * (100.0f / kColumnTravel) * fine;
 }
 
-void AirColumn::mouseDrag (const juce::MouseEvent& e)
+float AirColumn::stepped (float from, float steps, float fine) const
 {
-    if (! dragging)
-        return;
-    dragValue = gesture.clamp (dragValue - (e.position.y - lastY) * (100.0f / kColumnTravel) * fineFactor (e.mods));
-    lastY = e.position.y;
-    gesture.send (dragValue);
+    return from + steps * fine; // one percent per step
 }
 
-void AirColumn::mouseUp (const juce::MouseEvent&)
+juce::Rectangle<float> AirColumn::focusArea() const
 {
-    dragging = false;
-    gesture.finish();
-}
-
-void AirColumn::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (e.mods.isAltDown())
-        return;
-    dragging = false;
-    gesture.finish();
-    gesture.reset();
-}
-
-void AirColumn::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const auto steps = wheelSteps (wheel);
-    if (steps == 0.0f)
-        return;
-    const auto delta = steps * fineFactor (e.mods); // one percent per step
-    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
+    return { ((float) getWidth() - 52.0f) / 2.0f - 3.0f, 3.0f, 58.0f, 212.0f };
 }
 
 void AirColumn::paint (juce::Graphics& g)

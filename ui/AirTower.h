@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Controls.h"
+#include "ui/GestureControl.h"
 #include "ui/GroundCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,7 @@ void drawStar (juce::Graphics& g, juce::Point<float> centre, float r, juce::Colo
 
 // One air amount (0..100 %) as a vertical column that fills with a gradient
 // and shows more, brighter, twinkling stars as it rises.
-class AirColumn : public juce::Component, public juce::SettableTooltipClient
+class AirColumn : public GestureControl
 {
 public:
     AirColumn (juce::RangedAudioParameter& parameter, const juce::String& name, const juce::String& frequencyText,
@@ -26,22 +27,22 @@ public:
     float getValue() const noexcept { return value; }
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
-    ParameterGesture gesture;
+    float dragged (float from, juce::Point<float> movement, float fine) const override;
+    float stepped (float from, float steps, float fine) const override;
+    // Press, release and hover leave painting to the value callback.
+    void dragStateChanged() override {}
+    void hoverChanged() override {}
+    juce::Rectangle<float> focusArea() const override;
+    float focusCornerRadius() const override { return 14.0f; }
+
     const juce::String name, frequencyText;
     const juce::Colour bottomColour, topColour, nameColour;
     const int seed;
     // Made once: the column repaints on every tick while it twinkles.
     const juce::Font valueFont, nameFont, frequencyFont;
     juce::String valueText; // "42%", rebuilt only when the value changes
-    float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
-    bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AirColumn)
 };

@@ -66,7 +66,7 @@ const char* shapeNameFor (int shape)
 
 //==============================================================================
 BandBadge::BandBadge (int band)
-    : juce::Button ("Band " + juce::String (band + 1)), bandIndex (band), bandColour (bandColourOf (band)),
+    : KeyButton ("Band " + juce::String (band + 1), 8.0f), bandIndex (band), bandColour (bandColourOf (band)),
       numberFont (uiFont (13.0f, Weight::bold)), number (band + 1)
 {
     setClickingTogglesState (true);
@@ -217,6 +217,16 @@ BandTower::BandTower (juce::AudioProcessorValueTreeState& state, int band)
                                     (juce::Component*) &frequency, (juce::Component*) &q, (juce::Component*) &channel })
         addAndMakeVisible (child);
 
+    // Tab walks the tower from the top; the switches are named after their parameters.
+    int order = 0;
+    for (juce::Component* child : { (juce::Component*) &badge, (juce::Component*) &solo, (juce::Component*) &listen,
+                                    (juce::Component*) &picker, (juce::Component*) &fader, (juce::Component*) &frequency,
+                                    (juce::Component*) &q, (juce::Component*) &channel })
+        child->setExplicitFocusOrder (++order);
+    badge.setTitle (bandParameter (state, bandIndex, "on").getName (100));
+    solo.setTitle (bandParameter (state, bandIndex, "solo").getName (100));
+    listen.setTitle (bandParameter (state, bandIndex, "listen").getName (100));
+
     addMouseListener (&selectListener, true);
     on = onValue->load() > 0.5f;
     applyDimming();
@@ -260,6 +270,13 @@ void BandTower::resized()
     roundedBounds.clear();
     roundedBounds.addRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
     ground.invalidate();
+}
+
+void BandTower::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    // A control reached from the keyboard selects its band, as a click on it does.
+    if (cause != focusChangedByMouseClick && hasKeyboardFocus (true) && onSelect != nullptr)
+        onSelect (bandIndex);
 }
 
 void BandTower::paint (juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/GainFader.h"
 #include "ui/GroundCache.h"
+#include "ui/KeyButton.h"
 #include "ui/TypePicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,7 @@ namespace veltrane::ui
 {
 
 // The band number as its on/off switch.
-class BandBadge : public juce::Button
+class BandBadge : public KeyButton
 {
 public:
     explicit BandBadge (int bandIndex);
@@ -83,6 +84,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     const int bandIndex;
     const juce::Colour bandColour;

@@ -1,6 +1,8 @@
 // Rows of labelled cells for choice and boolean parameters.
 
-#include "ui/Controls.h"
+#include "ui/ChoiceStrip.h"
+
+#include "ui/ControlAccessibility.h"
 #include "ui/LookAndFeel.h"
 
 namespace veltrane::ui
@@ -14,6 +16,7 @@ ChoiceStrip::ChoiceStrip (juce::RangedAudioParameter& p, const juce::StringArray
       })
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (p.getName (100));
     gesture.sendInitialUpdate();
 }
 
@@ -81,6 +84,34 @@ void ChoiceStrip::mouseDown (const juce::MouseEvent& e)
     const int hit = hitCell (e.position);
     if (hit >= 0 && hit != selected)
         gesture.setOnce ((float) hit);
+}
+
+void ChoiceStrip::choose (int index)
+{
+    const int last = labels.size() - 1;
+    if (last >= 0)
+        gesture.setOnce ((float) juce::jlimit (0, last, index));
+}
+
+bool ChoiceStrip::act (KeyAction action, const juce::ModifierKeys&)
+{
+    switch (action)
+    {
+        case KeyAction::raise: choose (selected + 1); break;
+        case KeyAction::lower: choose (selected - 1); break;
+        case KeyAction::toStart: choose (0); break;
+        case KeyAction::toEnd: choose (labels.size() - 1); break;
+        case KeyAction::reset: gesture.reset(); break;
+        case KeyAction::activate: choose (selected + 1 < labels.size() ? selected + 1 : 0); break;
+        case KeyAction::none: return false;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ChoiceStrip::createAccessibilityHandler()
+{
+    return parameterAccessibility (*this, gesture.parameter, juce::AccessibilityRole::slider,
+                                   [this] (double v) { choose (juce::roundToInt (v)); });
 }
 
 void ChoiceStrip::paint (juce::Graphics& g)

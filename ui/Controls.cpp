@@ -1,4 +1,4 @@
-// The text, glyph and step rules the controls share, and the gesture helper.
+// The text and glyph functions the controls share.
 
 #include "ui/Controls.h"
 
@@ -90,84 +90,6 @@ void drawShiftArrow (juce::Graphics& g, juce::Point<float> centre, juce::Colour 
     arrow.closeSubPath();
     g.setColour (colour);
     g.strokePath (arrow, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
-}
-
-float fineFactor (const juce::ModifierKeys& mods)
-{
-    return mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown() ? 0.2f : 1.0f;
-}
-
-float wheelSteps (const juce::MouseWheelDetails& wheel)
-{
-    // 0.47 is one notch of a mouse wheel as JUCE reports it.
-    float steps = wheel.deltaY / 0.47f;
-    if (wheel.isReversed)
-        steps = -steps;
-    if (! (std::abs (steps) >= 0.0001f)) // NaN included
-        return 0.0f;
-    return juce::jlimit (-3.0f, 3.0f, steps);
-}
-
-//==============================================================================
-ParameterGesture::ParameterGesture (juce::RangedAudioParameter& p, std::function<void (float)> onValue)
-    : parameter (p), attachment (p, std::move (onValue))
-{
-}
-
-ParameterGesture::~ParameterGesture()
-{
-    finish();
-}
-
-void ParameterGesture::sendInitialUpdate()
-{
-    attachment.sendInitialUpdate();
-}
-
-float ParameterGesture::clamp (float v) const
-{
-    return juce::jlimit (start(), end(), std::isfinite (v) ? v : start());
-}
-
-float ParameterGesture::defaultValue() const
-{
-    return parameter.convertFrom0to1 (parameter.getDefaultValue());
-}
-
-void ParameterGesture::begin()
-{
-    if (! gestureRunning)
-        attachment.beginGesture();
-    gestureRunning = true;
-}
-
-void ParameterGesture::send (float v)
-{
-    attachment.setValueAsPartOfGesture (clamp (v));
-}
-
-void ParameterGesture::finish()
-{
-    if (gestureRunning)
-        attachment.endGesture();
-    gestureRunning = false;
-}
-
-void ParameterGesture::setOnce (float v)
-{
-    attachment.setValueAsCompleteGesture (clamp (v));
-}
-
-bool ParameterGesture::press (const juce::ModifierKeys& mods, float shown, float& dragValue)
-{
-    if (mods.isAltDown())
-    {
-        reset();
-        return false;
-    }
-    dragValue = shown;
-    begin();
-    return true;
 }
 
 } // namespace veltrane::ui

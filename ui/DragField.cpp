@@ -1,5 +1,8 @@
 // Band frequency and Q fields: drag, scroll, or double-click and type.
 
+#include "ui/DragField.h"
+
+#include "ui/ControlAccessibility.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 
@@ -8,9 +11,9 @@
 namespace veltrane::ui
 {
 
-// The typing box. Nothing else in the editor takes the keyboard focus, so a click
-// elsewhere would leave the box focused, open and uncommitted. While it is open it
-// is modal for presses only: a press anywhere else reaches it first, commits, and
+// The typing box. A click elsewhere gives nothing the keyboard focus, so it
+// would leave the box focused, open and uncommitted. While it is open it is
+// modal for presses only: a press anywhere else reaches it first, commits, and
 // then goes on to what it was aimed at (which so acts on the committed value).
 // Moves, the wheel and hover pass as usual.
 class DragField::FieldEditor final : public juce::TextEditor
@@ -48,11 +51,7 @@ private:
 };
 
 DragField::DragField (juce::RangedAudioParameter& p, Kind k, juce::Colour c)
-    : kind (k), colour (c),
-      gesture (p, [this] (float v) {
-          value = v;
-          repaint();
-      })
+    : GestureControl (p, [this] (float) { repaint(); }), kind (k), colour (c)
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTooltip (kind == Kind::frequency
@@ -138,6 +137,7 @@ std::optional<double> DragField::parseTyped (const juce::String& typed, Kind kin
 
 void DragField::openEditor()
 {
+    typedFromKeyboard = false;
     if (editor != nullptr)
     {
         editor->removeListener (this);
@@ -179,6 +179,9 @@ void DragField::closeEditor()
     // Never deleted inside its own callback: parked here, deleted by a posted call
     // that does nothing once the field is gone.
     closingEditor = std::move (editor);
+    // Hiding the box handed its focus to the field: keep it only when the keyboard opened the box.
+    if (! typedFromKeyboard && hasKeyboardFocus (false))
+        giveAwayKeyboardFocus();
     juce::MessageManager::callAsync ([field = juce::Component::SafePointer<DragField> (this)] {
         if (field != nullptr)
             field->closingEditor.reset();
@@ -231,64 +234,34 @@ void DragField::paint (juce::Graphics& g)
     g.drawText (juce::String (value, 2), bounds.withTrimmedRight (9.0f), juce::Justification::centredRight, false);
 }
 
-void DragField::mouseEnter (const juce::MouseEvent&)
+// 150 pixels per octave of frequency; Q a little faster. Up raises.
+float DragField::dragged (float from, juce::Point<float> movement, float fine) const
 {
-    hover = true;
-    repaint();
-}
-
-void DragField::mouseExit (const juce::MouseEvent&)
-{
-    hover = false;
-    repaint();
-}
-
-void DragField::mouseDown (const juce::MouseEvent& e)
-{
-    dragging = gesture.press (e.mods, value, dragValue);
-    lastMouseY = e.position.y;
-    repaint();
-}
-
-void DragField::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-        return;
-    // 150 pixels per octave of frequency; Q a little faster.
     const float rate = kind == Kind::frequency ? 1.0f / 150.0f : 1.0f / 120.0f;
-    dragValue = gesture.clamp (dragValue * std::exp2 ((lastMouseY - e.position.y) * rate * fineFactor (e.mods)));
-    lastMouseY = e.position.y;
-    gesture.send (dragValue);
+    return from * std::exp2 (-movement.y * rate * fine);
 }
 
-void DragField::mouseUp (const juce::MouseEvent&)
+// One semitone per step for frequency.
+float DragField::stepped (float from, float steps, float fine) const
 {
-    if (dragging)
-    {
-        dragging = false;
-        gesture.finish();
-    }
-    repaint();
-}
-
-void DragField::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (e.mods.isAltDown())
-        return;
-    dragging = false;
-    gesture.finish();
-    openEditor();
-}
-
-void DragField::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const float steps = wheelSteps (wheel);
-    if (steps == 0.0f)
-        return;
-    // One semitone per step for frequency.
     const float rate = kind == Kind::frequency ? 1.0f / 12.0f : 0.25f;
-    const float factor = std::exp2 (steps * rate * fineFactor (e.mods));
-    gesture.step (dragging, dragValue, value, [factor] (float v) { return v * factor; });
+    return from * std::exp2 (steps * rate * fine);
+}
+
+bool DragField::activated()
+{
+    openEditor();
+    typedFromKeyboard = true;
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DragField::createAccessibilityHandler()
+{
+    return parameterAccessibility (
+        *this, gesture.parameter, juce::AccessibilityRole::slider,
+        [this] (double v) { gesture.setOnce ((float) v); },
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                [this] { openEditor(); }));
 }
 
 } // namespace veltrane::ui

@@ -35,16 +35,16 @@ const Texts& texts()
 } // namespace
 
 GainFader::GainFader (juce::RangedAudioParameter& gainParameter, int band)
-    : bandIndex (band), bandColour (colours::gradientAt ((float) band * 0.25f)),
+    : GestureControl (gainParameter,
+                      [this] (float v) {
+                          valueText = formatSigned (v, 1);
+                          repaint();
+                      }),
+      bandIndex (band), bandColour (colours::gradientAt ((float) band * 0.25f)),
       scaleFont (uiFont (9.5f, Weight::medium)), readoutFont (monoFont (20.0f, true)),
       captionFont (uiFont (11.0f, Weight::medium)), smallFont (uiFont (10.5f, Weight::medium)),
       heatLabelFont (uiFont (10.0f, Weight::demiBold, 0.14f)), heatValueFont (monoFont (12.0f, true)),
-      bubbleFont (monoFont (15.0f, true)),
-      gesture (gainParameter, [this] (float v) {
-          value = v;
-          valueText = formatSigned (v, 1);
-          repaint();
-      })
+      bubbleFont (monoFont (15.0f, true))
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTooltip ("Gain: boosts add harmonics, cuts stay clean. Drag, scroll, Shift/Ctrl: fine, double-click: 0 dB");
@@ -76,57 +76,22 @@ float GainFader::bubbleTop (float thumbY, float faderHeight) noexcept
 }
 
 //==============================================================================
-void GainFader::mouseDown (const juce::MouseEvent& e)
+float GainFader::dragged (float from, juce::Point<float> movement, float fine) const
 {
-    if (e.mods.isAltDown())
-    {
-        gesture.reset();
-        return;
-    }
-    dragging = true;
-    fine = fineFactor (e.mods) < 1.0f;
-    dragValue = value;
-    lastY = e.position.y;
-    gesture.begin();
-    repaint();
+    return from - movement.y / kPixelsPerDb * fine;
 }
 
+float GainFader::stepped (float from, float steps, float fine) const
+{
+    return from + steps * 0.5f * fine;
+}
+
+// The drag bubble follows every move, the fine hint included.
 void GainFader::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
-        return;
-    fine = fineFactor (e.mods) < 1.0f;
-    dragValue = gesture.clamp (dragValue - (e.position.y - lastY) / kPixelsPerDb * fineFactor (e.mods));
-    lastY = e.position.y;
-    gesture.send (dragValue);
-    repaint();
-}
-
-void GainFader::mouseUp (const juce::MouseEvent&)
-{
-    gesture.finish();
-    dragging = false;
-    fine = false;
-    repaint();
-}
-
-void GainFader::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (e.mods.isAltDown())
-        return;
-    gesture.finish();
-    dragging = false;
-    fine = false;
-    gesture.setOnce (0.0f); // exactly 0 dB, whatever the default
-}
-
-void GainFader::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const auto steps = wheelSteps (wheel);
-    if (steps == 0.0f)
-        return;
-    const auto delta = steps * 0.5f * fineFactor (e.mods);
-    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
+    GestureControl::mouseDrag (e);
+    if (dragging)
+        repaint();
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/BandReadout.h"
-#include "ui/Controls.h"
+#include "ui/GestureControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +12,7 @@ namespace veltrane::ui
 // The band gain fader with its dB scale, a heat-coloured bar from 0 dB to the
 // thumb, sparks when the band runs hot, and the band's gain, H2..H5 and heat
 // readouts beside it.
-class GainFader : public juce::Component, public juce::SettableTooltipClient
+class GainFader : public GestureControl
 {
 public:
     GainFader (juce::RangedAudioParameter& gainParameter, int bandIndex);
@@ -27,8 +27,6 @@ public:
     void setSelected (bool shouldBeSelected);
 
     float getValue() const noexcept { return value; }
-    bool isDragging() const noexcept { return dragging; }
-    bool isFine() const noexcept { return fine; }
 
     // The heat amount A: the readout's heat while active, else 0.
     float heatAmount() const noexcept;
@@ -39,13 +37,15 @@ public:
     static float bubbleTop (float thumbY, float faderHeight) noexcept;
 
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
+    float dragged (float from, juce::Point<float> movement, float fine) const override;
+    float stepped (float from, float steps, float fine) const override;
+    void doubleClicked() override { gesture.setOnce (0.0f); } // exactly 0 dB, whatever the default
+    void hoverChanged() override {}
+    juce::Rectangle<float> focusArea() const override { return { 2.0f, 2.0f, 58.0f, 170.0f }; }
+    float focusCornerRadius() const override { return 12.0f; }
     void paintScale (juce::Graphics& g);
     void paintBar (juce::Graphics& g, float thumbY, float heatA);
     void paintThumb (juce::Graphics& g, float thumbY);
@@ -56,10 +56,7 @@ private:
     const juce::Colour bandColour;
     // Made once: a font built in paint is looked up again on every draw.
     const juce::Font scaleFont, readoutFont, captionFont, smallFont, heatLabelFont, heatValueFont, bubbleFont;
-    ParameterGesture gesture;
     juce::String valueText; // the readout, rebuilt only when the value changes
-    float value = 0.0f, dragValue = 0.0f, lastY = 0.0f;
-    bool dragging = false, fine = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainFader)
 };

@@ -1,6 +1,7 @@
 #include "ui/HarmonicOrbit.h"
 
 #include "dsp/SaturationTypes.h"
+#include "ui/ControlAccessibility.h"
 #include "ui/LookAndFeel.h"
 #include "ui/TextLine.h"
 
@@ -43,6 +44,7 @@ HarmonicOrbit::HarmonicOrbit()
       percentFont (monoFont (12.0f, true)),
       thdFont (monoFont (17.0f, true))
 {
+    setTitle ("Harmonic orbit");
     setSize (expandedWidth, expandedHeight);
 
     layoutLabel (collapsedTitle, title, { 26.0f, 0.0f, 120.0f, (float) collapsedHeight }, 10.5f, 0.14f);
@@ -105,12 +107,31 @@ bool HarmonicOrbit::hitTest (int x, int y)
 
 void HarmonicOrbit::mouseDown (const juce::MouseEvent& e)
 {
-    if (! collapsed && ! inToggleArea (e.position))
-        return;
+    if (collapsed || inToggleArea (e.position))
+        toggle();
+}
 
+void HarmonicOrbit::toggle()
+{
     setCollapsed (! collapsed);
     if (onToggle != nullptr)
         onToggle (collapsed);
+}
+
+bool HarmonicOrbit::act (KeyAction action, const juce::ModifierKeys&)
+{
+    if (action != KeyAction::activate)
+        return false;
+    toggle();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HarmonicOrbit::createAccessibilityHandler()
+{
+    return textAccessibility (
+        *this, juce::AccessibilityRole::button,
+        [this] { return collapsed ? juce::String ("collapsed") : "Band " + juce::String (band + 1) + ", THD " + thdText (readout.thd); },
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { toggle(); }));
 }
 
 void HarmonicOrbit::setHovered (bool shouldBeHovered)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/BandReadout.h"
+#include "ui/KeyControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +12,9 @@ namespace veltrane::ui
 
 // Floating panel over the graph: the selected band's H2..H5 as four petals, its
 // heat as a glowing core, the even/odd balance and the band's THD. Collapses to a
-// title bar. The main view positions it and tells it which band to show.
-class HarmonicOrbit : public juce::Component, public juce::SettableTooltipClient
+// title bar (a click on its button, or Space or Return while it has the focus).
+// The main view positions it and tells it which band to show.
+class HarmonicOrbit : public KeyControl
 {
 public:
     static constexpr int collapsedWidth = 176, collapsedHeight = 34;
@@ -58,10 +60,15 @@ public:
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     juce::String getTooltip() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isHovered() const { return hovered; }
 
 private:
+    bool act (KeyAction action, const juce::ModifierKeys&) override;
+    float focusCornerRadius() const override { return collapsed ? 12.0f : 14.0f; }
+    void toggle();
+
     int band = 0;
     int type = 0;
     bool on = true;

@@ -1,5 +1,6 @@
 #include "ui/HeaderPart.h"
 
+#include "ui/ControlAccessibility.h"
 #include "ui/LookAndFeel.h"
 
 namespace veltrane::ui
@@ -17,7 +18,20 @@ void strokeInPlace (juce::Path& path, const juce::PathStrokeType& type, float pi
     path.swapWithPath (outline);
 }
 
-HeaderPart::HeaderPart (bool canBeClicked) : clickable (canBeClicked) {}
+HeaderPart::HeaderPart (bool canBeClicked) : clickable (canBeClicked)
+{
+    setWantsKeyboardFocus (clickable); // a readout has no keys
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HeaderPart::createAccessibilityHandler()
+{
+    juce::AccessibilityActions actions;
+    if (clickable)
+        actions.addAction (juce::AccessibilityActionType::press, [this] { act (KeyAction::activate, {}); });
+    return textAccessibility (
+        *this, clickable ? juce::AccessibilityRole::button : juce::AccessibilityRole::staticText,
+        [this] { return accessibleValue(); }, std::move (actions));
+}
 
 void HeaderPart::setPill (juce::Rectangle<float> area)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KeyControl.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,9 +25,10 @@ enum HeaderRegion
 
 // One pill of the header as a component of its own: its capsule and outline,
 // hover with tooltip and cursor, half-open hit-testing on the pill, and menus
-// shown from it. The pill may sit at fractional header units; the component
+// shown from it, and from the keyboard the focus ring on the pill and the keys
+// of its clicks. The pill may sit at fractional header units; the component
 // covers the whole units it touches and draws the pill at its exact place.
-class HeaderPart : public juce::Component, public juce::SettableTooltipClient
+class HeaderPart : public KeyControl
 {
 public:
     // Places the part on an area given in its parent's coordinates.
@@ -41,6 +44,7 @@ public:
     bool hitTest (int x, int y) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     // Regions that do something on a click show the pointing hand.
@@ -54,6 +58,13 @@ protected:
     juce::Rectangle<int> pillOnScreen() const;
     // Called when the pointer enters, leaves or crosses between regions.
     void updateTooltip();
+
+    // Keys do nothing by default; a part acts on them as on its clicks.
+    bool act (KeyAction, const juce::ModifierKeys&) override { return false; }
+    juce::Rectangle<float> focusArea() const override { return pill; }
+    float focusCornerRadius() const override { return 17.0f; }
+    // What assistive technology reads as the part's value: what it shows.
+    virtual juce::String accessibleValue() const = 0;
 
 private:
     const bool clickable;

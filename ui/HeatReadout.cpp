@@ -16,6 +16,7 @@ const juce::String outputHeat ("Output heat");
 
 HeatReadout::HeatReadout() : HeaderPart (false), labelFont (uiFont (13.0f, Weight::medium)), valueFont (monoFont (13.0f, true))
 {
+    setTitle (outputHeat);
     labelWidth = labelFont.getStringWidthFloat (outputHeat);
     setValueText (0.0f);
 }

@@ -27,6 +27,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    juce::String accessibleValue() const override { return valueText; }
     const juce::Font labelFont, valueFont;
     float labelWidth = 0.0f;
     float shownThd = 0.0f;

@@ -39,7 +39,7 @@ bool orbitCollapsedSetting()
 MainView::MainView (EditorFace& f)
     : header (f),
       graph (f),
-      graphNodes (graph),
+      graphNodes (graph, f.parameters()),
       airTower (f.parameters()),
       bottomBar (f.parameters()),
       face (f)
@@ -91,6 +91,9 @@ MainView::MainView (EditorFace& f)
 
     towers[0]->setSelected (true);
     towers[0]->fader.setSelected (true);
+
+    keyboard.setOrder ({ &header, &graphNodes, &orbit, towers[0].get(), towers[1].get(), towers[2].get(), towers[3].get(),
+                         towers[4].get(), &airTower, &bottomBar });
 
     updateReadouts();
 

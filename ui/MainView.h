@@ -8,6 +8,7 @@
 #include "ui/GraphNodeLayer.h"
 #include "ui/HarmonicOrbit.h"
 #include "ui/Header.h"
+#include "ui/KeyboardWalk.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +41,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override { return keyboard.traverser(); }
 
     // Makes a band (clamped to 0..4) the selected band everywhere.
     void setSelectedBand (int band);
@@ -71,6 +73,7 @@ public:
     std::array<BandReadout, 5> readouts {};
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
     float uiScale = 1.0f;
+    KeyboardWalk keyboard { *this }; // Tab order and focus rules over the panels
 
 private:
     EditorFace& face;

@@ -5,7 +5,19 @@
 namespace veltrane::ui
 {
 
-MenuButton::MenuButton() : HeaderPart (true) {}
+MenuButton::MenuButton() : HeaderPart (true)
+{
+    setTitle ("Menu");
+}
+
+bool MenuButton::act (KeyAction action, const juce::ModifierKeys&)
+{
+    if (action != KeyAction::activate)
+        return false;
+    if (onMenu != nullptr)
+        onMenu (pillOnScreen());
+    return true;
+}
 
 int MenuButton::regionAt (juce::Point<float> p) const
 {

@@ -22,6 +22,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    bool act (KeyAction action, const juce::ModifierKeys&) override; // Space and Return open the menu
+    juce::String accessibleValue() const override { return {}; }
     juce::Path bars;
     juce::Rectangle<float> barsPill;
 

@@ -36,6 +36,7 @@ VeltraneEditor::VeltraneEditor (juce::AudioProcessor& p, veltrane::EditorFace& e
     tooltipWindow.setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (view);
+    addKeyListener (&view.keyboard); // a host sends keys here while nothing is focused
     view.onScaleChosen = [this] (float scale) { chooseScale (scale); };
 
     setResizable (true, true);

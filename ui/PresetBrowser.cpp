@@ -15,6 +15,23 @@ constexpr float arrowWidth = 28.0f; // the clickable ends of the pill
 PresetBrowser::PresetBrowser()
     : HeaderPart (true), nameFont (uiFont (13.5f, Weight::bold)), bankFont (uiFont (13.0f, Weight::medium))
 {
+    setTitle ("Preset");
+}
+
+bool PresetBrowser::act (KeyAction action, const juce::ModifierKeys&)
+{
+    if (action == KeyAction::raise || action == KeyAction::lower)
+        step (action == KeyAction::raise ? 1 : -1);
+    else if (action == KeyAction::activate)
+        showPresetMenu();
+    else
+        return false;
+    return true;
+}
+
+juce::String PresetBrowser::accessibleValue() const
+{
+    return shownBank.isEmpty() ? shownName : shownName + " (" + shownBank + ")";
 }
 
 void PresetBrowser::setShown (const juce::String& name, const juce::String& bank)

@@ -58,6 +58,9 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // Arrows step through the presets, Space and Return open the menu.
+    bool act (KeyAction action, const juce::ModifierKeys&) override;
+    juce::String accessibleValue() const override;
     juce::String shownName, shownBank;
     const juce::Font nameFont, bankFont;
 

@@ -1,5 +1,7 @@
 // The small horizontal sliders of the bottom bar.
 
+#include "ui/RailSlider.h"
+
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 
@@ -10,10 +12,9 @@ namespace veltrane::ui
 
 RailSlider::RailSlider (juce::RangedAudioParameter& p, const juce::String& captionText, float track,
                         std::function<juce::String (float)> format)
-    : caption (captionText.toUpperCase()),
+    : GestureControl (p, [this] (float v) { valueChanged (v); }), caption (captionText.toUpperCase()),
       captionWidth (uiFont (10.5f, Weight::demiBold, 0.16f).getStringWidthFloat (caption)),
-      trackWidth (track), formatter (std::move (format)), valueFont (monoFont (13.0f, true)),
-      gesture (p, [this] (float v) { valueChanged (v); })
+      trackWidth (track), formatter (std::move (format)), valueFont (monoFont (13.0f, true))
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     // The widest text the range can show, so that no value ever reaches the thumb.
@@ -30,8 +31,7 @@ juce::String RailSlider::textFor (float v) const
 
 void RailSlider::valueChanged (float newValue)
 {
-    value = newValue;
-    valueText = textFor (value);
+    valueText = textFor (newValue);
     repaint();
 }
 
@@ -85,62 +85,15 @@ void RailSlider::paint (juce::Graphics& g)
     g.drawText (valueText, valueBounds(), juce::Justification::centredRight, false);
 }
 
-void RailSlider::mouseEnter (const juce::MouseEvent&)
+// Right or up raises; 300 pixels cover the whole range.
+float RailSlider::dragged (float from, juce::Point<float> d, float fine) const
 {
-    hover = true;
-    repaint();
+    return from + (gesture.end() - gesture.start()) * (d.x - d.y) / 300.0f * fine;
 }
 
-void RailSlider::mouseExit (const juce::MouseEvent&)
+float RailSlider::stepped (float from, float steps, float fine) const
 {
-    hover = false;
-    repaint();
-}
-
-void RailSlider::mouseDown (const juce::MouseEvent& e)
-{
-    if (! gesture.press (e.mods, value, dragValue))
-        return;
-    dragging = true;
-    lastMouse = e.position;
-    repaint();
-}
-
-void RailSlider::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-        return;
-    const auto d = e.position - lastMouse;
-    lastMouse = e.position;
-    // Right or up raises; 300 pixels cover the whole range.
-    dragValue = gesture.clamp (dragValue + (gesture.end() - gesture.start()) * (d.x - d.y) / 300.0f * fineFactor (e.mods));
-    gesture.send (dragValue);
-}
-
-void RailSlider::mouseUp (const juce::MouseEvent&)
-{
-    if (dragging)
-    {
-        dragging = false;
-        gesture.finish();
-        repaint();
-    }
-}
-
-void RailSlider::mouseDoubleClick (const juce::MouseEvent&)
-{
-    dragging = false;
-    gesture.finish();
-    gesture.reset();
-}
-
-void RailSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    const float steps = wheelSteps (wheel);
-    if (steps == 0.0f)
-        return;
-    const float delta = (gesture.end() - gesture.start()) / 96.0f * steps * fineFactor (e.mods);
-    gesture.step (dragging, dragValue, value, [delta] (float v) { return v + delta; });
+    return from + (gesture.end() - gesture.start()) / 96.0f * steps * fine;
 }
 
 } // namespace veltrane::ui

@@ -7,7 +7,23 @@
 namespace veltrane::ui
 {
 
-SizeButton::SizeButton() : HeaderPart (true), sizeFont (monoFont (13.0f, false)) {}
+SizeButton::SizeButton() : HeaderPart (true), sizeFont (monoFont (13.0f, false))
+{
+    setTitle ("Window size");
+}
+
+bool SizeButton::act (KeyAction action, const juce::ModifierKeys&)
+{
+    if (action != KeyAction::activate)
+        return false;
+    showSizeMenu();
+    return true;
+}
+
+juce::String SizeButton::accessibleValue() const
+{
+    return juce::String (juce::roundToInt (scale * 100.0f)) + "%";
+}
 
 void SizeButton::setScale (float newScale)
 {

@@ -30,6 +30,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    bool act (KeyAction action, const juce::ModifierKeys&) override; // Space and Return open the menu
+    juce::String accessibleValue() const override;
     float scale = 1.0f;
     const juce::Font sizeFont;
 

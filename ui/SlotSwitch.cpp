@@ -6,7 +6,25 @@
 namespace veltrane::ui
 {
 
-SlotSwitch::SlotSwitch() : HeaderPart (true), slotFont (uiFont (13.0f, Weight::bold)) {}
+SlotSwitch::SlotSwitch() : HeaderPart (true), slotFont (uiFont (13.0f, Weight::bold))
+{
+    setTitle ("A/B slot");
+}
+
+bool SlotSwitch::act (KeyAction action, const juce::ModifierKeys& mods)
+{
+    if (action == KeyAction::activate && mods.isShiftDown())
+        showSlotMenu();
+    else if (action == KeyAction::activate || (action == KeyAction::raise && shownSlot == 0)
+             || (action == KeyAction::lower && shownSlot == 1))
+    {
+        if (onSwitch != nullptr)
+            onSwitch();
+    }
+    else if (action != KeyAction::raise && action != KeyAction::lower)
+        return false;
+    return true;
+}
 
 void SlotSwitch::setActive (int slot)
 {

@@ -29,6 +29,9 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // Space and Return switch (with Shift: the menu), Left picks A and Right B.
+    bool act (KeyAction action, const juce::ModifierKeys& mods) override;
+    juce::String accessibleValue() const override { return shownSlot == 0 ? "A" : "B"; }
     int shownSlot = 0;
     const juce::Font slotFont;
 

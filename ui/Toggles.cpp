@@ -6,7 +6,7 @@
 namespace veltrane::ui
 {
 
-SquareToggle::SquareToggle (const juce::String& text, juce::Colour c) : juce::Button (text), colour (c)
+SquareToggle::SquareToggle (const juce::String& text, juce::Colour c) : KeyButton (text, 8.0f), colour (c)
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -38,7 +38,7 @@ void SquareToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
 }
 
 //==============================================================================
-LinkButton::LinkButton() : juce::Button ("Link")
+LinkButton::LinkButton() : KeyButton ("Link", 12.0f)
 {
     setClickingTogglesState (true);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/SaturationTypes.h"
 #include "plugin/Params.h"
+#include "ui/ControlAccessibility.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 #include "ui/TowerColours.h"
@@ -79,6 +80,7 @@ TypePicker::TypePicker (juce::AudioProcessorValueTreeState& s, int band)
       nameFont (uiFont (12.5f, Weight::demiBold)), tagFont (uiFont (11.0f, Weight::medium))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (typeParameter (state, bandIndex).getName (100));
     attachment = std::make_unique<juce::ParameterAttachment> (
         typeParameter (state, bandIndex), [this] (float v) { typeChanged (v); });
     attachment->sendInitialUpdate();
@@ -220,9 +222,56 @@ void TypePicker::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheel
     if (steps == 0.0f)
         return;
     // One type per event however far the wheel went; up is the previous type.
-    const int next = clampType (type + (steps > 0.0f ? -1 : 1));
+    step (steps > 0.0f ? -1 : 1);
+}
+
+void TypePicker::step (int direction)
+{
+    const int next = clampType (type + direction);
     if (next != type)
         apply (next, false);
+}
+
+bool TypePicker::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::rightKey) || key.isKeyCode (juce::KeyPress::leftKey))
+    {
+        step (key.isKeyCode (juce::KeyPress::rightKey) ? 1 : -1);
+        return true;
+    }
+    return KeyControl::keyPressed (key);
+}
+
+// Up is the previous type, as on the wheel.
+bool TypePicker::act (KeyAction action, const juce::ModifierKeys&)
+{
+    switch (action)
+    {
+        case KeyAction::raise: step (-1); break;
+        case KeyAction::lower: step (1); break;
+        case KeyAction::toStart: step (-kCleanType); break;
+        case KeyAction::toEnd: step (kCleanType); break;
+        case KeyAction::reset:
+        {
+            auto& p = typeParameter (state, bandIndex);
+            apply (juce::roundToInt (p.convertFrom0to1 (p.getDefaultValue())), false);
+            break;
+        }
+        case KeyAction::activate: showMenu(); break;
+        case KeyAction::none: return false;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TypePicker::createAccessibilityHandler()
+{
+    auto open = [this] { showMenu(); };
+    return parameterAccessibility (
+        *this, typeParameter (state, bandIndex), juce::AccessibilityRole::comboBox,
+        [this] (double v) { apply (juce::roundToInt (v), false); },
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, open)
+            .addAction (juce::AccessibilityActionType::showMenu, open));
 }
 
 } // namespace veltrane::ui

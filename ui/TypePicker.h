@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KeyControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,9 +47,12 @@ public:
     const bool selected;
 };
 
-// The band's saturation curve as a button; a click opens the menu of all
-// eleven, and choosing with Shift, Alt or Command applies it to every band.
-class TypePicker : public juce::Component, public juce::SettableTooltipClient
+// The band's saturation curve as a button; a click (or Space or Return) opens
+// the menu of all eleven, and choosing with Shift, Alt or Command applies it to
+// every band. Up and Down step through the types as the wheel does (up is the
+// previous type), Left and Right as the menu reads, Home and End go to the
+// first and last, Delete and Backspace to the default.
+class TypePicker : public KeyControl
 {
 public:
     TypePicker (juce::AudioProcessorValueTreeState& state, int bandIndex);
@@ -79,9 +84,14 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
+    bool act (KeyAction action, const juce::ModifierKeys&) override;
+    float focusCornerRadius() const override { return 10.0f; }
     void typeChanged (float value);
+    void step (int direction); // one type towards the end (+1) or the start (-1)
 
     juce::AudioProcessorValueTreeState& state;
     const int bandIndex;

@@ -296,4 +296,19 @@ TEST_F (EditorTest, TwoHundredPercentBoxFilteredMatchesOneHundredPercent)
     processor->releaseResources();
 }
 
+// In a host the editor is the window's content: with nothing focused, keys reach it.
+TEST_F (EditorTest, TabFromTheEditorEntersTheViewAndOtherKeysGoToTheHost)
+{
+    open();
+    ASSERT_NE (editor, nullptr);
+    test::DesktopDriver driver (*editor);
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    EXPECT_FALSE (driver.key (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (driver.key (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_TRUE (driver.key (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &editor->getView().header.getPresetBrowser());
+    EXPECT_TRUE (driver.key (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &editor->getView().header.getSlotSwitch());
+}
+
 } // namespace
