@@ -3,6 +3,8 @@
 #include <cmath>
 
 using Impl = VeltraneProcessor::Impl;
+namespace params = veltrane::params;
+namespace dsp = veltrane::dsp;
 
 namespace
 {
@@ -20,10 +22,16 @@ std::int32_t asIndex (float raw, int last) noexcept
     return std::clamp (rounded, 0, last);
 }
 
-// Clamp by comparison so that a NaN passes through to the engine, which repairs it.
-float inRange (float raw, float lo, float hi) noexcept
+template <typename Choice>
+Choice asChoice (float raw, int index) noexcept
 {
-    return raw < lo ? lo : (raw > hi ? hi : raw);
+    return (Choice) asIndex (raw, params::lastChoice (index));
+}
+
+// Clamp by comparison so that a NaN passes through to the engine, which repairs it.
+float inRange (float raw, int index) noexcept
+{
+    return params::rangeOf (index).clamp (raw);
 }
 
 void hold (std::atomic<float>& field, float fresh, float decay) noexcept
@@ -39,25 +47,27 @@ void hold (std::atomic<float>& field, float fresh, float decay) noexcept
 
 void Impl::updateEngineParams() noexcept
 {
-    for (int b = 0; b < veltrane::params::numBands; ++b)
+    for (int b = 0; b < params::numBands; ++b)
     {
+        const auto at = [b] (int offset) { return params::bandIndex (b, offset); };
         auto& band = engineParams.bands[(size_t) b];
         band.enabled = asSwitch (rawBand (b, bandOn));
-        band.frequency = inRange (rawBand (b, bandFreq), 20.0f, 20000.0f);
-        band.gain = inRange (rawBand (b, bandGain), -12.0f, 18.0f);
-        band.q = inRange (rawBand (b, bandQ), 0.1f, 10.0f);
-        band.type = asIndex (rawBand (b, bandType), 10);
-        band.channel = asIndex (rawBand (b, bandChannel), 4);
+        band.frequency = inRange (rawBand (b, bandFreq), at (bandFreq));
+        band.gain = inRange (rawBand (b, bandGain), at (bandGain));
+        band.q = inRange (rawBand (b, bandQ), at (bandQ));
+        band.type = asIndex (rawBand (b, bandType), params::lastChoice (at (bandType)));
+        band.channel = asChoice<dsp::ChannelMode> (rawBand (b, bandChannel), at (bandChannel));
         band.solo = asSwitch (rawBand (b, bandSolo));
         band.listen = asSwitch (rawBand (b, bandListen));
     }
-    engineParams.driveMode = asIndex (raw (driveMode), 2);
+    engineParams.driveMode = asChoice<dsp::DriveMode> (raw (driveMode), driveMode);
     engineParams.deEmphasis = asSwitch (raw (deEmphasis));
-    engineParams.quality = asIndex (raw (quality), 2);
-    engineParams.airMid = inRange (raw (airMid) * 0.01f, 0.0f, 1.0f);
-    engineParams.airHigh = inRange (raw (airHigh) * 0.01f, 0.0f, 1.0f);
+    engineParams.quality = asChoice<dsp::Quality> (raw (quality), quality);
+    // The engine takes air as 0..1, the parameters as percent.
+    engineParams.airMid = inRange (raw (airMid), airMid) * 0.01f;
+    engineParams.airHigh = inRange (raw (airHigh), airHigh) * 0.01f;
     const float mixValue = raw (mix);
-    engineParams.mix = inRange (std::isfinite (mixValue) ? mixValue : 50.0f, 0.0f, 100.0f);
+    engineParams.mix = inRange (std::isfinite (mixValue) ? mixValue : params::defaultOf (mix), mix);
 }
 
 void Impl::publishMeters (veltrane::Meters& m, const float* peaks, int numSamples, bool measure) noexcept

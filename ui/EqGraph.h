@@ -25,7 +25,7 @@ namespace veltrane::ui
 class EqGraph : public juce::Component
 {
 public:
-    static constexpr int numBands = 5;
+    static constexpr int numBands = dsp::numBands;
     static constexpr int numPoints = 586;
     static constexpr float plotWidth = 1168.0f;
     static constexpr float plotHeight = 382.0f;

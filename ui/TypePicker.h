@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Saturation.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +11,7 @@ namespace veltrane::ui
 {
 
 // Two-word character of each saturation curve, by type index (UTF-8).
-inline constexpr const char* kTags[11] = {
+inline constexpr const char* kTags[dsp::kNumSaturationTypes] = {
     "smooth \xc2\xb7 odd",
     "dark \xc2\xb7 odd",
     "punch \xc2\xb7 even",
@@ -23,7 +25,7 @@ inline constexpr const char* kTags[11] = {
     "pure \xc2\xb7 none",
 };
 
-inline constexpr int kCleanType = 10;
+inline constexpr int kCleanType = dsp::kClean;
 
 // a + " · " + b
 juce::String dotted (const juce::String& a, const juce::String& b);

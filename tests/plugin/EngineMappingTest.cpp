@@ -70,6 +70,65 @@ TEST (EngineMapping, RangesSwitchesAndPercentages)
     EXPECT_EQ (e.mix, 100.0f);
 }
 
+// What the audio path makes of one raw value: the engine record's field or the
+// gain target the parameter drives.
+float mapped (VeltraneProcessor& p, int index, float raw)
+{
+    auto& impl = *p.impl;
+    *impl.rawValues[(size_t) index] = raw;
+    impl.updateEngineParams();
+    impl.computeGainTargets();
+    const auto& e = impl.engineParams;
+    if (params::isBandParam (index))
+    {
+        const auto& band = e.bands[(size_t) params::bandOf (index)];
+        switch ((index - params::firstBand) % params::paramsPerBand)
+        {
+            case params::bandOn: return band.enabled;
+            case params::bandFreq: return band.frequency;
+            case params::bandGain: return band.gain;
+            case params::bandQ: return band.q;
+            case params::bandType: return (float) band.type;
+            case params::bandChannel: return (float) band.channel;
+            case params::bandSolo: return band.solo;
+            default: return band.listen;
+        }
+    }
+    switch (index)
+    {
+        case params::inputGain: return impl.inputSmoother.target;
+        case params::outputGain:
+        case params::link: return impl.outputSmoother.target;
+        case params::mix: return e.mix;
+        case params::driveMode: return (float) e.driveMode;
+        case params::deEmphasis: return e.deEmphasis;
+        case params::quality: return (float) e.quality;
+        case params::airMid: return e.airMid;
+        default: return e.airHigh;
+    }
+}
+
+// The mapping holds each value to the table's range, no wider and no narrower:
+// past an end reads as the end, and a step inside the end reads differently.
+TEST (EngineMapping, ClampsEveryParameterAtTheTableRange)
+{
+    for (int i = 0; i < params::numParams; ++i)
+    {
+        SCOPED_TRACE (params::idOf (i));
+        VeltraneProcessor p;
+        *p.impl->rawValues[params::inputGain] = 6.0f; // so that the link changes the output target
+        const auto& range = params::rangeOf (i);
+        const float step = params::rowOf (i).kind == params::Kind::number ? (range.end - range.start) * 1.0e-3f : 1.0f;
+        const float atStart = mapped (p, i, range.start), atEnd = mapped (p, i, range.end);
+        EXPECT_EQ (mapped (p, i, range.start - step), atStart);
+        EXPECT_EQ (mapped (p, i, range.start - 1.0e6f), atStart);
+        EXPECT_NE (mapped (p, i, range.start + step), atStart);
+        EXPECT_NE (mapped (p, i, range.end - step), atEnd);
+        EXPECT_EQ (mapped (p, i, range.end + step), atEnd);
+        EXPECT_EQ (mapped (p, i, range.end + 1.0e6f), atEnd);
+    }
+}
+
 class MeterBallistics : public ::testing::Test
 {
 protected:
