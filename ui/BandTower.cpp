@@ -268,7 +268,7 @@ void BandTower::paint (juce::Graphics& g)
     const auto w = bounds.getWidth();
 
     // Behind every scope and fader repaint; the gradient fill is most of a paint's cost.
-    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg) {
+    ground.draw (g, bounds, 0, false, [&] (juce::Graphics& gg) {
         gg.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
                                                   bounds.getHeight(), false));
         gg.fillRoundedRectangle (bounds, 16.0f);

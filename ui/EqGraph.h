@@ -2,7 +2,7 @@
 
 #include "ui/DirtyArea.h"
 #include "ui/Embers.h"
-#include "ui/GraphCache.h"
+#include "ui/LayerCache.h"
 #include "ui/HeatProfile.h"
 #include "ui/Analyser.h"
 #include "ui/AnalyserFill.h"
@@ -250,7 +250,7 @@ private:
     std::uint32_t paintedLayers = allLayers;
     bool nodesPaintedAbove = false;
     juce::Rectangle<float> lastLiftArea;
-    GraphCache backCache, sumCache;
+    LayerCache backCache, sumCache;
     AnalyserFill spectrumFill;
     bool picturesEnabled = true;
     std::array<juce::Path, numBands> outlineStrokes;
