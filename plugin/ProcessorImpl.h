@@ -75,7 +75,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     void noteLatency (int latency) noexcept;
     bool isPrepared() const noexcept { return maxBlockSize > 0; }
 
-    // Engine mapping and meters (EngineMapping.cpp)
+    // Engine mapping (EngineMapping.cpp), meters (MeterPublishing.cpp), message-thread update (AsyncUpdate.cpp)
     void updateEngineParams() noexcept;
     void publishMeters (veltrane::Meters& target, const float* peaks, int numSamples, bool measure) noexcept;
     void handleAsyncUpdate() override;
