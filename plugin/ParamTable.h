@@ -99,6 +99,7 @@ inline constexpr const char* kDriveModeLabels[] = { "Subtle", "Medium", "Aggr." 
 inline constexpr const char* kQualityNames[] = { "Normal", "4x", "16x" };
 inline constexpr const char* kQualityLabels[] = { "1x", "4x", "16x" };
 inline constexpr const char* kChannelNames[] = { "Stereo", "Left", "Right", "Mid", "Side" };
+inline constexpr const char* kChannelLabels[] = { "ST", "L", "R", "M", "S" };
 inline constexpr const char* kSwitchLabels[] = { "Off", "On" };
 inline constexpr auto kSaturationNames = [] {
     std::array<const char*, std::size (kSaturationTypes)> names {};
@@ -145,7 +146,8 @@ inline constexpr ParamRow kBandRows[paramsPerBand] = {
     { "gain", "Gain", Kind::number, { -12.0f, 18.0f, 0.01f, 1.0f }, 0.0f, "dB", Text::decibels },
     { "q", "Q", Kind::number, { 0.1f, 10.0f, 0.0f, kQSkew }, 0.71f, "", Text::twoDecimals },
     { "type", "Saturation", Kind::choice, choiceRange (kSaturationNames), dsp::kSolid, "", Text::plain, kSaturationNames },
-    { "channel", "Channel", Kind::choice, choiceRange (kChannelNames), dsp::kStereo, "", Text::plain, kChannelNames },
+    { "channel", "Channel", Kind::choice, choiceRange (kChannelNames), dsp::kStereo, "", Text::plain, kChannelNames,
+      kChannelLabels },
     { "solo", "Solo", Kind::toggle, kToggleRange, 0.0f },
     { "listen", "Harmonics Only", Kind::toggle, kToggleRange, 0.0f },
 };
