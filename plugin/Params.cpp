@@ -37,24 +37,32 @@ juce::StringArray toStrings (std::span<const char* const> texts)
     return list;
 }
 
+std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::String& id, const juce::String& name,
+                                                       juce::NormalisableRange<float> range, float defaultValue,
+                                                       const juce::String& unit, ToText toText)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (unit).withStringFromValueFunction (std::move (toText)));
+}
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (int index)
 {
     const auto& row = rowOf (index);
-    const juce::ParameterID id { idOf (index), 1 };
+    const juce::String id = idOf (index);
     const auto name = nameOf (index);
     const float value = defaultOf (index);
     switch (row.kind)
     {
         case Kind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, name, toStrings (row.choices), (int) value);
-        case Kind::toggle: return std::make_unique<juce::AudioParameterBool> (id, name, value >= 0.5f);
+            return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, toStrings (row.choices),
+                                                                 (int) value);
+        case Kind::toggle: return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, value >= 0.5f);
         case Kind::number: break;
     }
     // Each float parameter gets its own copy of its text function.
     const auto& r = row.range;
-    return std::make_unique<juce::AudioParameterFloat> (
-        id, name, juce::NormalisableRange<float> { r.start, r.end, r.interval, r.skew }, value,
-        juce::AudioParameterFloatAttributes().withLabel (row.unit).withStringFromValueFunction (textFunction (row.text)));
+    return floatParam (id, name, { r.start, r.end, r.interval, r.skew }, value, row.unit, textFunction (row.text));
 }
 } // namespace
 
