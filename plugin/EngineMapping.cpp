@@ -53,7 +53,8 @@ void Impl::updateEngineParams() noexcept
     engineParams.driveMode = asChoice<dsp::DriveMode> (raw (driveMode), driveMode);
     engineParams.deEmphasis = asSwitch (raw (deEmphasis));
     engineParams.quality = asChoice<dsp::Quality> (raw (quality), quality);
-    // The engine takes air as 0..1, the parameters as percent.
+    // The engine takes air as 0..1, the parameters as percent; 100 x 0.01f rounds
+    // to 1 exactly, so clamping first gives the floats that scaling first gave.
     engineParams.airMid = inRange (raw (airMid), airMid) * 0.01f;
     engineParams.airHigh = inRange (raw (airHigh), airHigh) * 0.01f;
     const float mixValue = raw (mix);

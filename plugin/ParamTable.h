@@ -42,6 +42,7 @@ struct Range
     float interval;
     float skew;
 
+    // By comparison, so that a NaN passes through unchanged.
     constexpr float clamp (float v) const noexcept { return v < start ? start : (v > end ? end : v); }
 };
 
