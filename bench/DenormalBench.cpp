@@ -101,7 +101,7 @@ void BM_EngineBlockDefaultFpMode (benchmark::State& state)
         record.bands[(size_t) b].q = 2.0f;
         record.bands[(size_t) b].frequency = 60.0f * std::pow (4.0f, (float) b);
     }
-    record.quality = quality;
+    record.quality = veltrane::dsp::Quality (quality);
     record.airMid = record.airHigh = 0.4f;
     veltrane::dsp::HarmonicEq engine;
     engine.prepare (kRate, kBlock);

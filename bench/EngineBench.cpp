@@ -52,7 +52,7 @@ HarmonicEqParams fiveBoosts (int quality, float air, const int (&types)[5] = kSa
         p.bands[b].gain = 6.0f;
         p.bands[b].type = types[b];
     }
-    p.quality = quality;
+    p.quality = veltrane::dsp::Quality (quality);
     p.airMid = p.airHigh = air;
     return p;
 }
@@ -83,7 +83,7 @@ void runEngine (benchmark::State& state, const HarmonicEqParams& params)
 void BM_EngineIdleDefault4x (benchmark::State& state)
 {
     HarmonicEqParams p;
-    p.quality = 1;
+    p.quality = veltrane::dsp::kQuality4x;
     runEngine (state, p);
 }
 
@@ -98,7 +98,7 @@ void BM_EngineFiveBoosts16xNoAir (benchmark::State& state) { runEngine (state, f
 void BM_EngineIdleFullAir (benchmark::State& state)
 {
     HarmonicEqParams p;
-    p.quality = 2;
+    p.quality = veltrane::dsp::kQuality16x;
     p.airMid = p.airHigh = 1.0f;
     runEngine (state, p);
 }

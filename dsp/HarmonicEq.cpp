@@ -208,7 +208,7 @@ void HarmonicEq::process (float* left, float* right, int numSamples)
 
 int HarmonicEq::getLatencySamples() const { return 0; }
 int HarmonicEq::latencyForQuality (int) { return 0; }
-int HarmonicEq::shapeOfBand (int band) { return band == 0 ? kLowShelf : (band == numBands - 1 ? kHighShelf : kBell); }
+BandShape HarmonicEq::shapeOfBand (int band) { return band == 0 ? kLowShelf : (band == numBands - 1 ? kHighShelf : kBell); }
 float HarmonicEq::driveForMode (int mode) { return kModeDrives[std::clamp (mode, 0, 2)]; }
 
 float HarmonicEq::boostFactor (float gainDb)

@@ -49,8 +49,8 @@ struct BandParams
     float frequency = 1000.0f; // Hz: bell centre or shelf corner
     float gain = 0.0f;         // dB: boosts saturate, cuts stay clean
     float q = 0.71f;
-    std::int32_t type = 0;          // saturation type index 0..10 (SaturationIndex)
-    std::int32_t channel = kStereo; // ChannelMode
+    std::int32_t type = 0; // saturation type index 0..10 (SaturationIndex)
+    ChannelMode channel = kStereo;
     bool solo = false;
     bool listen = false; // play only the harmonics this band adds
 };
@@ -59,12 +59,12 @@ struct BandParams
 struct HarmonicEqParams
 {
     std::array<BandParams, numBands> bands {};
-    std::int32_t driveMode = kSubtle; // DriveMode
+    DriveMode driveMode = kSubtle;
     bool deEmphasis = false;
-    std::int32_t quality = kQualityNormal; // Quality
-    float airMid = 0.0f;                   // 0..1
-    float airHigh = 0.0f;                  // 0..1
-    float mix = 50.0f;                     // percent 0..100
+    Quality quality = kQualityNormal;
+    float airMid = 0.0f;  // 0..1
+    float airHigh = 0.0f; // 0..1
+    float mix = 50.0f;    // percent 0..100
 };
 
 // The whole signal-processing engine behind one facade. All state lives in the
@@ -86,7 +86,7 @@ public:
 
     int getLatencySamples() const;
     static int latencyForQuality (int quality);
-    static int shapeOfBand (int band);    // BandShape
+    static BandShape shapeOfBand (int band);
     static float driveForMode (int mode); // linear drive factor
     // Scales a boost's drive: 1 at +6 dB, small boosts drive harder, large ones softer.
     static float boostFactor (float gainDb);

@@ -3,6 +3,7 @@
 #include "lv2/PortValue.h"
 #include "lv2/X11Window.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/EditorScale.h"
 #include "ui/LookAndFeel.h"
 
 namespace veltrane::lv2
@@ -10,7 +11,7 @@ namespace veltrane::lv2
 
 namespace
 {
-constexpr int designWidth = 1200, designHeight = 900;
+using ui::editorScale::designWidth, ui::editorScale::designHeight;
 // The smallest window a host may give: the editor at a quarter of its design size.
 constexpr int smallestWidth = designWidth / 4, smallestHeight = designHeight / 4;
 

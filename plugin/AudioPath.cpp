@@ -6,6 +6,7 @@
 #include <cstring>
 
 using Impl = VeltraneProcessor::Impl;
+namespace params = veltrane::params;
 
 namespace
 {
@@ -108,15 +109,14 @@ void resetDelay (Impl::DelayLine& line)
 
 Impl::Impl (VeltraneProcessor& owner) : processor (owner), parameters (owner.apvts)
 {
-    const auto& ids = veltrane::params::allIds();
-    for (int i = 0; i < ids.size(); ++i)
-        rawValues[(size_t) i] = parameters.getRawParameterValue (ids[i]);
-    parameters.addParameterListener ("quality", this);
+    for (int i = 0; i < params::numParams; ++i)
+        rawValues[(size_t) i] = parameters.getRawParameterValue (params::idOf (i));
+    parameters.addParameterListener (params::idOf (quality), this);
 }
 
 Impl::~Impl()
 {
-    parameters.removeParameterListener ("quality", this);
+    parameters.removeParameterListener (params::idOf (quality), this);
     cancelPendingUpdate();
 }
 
@@ -165,8 +165,8 @@ void Impl::release()
 
 void Impl::computeGainTargets() noexcept
 {
-    const auto in = std::clamp (finiteOr (raw (inputGain), 0.0f), -24.0f, 24.0f);
-    const auto out = std::clamp (finiteOr (raw (outputGain), 0.0f), -24.0f, 24.0f);
+    const auto in = params::rangeOf (inputGain).clamp (finiteOr (raw (inputGain), params::defaultOf (inputGain)));
+    const auto out = params::rangeOf (outputGain).clamp (finiteOr (raw (outputGain), params::defaultOf (outputGain)));
     inputSmoother.target = dbToGain (in);
     // Linked, the output compensates the input so that loudness stays put.
     outputSmoother.target = dbToGain (raw (link) >= 0.5f ? out - in : out);
@@ -373,6 +373,6 @@ void Impl::processBypass (float* left, float* right, int n) noexcept
 
 void Impl::parameterChanged (const juce::String&, float newValue)
 {
-    const int q = std::isfinite (newValue) ? (int) std::lround (std::clamp (newValue, 0.0f, 2.0f)) : 0;
+    const int q = std::isfinite (newValue) ? (int) std::lround (params::rangeOf (quality).clamp (newValue)) : 0;
     noteLatency (veltrane::dsp::HarmonicEq::latencyForQuality (q));
 }

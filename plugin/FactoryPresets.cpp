@@ -1,7 +1,6 @@
 #include "plugin/FactoryPresets.h"
 
-#include "dsp/HarmonicEq.h"
-#include "dsp/Saturation.h"
+#include "plugin/ParamTable.h"
 
 #include <initializer_list>
 
@@ -15,23 +14,18 @@ using Values = std::vector<std::pair<const char*, float>>;
 using Sat = dsp::SaturationIndex;
 using Channel = dsp::ChannelMode;
 
-constexpr float defaultQ = 0.71f;
-
-// Identifiers with static storage, as the table keeps plain C strings.
-constexpr const char* kBandIds[5][5] = {
-    { "b1_freq", "b1_gain", "b1_q", "b1_type", "b1_channel" },
-    { "b2_freq", "b2_gain", "b2_q", "b2_type", "b2_channel" },
-    { "b3_freq", "b3_gain", "b3_q", "b3_type", "b3_channel" },
-    { "b4_freq", "b4_gain", "b4_q", "b4_type", "b4_channel" },
-    { "b5_freq", "b5_gain", "b5_q", "b5_type", "b5_channel" },
-};
+constexpr float defaultQ = params::kBandRows[params::bandQ].defaultValue;
 
 // A listed band always carries all five of its values, so that loading it
 // never depends on what the previous preset left behind.
 Values band (int number, float freq, float gain, float q, Sat type, Channel channel = dsp::kStereo)
 {
-    const auto& ids = kBandIds[number - 1];
-    return { { ids[0], freq }, { ids[1], gain }, { ids[2], q }, { ids[3], (float) type }, { ids[4], (float) channel } };
+    const auto id = [number] (int offset) { return params::idOf (params::bandIndex (number - 1, offset)); };
+    return { { id (params::bandFreq), freq },
+             { id (params::bandGain), gain },
+             { id (params::bandQ), q },
+             { id (params::bandType), (float) type },
+             { id (params::bandChannel), (float) channel } };
 }
 
 Values band (int number, float freq, float gain, Sat type, Channel channel = dsp::kStereo)
@@ -39,14 +33,15 @@ Values band (int number, float freq, float gain, Sat type, Channel channel = dsp
     return band (number, freq, gain, defaultQ, type, channel);
 }
 
-Values drive (dsp::DriveMode mode) { return { { "drive_mode", (float) mode } }; }
-Values mix (float percent) { return { { "mix", percent } }; }
-Values airMid (float percent) { return { { "air_mid", percent } }; }
-Values airHigh (float percent) { return { { "air_high", percent } }; }
-Values inputGain (float decibels) { return { { "input_gain", decibels } }; }
-Values quality16x() { return { { "quality", 2.0f } }; }
-Values deEmphasisOn() { return { { "de_emphasis", 1.0f } }; }
-Values linkOn() { return { { "link", 1.0f } }; }
+Values value (int index, float v) { return { { params::idOf (index), v } }; }
+Values drive (dsp::DriveMode mode) { return value (params::driveMode, (float) mode); }
+Values mix (float percent) { return value (params::mix, percent); }
+Values airMid (float percent) { return value (params::airMid, percent); }
+Values airHigh (float percent) { return value (params::airHigh, percent); }
+Values inputGain (float decibels) { return value (params::inputGain, decibels); }
+Values quality16x() { return value (params::quality, (float) dsp::kQuality16x); }
+Values deEmphasisOn() { return value (params::deEmphasis, 1.0f); }
+Values linkOn() { return value (params::link, 1.0f); }
 
 FactoryPreset preset (const char* bank, const char* name, std::initializer_list<Values> parts)
 {

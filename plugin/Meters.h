@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/HarmonicEq.h"
+
 #include <atomic>
 
 namespace veltrane
@@ -9,7 +11,7 @@ namespace veltrane
 // individually atomic (relaxed); readers treat the values as approximate.
 struct Meters
 {
-    static constexpr int numBands = 5;
+    static constexpr int numBands = dsp::numBands;
     static constexpr int numHarmonics = 4; // H2..H5
 
     std::atomic<float> inputPeak[2] {};

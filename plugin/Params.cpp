@@ -1,7 +1,5 @@
 #include "plugin/Params.h"
 
-#include "dsp/SaturationTypes.h"
-
 #include <cmath>
 
 namespace veltrane::params
@@ -12,9 +10,32 @@ namespace
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 using ToText = std::function<juce::String (float, int)>;
 
-// Skews that put 632 Hz and Q 0.71 at the middle of their normalised ranges.
-constexpr float kFrequencySkew = 0.19885139f;
-constexpr float kQSkew = 0.24872234f;
+ToText textFunction (Text text)
+{
+    switch (text)
+    {
+        case Text::decibels: return decibels;
+        case Text::hertz: return hertz;
+        case Text::percent: return percent;
+        case Text::twoDecimals: return twoDecimals;
+        case Text::plain: break;
+    }
+    return {};
+}
+
+juce::String nameOf (int index)
+{
+    const auto& row = rowOf (index);
+    return isBandParam (index) ? "Band " + juce::String (bandOf (index) + 1) + " " + row.name : juce::String (row.name);
+}
+
+juce::StringArray toStrings (std::span<const char* const> texts)
+{
+    juce::StringArray list;
+    for (auto* text : texts)
+        list.add (text);
+    return list;
+}
 
 std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::String& id, const juce::String& name,
                                                        juce::NormalisableRange<float> range, float defaultValue,
@@ -25,23 +46,23 @@ std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::String& id, c
         juce::AudioParameterFloatAttributes().withLabel (unit).withStringFromValueFunction (std::move (toText)));
 }
 
-void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const juce::StringArray& choices,
-                int defaultIndex)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (int index)
 {
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex));
-}
-
-void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
-{
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
-}
-
-juce::StringArray saturationNames()
-{
-    juce::StringArray names;
-    for (const auto& type : kSaturationTypes)
-        names.add (type.name);
-    return names;
+    const auto& row = rowOf (index);
+    const juce::String id = idOf (index);
+    const auto name = nameOf (index);
+    const float value = defaultOf (index);
+    switch (row.kind)
+    {
+        case Kind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, toStrings (row.choices),
+                                                                 (int) value);
+        case Kind::toggle: return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, value >= 0.5f);
+        case Kind::number: break;
+    }
+    // Each float parameter gets its own copy of its text function.
+    const auto& r = row.range;
+    return floatParam (id, name, { r.start, r.end, r.interval, r.skew }, value, row.unit, textFunction (row.text));
 }
 } // namespace
 
@@ -84,48 +105,30 @@ bool isMonitoringParam (const juce::String& id)
 const juce::StringArray& allIds()
 {
     static const juce::StringArray ids = [] {
-        juce::StringArray list { "input_gain", "output_gain", "link", "mix", "drive_mode",
-                                 "de_emphasis", "quality", "air_mid", "air_high" };
-        for (int band = 0; band < numBands; ++band)
-            for (auto* suffix : kBandSuffixes)
-                list.add (bandId (band, suffix));
+        juce::StringArray list;
+        for (int i = 0; i < numParams; ++i)
+            list.add (idOf (i));
         return list;
     }();
     return ids;
 }
 
+juce::StringArray choiceNames (int index)
+{
+    return toStrings (rowOf (index).choices);
+}
+
+juce::StringArray choiceLabels (int index)
+{
+    const auto& row = rowOf (index);
+    return toStrings (row.labels.empty() ? row.choices : row.labels);
+}
+
 Layout createLayout()
 {
     Layout layout;
-    const juce::NormalisableRange<float> gainRange { -24.0f, 24.0f, 0.01f, 1.0f };
-    const juce::NormalisableRange<float> percentRange { 0.0f, 100.0f, 0.1f, 1.0f };
-
-    // Each percent parameter gets its own copy of the text function.
-    layout.add (floatParam ("input_gain", "Input", gainRange, 0.0f, "dB", decibels));
-    layout.add (floatParam ("output_gain", "Output", gainRange, 0.0f, "dB", decibels));
-    addBool (layout, "link", "Link", false);
-    layout.add (floatParam ("mix", "Mix", percentRange, 50.0f, "%", percent));
-    addChoice (layout, "drive_mode", "Mode", { "Subtle", "Medium", "Aggressive" }, 0);
-    addBool (layout, "de_emphasis", "De-Emphasis", false);
-    addChoice (layout, "quality", "Quality", { "Normal", "4x", "16x" }, 1);
-    layout.add (floatParam ("air_mid", "Mid Air", percentRange, 0.0f, "%", percent));
-    layout.add (floatParam ("air_high", "High Air", percentRange, 0.0f, "%", percent));
-
-    const auto types = saturationNames();
-    for (int band = 0; band < numBands; ++band)
-    {
-        const auto name = [band] (const char* suffix) { return "Band " + juce::String (band + 1) + " " + suffix; };
-        addBool (layout, bandId (band, "on"), name ("On"), true);
-        layout.add (floatParam (bandId (band, "freq"), name ("Freq"), { 20.0f, 20000.0f, 0.0f, kFrequencySkew },
-                                kDefaultFrequencies[band], "Hz", hertz));
-        layout.add (floatParam (bandId (band, "gain"), name ("Gain"), { -12.0f, 18.0f, 0.01f, 1.0f }, 0.0f, "dB",
-                                decibels));
-        layout.add (floatParam (bandId (band, "q"), name ("Q"), { 0.1f, 10.0f, 0.0f, kQSkew }, 0.71f, "", twoDecimals));
-        addChoice (layout, bandId (band, "type"), name ("Saturation"), types, 2);
-        addChoice (layout, bandId (band, "channel"), name ("Channel"), { "Stereo", "Left", "Right", "Mid", "Side" }, 0);
-        addBool (layout, bandId (band, "solo"), name ("Solo"), false);
-        addBool (layout, bandId (band, "listen"), name ("Harmonics Only"), false);
-    }
+    for (int i = 0; i < numParams; ++i)
+        layout.add (makeParameter (i));
     return layout;
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "plugin/ParamTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace veltrane::params
 {
 
-inline constexpr int numBands = 5;
-inline constexpr int numParams = 49;
-
-// Default band frequencies in Hz, bands 1 to 5.
-inline constexpr float kDefaultFrequencies[numBands] = { 42.0f, 165.0f, 640.0f, 2500.0f, 9600.0f };
-
-// The eight per-band suffixes in creation order.
-inline constexpr const char* kBandSuffixes[8] = { "on", "freq", "gain", "q", "type", "channel", "solo", "listen" };
-
+// The table's rows as the framework's parameters, in table order.
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 // "b" + (band + 1) + "_" + suffix, e.g. bandId (0, "freq") == "b1_freq".
@@ -24,6 +18,10 @@ bool isMonitoringParam (const juce::String& id);
 
 // All 49 identifiers in creation order (the order the host sees).
 const juce::StringArray& allIds();
+
+// A row's choice names, or its editor labels where it has them.
+juce::StringArray choiceNames (int index);
+juce::StringArray choiceLabels (int index);
 
 // Value-to-text functions of the layout, exposed for the editor's readouts.
 juce::String decibels (float value, int maximumLength = 0);

@@ -54,31 +54,8 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
         }
     };
 
-    enum RawIndex
-    {
-        inputGain,
-        outputGain,
-        link,
-        mix,
-        driveMode,
-        deEmphasis,
-        quality,
-        airMid,
-        airHigh,
-        firstBand
-    };
-    enum BandOffset
-    {
-        bandOn,
-        bandFreq,
-        bandGain,
-        bandQ,
-        bandType,
-        bandChannel,
-        bandSolo,
-        bandListen
-    };
-    static constexpr int paramsPerBand = 8;
+    using enum veltrane::params::Index;
+    using enum veltrane::params::BandOffset;
 
     explicit Impl (VeltraneProcessor& owner);
     ~Impl() override;
@@ -98,7 +75,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     void noteLatency (int latency) noexcept;
     bool isPrepared() const noexcept { return maxBlockSize > 0; }
 
-    // Engine mapping and meters (EngineMapping.cpp)
+    // Engine mapping (EngineMapping.cpp), meters (MeterPublishing.cpp), message-thread update (AsyncUpdate.cpp)
     void updateEngineParams() noexcept;
     void publishMeters (veltrane::Meters& target, const float* peaks, int numSamples, bool measure) noexcept;
     void handleAsyncUpdate() override;
@@ -109,7 +86,7 @@ struct VeltraneProcessor::Impl : private juce::AsyncUpdater,
     static bool hasParamChild (const juce::ValueTree& tree, const juce::String& id, int count);
 
     float raw (int index) const noexcept { return rawValues[(size_t) index]->load (std::memory_order_relaxed); }
-    float rawBand (int band, int offset) const noexcept { return raw (firstBand + band * paramsPerBand + offset); }
+    float rawBand (int band, int offset) const noexcept { return raw (veltrane::params::bandIndex (band, offset)); }
 
     VeltraneProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;

@@ -52,26 +52,13 @@ juce::String slug (const juce::String& name)
     return out.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
 }
 
-// The value a fresh parameter holds: exact, where the normalised default read
-// back would round a skewed range's value (2500 Hz as 2499.9995).
-float defaultOf (const juce::RangedAudioParameter& p)
-{
-    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
-        return f->get();
-    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
-        return (float) c->getIndex();
-    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
-        return b->get() ? 1.0f : 0.0f;
-    return p.convertFrom0to1 (p.getDefaultValue());
-}
-
 // The group a parameter belongs to: its band, the air section or the globals.
-juce::String groupOf (const juce::String& id)
+juce::String groupOf (int index)
 {
-    if (id.startsWith ("air_"))
+    if (params::isBandParam (index))
+        return "band" + juce::String (params::bandOf (index) + 1);
+    if (index == params::airMid || index == params::airHigh)
         return "air";
-    if (id.length() > 2 && id[0] == 'b' && juce::CharacterFunctions::isDigit (id[1]) && id[2] == '_')
-        return "band" + id.substring (1, 2);
     return "global";
 }
 
@@ -105,8 +92,10 @@ juce::String controlPort (juce::RangedAudioParameter& p, std::uint32_t index)
          << "\t\t\tlv2:index " << (int) index << " ;\n"
          << "\t\t\tlv2:symbol " << quoted (p.paramID) << " ;\n"
          << "\t\t\tlv2:name " << quoted (p.getName (256)) << " ;\n"
-         << "\t\t\tpg:group " << node (groupOf (p.paramID)) << " ;\n"
-         << "\t\t\tlv2:default " << turtleNumber (defaultOf (p)) << " ;\n"
+         << "\t\t\tpg:group " << node (groupOf (p.getParameterIndex())) << " ;\n"
+         // From the table: the normalised default read back would round a
+         // skewed range's value (2500 Hz as 2499.9995).
+         << "\t\t\tlv2:default " << turtleNumber (params::defaultOf (p.getParameterIndex())) << " ;\n"
          << "\t\t\tlv2:minimum " << turtleNumber (range.start) << " ;\n"
          << "\t\t\tlv2:maximum " << turtleNumber (range.end);
 
@@ -211,7 +200,7 @@ juce::String presetsTurtle (VeltraneProcessor& processor, const std::vector<Fact
             auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter);
             if (p == nullptr || params::isMonitoringParam (p->paramID))
                 continue;
-            float value = defaultOf (*p);
+            float value = params::defaultOf (p->getParameterIndex());
             for (const auto& [id, v] : preset.values)
                 if (p->paramID == id)
                     value = p->getNormalisableRange().snapToLegalValue (v);

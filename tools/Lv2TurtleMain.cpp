@@ -2,23 +2,32 @@
 
 #include "plugin/PluginProcessor.h"
 #include "tools/Lv2Turtle.h"
+#include "tools/ToolMain.h"
 
 #include <cstdio>
 
-int main (int argc, char** argv)
+namespace
 {
-    if (argc != 2)
+using namespace veltrane::render;
+
+const Tool tool { "veltrane-lv2-ttl" };
+
+int run (const juce::StringArray& args)
+{
+    if (args.size() != 1)
     {
         std::fputs ("usage: veltrane-lv2-ttl BUNDLE\n", stderr);
-        return 2;
+        return exitUsage;
     }
-    const juce::ScopedJuceInitialiser_GUI juce;
     VeltraneProcessor processor;
-    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     if (const auto error = veltrane::lv2::writeTurtleFiles (processor, bundle); error.isNotEmpty())
-    {
-        std::fprintf (stderr, "veltrane-lv2-ttl: error: %s\n", error.toRawUTF8());
-        return 1;
-    }
+        return tool.fail (error, exitFailed);
     return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    return tool.main (argc, argv, run);
 }

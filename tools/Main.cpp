@@ -1,16 +1,15 @@
 // veltrane-render: runs the plug-in's own processor over audio files offline.
 
 #include "plugin/PluginProcessor.h"
-#include "tools/Arguments.h"
 #include "tools/BatchRender.h"
 #include "tools/ParamText.h"
 #include "tools/PresetChoice.h"
 #include "tools/ProgressBar.h"
 #include "tools/RenderOptions.h"
 #include "tools/Summary.h"
+#include "tools/ToolMain.h"
 
 #include <csignal>
-#include <cstdio>
 #include <set>
 #include <unistd.h>
 
@@ -18,19 +17,7 @@ namespace
 {
 using namespace veltrane::render;
 
-constexpr int exitRenderFailed = 1;
-constexpr int exitUsage = 2;
-
-int fail (const juce::String& message, int code)
-{
-    std::fprintf (stderr, "veltrane-render: error: %s\n", message.toRawUTF8());
-    return code;
-}
-
-void print (const juce::String& text)
-{
-    std::fputs (text.toRawUTF8(), stdout);
-}
+const Tool tool { "veltrane-render" };
 
 juce::File resolve (const juce::String& path)
 {
@@ -104,9 +91,9 @@ int listAndExit (const RenderOptions& options)
 {
     VeltraneProcessor processor;
     if (options.listParams)
-        print (listParameters (processor));
+        Tool::print (listParameters (processor));
     if (options.listPresets)
-        print (describePresets (processor));
+        Tool::print (describePresets (processor));
     return 0;
 }
 
@@ -114,10 +101,10 @@ int run (const juce::StringArray& args)
 {
     RenderOptions options;
     if (const auto error = parseCommandLine (args, options); error.isNotEmpty())
-        return fail (error, exitUsage);
+        return tool.fail (error, exitUsage);
     if (options.help)
     {
-        print (helpText());
+        Tool::print (helpText());
         return 0;
     }
     if (options.listParams || options.listPresets)
@@ -127,7 +114,7 @@ int run (const juce::StringArray& args)
     if (options.isBatch())
     {
         if (const auto error = planBatch (options, jobs); error.isNotEmpty())
-            return fail (error, exitUsage);
+            return tool.fail (error, exitUsage);
     }
     else
     {
@@ -137,12 +124,12 @@ int run (const juce::StringArray& args)
     // Settings are checked once, before any file is opened: a typo stops the batch.
     auto first = std::make_unique<VeltraneProcessor>();
     if (const auto error = configureRender (*first, options); error.isNotEmpty())
-        return fail (error, exitUsage);
+        return tool.fail (error, exitUsage);
 
     OutputFolder outputFolder (resolve (options.outDir));
     if (options.isBatch())
         if (const auto error = outputFolder.create(); error.isNotEmpty())
-            return fail (error, exitRenderFailed);
+            return tool.fail (error, exitFailed);
 
     const ProcessorFactory makeProcessor = [&] (juce::String& error) -> std::unique_ptr<VeltraneProcessor> {
         if (first != nullptr)
@@ -169,31 +156,26 @@ int run (const juce::StringArray& args)
     {
         const auto& report = reports[i];
         for (const auto& note : report.notes)
-            std::fprintf (stderr, "veltrane-render: note: %s\n", note.toRawUTF8());
+            tool.note (note);
         if (! report.ok())
         {
             ++failures;
-            fail (report.error, exitRenderFailed);
+            tool.fail (report.error, exitFailed);
         }
         else if (! options.quiet)
         {
-            print (describeReport (jobs[i], report) + "\n");
+            Tool::print (describeReport (jobs[i], report) + "\n");
         }
     }
     if (options.isBatch() && ! options.quiet)
-        print (describeBatch (reports, wallSeconds) + "\n");
+        Tool::print (describeBatch (reports, wallSeconds) + "\n");
     if (cancelRequested().load())
         return 130;
-    return failures > 0 ? exitRenderFailed : 0;
+    return failures > 0 ? exitFailed : 0;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    // The parameter state needs a message manager; this thread becomes the message thread.
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto args = veltrane::render::readArguments (argc, argv, "veltrane-render");
-    if (! args)
-        return exitUsage;
-    return run (*args);
+    return tool.main (argc, argv, run);
 }

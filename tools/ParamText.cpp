@@ -1,6 +1,6 @@
 #include "tools/ParamText.h"
 
-#include <cmath>
+#include "plugin/ParamTable.h"
 
 namespace veltrane::render
 {
@@ -9,25 +9,6 @@ namespace
 juce::String withUnit (double value, const juce::String& label)
 {
     return formatNumber (value) + (label.isNotEmpty() ? " " + label : juce::String());
-}
-
-// A float parameter keeps its default only normalised, and converting it back
-// is off in the last digits (640.0001 Hz). The declared default is the
-// shortest number that normalises to the same value.
-double declaredDefault (juce::RangedAudioParameter& parameter)
-{
-    const float normalised = parameter.getDefaultValue();
-    const double plain = parameter.convertFrom0to1 (normalised);
-    if (plain == 0.0)
-        return 0.0;
-    for (int digits = 1; digits <= 9; ++digits)
-    {
-        const double scale = std::pow (10.0, digits - 1 - (int) std::floor (std::log10 (std::abs (plain))));
-        const double candidate = std::round (plain * scale) / scale;
-        if (parameter.convertTo0to1 ((float) candidate) == normalised)
-            return candidate;
-    }
-    return plain;
 }
 } // namespace
 
@@ -50,12 +31,14 @@ juce::String describeRange (juce::RangedAudioParameter& parameter)
 
 juce::String describeDefault (juce::RangedAudioParameter& parameter)
 {
-    if (auto* f = dynamic_cast<juce::AudioParameterFloat*> (&parameter))
-        return withUnit (declaredDefault (*f), f->getLabel());
-    const float plain = parameter.convertFrom0to1 (parameter.getDefaultValue());
+    // From the table: the parameter keeps its default only normalised, and
+    // converting that back is off in the last digits (640.0001 Hz).
+    const float value = params::defaultOf (parameter.getParameterIndex());
     if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
-        return c->choices[juce::roundToInt (plain)];
-    return plain >= 0.5f ? "on" : "off";
+        return c->choices[(int) value];
+    if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
+        return value >= 0.5f ? "on" : "off";
+    return withUnit (value, parameter.getLabel());
 }
 
 juce::String listParameters (juce::AudioProcessor& processor)

@@ -1,6 +1,7 @@
 #include "tools/RenderOptions.h"
 
 #include "tools/AudioFiles.h"
+#include "tools/OptionLoop.h"
 #include "tools/ParamSetting.h"
 
 namespace veltrane::render
@@ -17,40 +18,26 @@ juce::String parseCount (const juce::String& option, const juce::String& text, i
     return {};
 }
 
-bool isOption (const juce::String& arg)
-{
-    return arg.startsWith ("-") && arg != "-";
-}
-
-// Options that take a value, as "--name VALUE" or "--name=VALUE".
-const juce::StringArray& valueOptions()
-{
-    static const juce::StringArray names { "--preset", "--state", "--set", "--block", "--out-dir", "--jobs", "-j" };
-    return names;
-}
-
 juce::String applyValueOption (const juce::String& name, const juce::String& value, RenderOptions& options)
 {
-    if (name == "--preset")
-        options.preset = value;
-    else if (name == "--state")
-        options.stateFile = value;
-    else if (name == "--set")
-        options.settings.add (value);
-    else if (name == "--block")
-        return parseCount ("--block", value, 1, maxBlockSize, options.blockSize);
-    else if (name == "--out-dir")
+    if (name == "--block")
+        return parseCount (name, value, 1, maxBlockSize, options.blockSize);
+    if (name == "--jobs" || name == "-j")
+        return parseCount (name, value, 1, maxJobs, options.jobs);
+    if (name == "--out-dir")
         options.outDir = value;
     else
-        return parseCount (name, value, 1, maxJobs, options.jobs);
+        applySoundOption (name, value, options);
 
     if (value.trim().isEmpty())
         return name + " needs a value";
     return {};
 }
 
-juce::String applyFlag (const juce::String& name, RenderOptions& options)
+juce::String applyFlag (const juce::String& name, bool hasValue, RenderOptions& options)
 {
+    if (hasValue)
+        return "option " + name + " takes no value";
     if (name == "--float")
         options.floatOutput = true;
     else if (name == "--flac")
@@ -103,58 +90,15 @@ juce::String checkPositionals (const juce::StringArray& positionals, RenderOptio
 juce::String parseCommandLine (const juce::StringArray& args, RenderOptions& options)
 {
     options = {};
+    const OptionGrammar grammar {
+        { "--preset", "--state", "--set", "--block", "--out-dir", "--jobs", "-j" },
+        "-j", // -j8
+        [&options] (const juce::String& name, const juce::String& value) { return applyValueOption (name, value, options); },
+        [&options] (const juce::String& name, bool hasValue) { return applyFlag (name, hasValue, options); },
+    };
     juce::StringArray positionals;
-    bool onlyFiles = false;
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        if (onlyFiles || ! isOption (arg))
-        {
-            positionals.add (arg);
-            continue;
-        }
-        if (arg == "--")
-        {
-            onlyFiles = true;
-            continue;
-        }
-
-        auto name = arg;
-        juce::String value;
-        bool hasValue = false;
-        if (arg.startsWith ("--") && arg.containsChar ('='))
-        {
-            name = arg.upToFirstOccurrenceOf ("=", false, false);
-            value = arg.fromFirstOccurrenceOf ("=", false, false);
-            hasValue = true;
-        }
-        else if (arg.startsWith ("-j") && arg.length() > 2)
-        {
-            name = "-j"; // -j8
-            value = arg.substring (2);
-            hasValue = true;
-        }
-
-        juce::String error;
-        if (valueOptions().contains (name))
-        {
-            if (! hasValue)
-            {
-                if (i + 1 >= args.size())
-                    return name + " needs a value";
-                value = args[++i];
-            }
-            error = applyValueOption (name, value, options);
-        }
-        else if (hasValue)
-            error = "option " + name + " takes no value";
-        else
-            error = applyFlag (name, options);
-
-        if (error.isNotEmpty())
-            return error;
-    }
+    if (const auto error = walkOptions (args, grammar, positionals); error.isNotEmpty())
+        return error;
     return checkPositionals (positionals, options);
 }
 

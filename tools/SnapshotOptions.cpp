@@ -1,5 +1,7 @@
 #include "tools/SnapshotOptions.h"
 
+#include "plugin/ParamTable.h"
+#include "tools/OptionLoop.h"
 #include "tools/ParamSetting.h"
 
 #include <cmath>
@@ -8,12 +10,6 @@ namespace veltrane::snapshot
 {
 namespace
 {
-const juce::StringArray& valueOptions()
-{
-    static const juce::StringArray names { "--preset", "--state", "--set", "--scale", "--signal", "--seconds", "--band", "--orbit" };
-    return names;
-}
-
 juce::String parseNumber (const juce::String& option, const juce::String& text, double lowest, double highest,
                           const juce::String& unit, double& result)
 {
@@ -42,13 +38,9 @@ juce::String applyValueOption (const juce::String& name, const juce::String& val
     if (value.trim().isEmpty())
         return name + " needs a value";
 
-    if (name == "--preset")
-        options.sound.preset = value;
-    else if (name == "--state")
-        options.sound.stateFile = value;
-    else if (name == "--set")
-        options.sound.settings.add (value);
-    else if (name == "--signal")
+    if (render::applySoundOption (name, value, options.sound))
+        return {};
+    if (name == "--signal")
         return parseSignal (value, options);
     else if (name == "--seconds")
         return parseNumber (name, value, 0.0, maxSeconds, "s", options.seconds);
@@ -68,8 +60,8 @@ juce::String applyValueOption (const juce::String& name, const juce::String& val
     else if (name == "--band")
     {
         long long band = 0;
-        if (! render::parseWholeNumber (value, band) || band < 1 || band > 5)
-            return "--band expects a band number from 1 to 5, got '" + value + "'";
+        if (! render::parseWholeNumber (value, band) || band < 1 || band > params::numBands)
+            return "--band expects a band number from 1 to " + juce::String (params::numBands) + ", got '" + value + "'";
         options.band = (int) band;
     }
     else if (value == "collapsed" || value == "expanded")
@@ -83,42 +75,22 @@ juce::String applyValueOption (const juce::String& name, const juce::String& val
 juce::String parseSnapshotCommandLine (const juce::StringArray& args, SnapshotOptions& options)
 {
     options = {};
+    const render::OptionGrammar grammar {
+        { "--preset", "--state", "--set", "--scale", "--signal", "--seconds", "--band", "--orbit" },
+        {},
+        [&options] (const juce::String& name, const juce::String& value) { return applyValueOption (name, value, options); },
+        [&options] (const juce::String& name, bool hasValue) {
+            if (! hasValue && (name == "--help" || name == "-h"))
+            {
+                options.help = true;
+                return juce::String();
+            }
+            return "unknown option '" + name.upToFirstOccurrenceOf ("=", false, false) + "' (see --help)";
+        },
+    };
     juce::StringArray positionals;
-    bool onlyFiles = false;
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        if (onlyFiles || ! arg.startsWith ("-") || arg == "-")
-        {
-            positionals.add (arg);
-            continue;
-        }
-        if (arg == "--")
-        {
-            onlyFiles = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h")
-        {
-            options.help = true;
-            continue;
-        }
-
-        auto name = arg.upToFirstOccurrenceOf ("=", false, false);
-        juce::String value;
-        if (! valueOptions().contains (name))
-            return "unknown option '" + name + "' (see --help)";
-        if (arg.containsChar ('='))
-            value = arg.fromFirstOccurrenceOf ("=", false, false);
-        else if (i + 1 < args.size())
-            value = args[++i];
-        else
-            return name + " needs a value";
-
-        if (const auto error = applyValueOption (name, value, options); error.isNotEmpty())
-            return error;
-    }
+    if (const auto error = render::walkOptions (args, grammar, positionals); error.isNotEmpty())
+        return error;
 
     if (options.help)
         return {};

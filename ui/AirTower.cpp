@@ -2,7 +2,6 @@
 
 #include "ui/LookAndFeel.h"
 #include "ui/TickMath.h"
-#include "ui/Lcg48.h"
 
 #include <limits>
 
@@ -100,7 +99,7 @@ void AirColumn::paint (juce::Graphics& g)
     }
 
     // Five draws per star, skipped or not, so that every star keeps its place.
-    Lcg48 random (seed);
+    juce::Random random (seed);
     const int count = d > 0.15f ? juce::roundToInt (26.0f * d) : 4;
     const auto dim = d > 0.0f ? 1.0f : 0.35f;
     for (int i = 0; i < count; ++i)
@@ -202,11 +201,11 @@ void AirTower::paintGround (juce::Graphics& g)
 void AirTower::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
+    const auto w = bounds.getWidth();
 
     // The ground and its two glows change only with size and scale, and the glows'
     // radial gradients are most of the panel's cost.
-    ground.draw (g, w, h, [this] (juce::Graphics& gg) { paintGround (gg); });
+    ground.draw (g, bounds, 0, false, [this] (juce::Graphics& gg) { paintGround (gg); });
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -233,7 +232,7 @@ void AirTower::paint (juce::Graphics& g)
     // Re-seeded on every paint: the field never moves and never covers a column.
     const auto midArea = mid.getBounds().toFloat().reduced (8.0f, 0.0f);
     const auto highArea = high.getBounds().toFloat().reduced (8.0f, 0.0f);
-    Lcg48 random (42);
+    juce::Random random (42);
     for (int i = 0; i < 34; ++i)
     {
         const auto r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat(), r4 = random.nextFloat();

@@ -2,7 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/GestureControl.h"
-#include "ui/GroundCache.h"
+#include "ui/LayerCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -74,7 +74,7 @@ private:
     void paintShimmer (juce::Graphics& g);
 
     juce::Path roundedBounds;
-    GroundCache ground; // tower gradient and glows
+    LayerCache ground; // tower gradient and glows
     // Made once: the tower paints behind its columns on every tick while they twinkle.
     const juce::Font titleFont, exciterFont, captionFont, shimmerFont;
     const juce::String title { "AIR" }, exciter { "exciter" }, caption { "SHIMMER" };

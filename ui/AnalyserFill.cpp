@@ -1,6 +1,6 @@
 #include "ui/AnalyserFill.h"
 
-#include "ui/GraphCache.h"
+#include "ui/LayerCache.h"
 
 namespace veltrane::ui
 {

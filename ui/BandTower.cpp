@@ -195,7 +195,8 @@ BandTower::BandTower (juce::AudioProcessorValueTreeState& state, int band)
       fader (bandParameter (state, bandIndex, "gain"), bandIndex),
       frequency (bandParameter (state, bandIndex, "freq"), DragField::Kind::frequency, bandColour),
       q (bandParameter (state, bandIndex, "q"), DragField::Kind::q, bandColour),
-      channel (bandParameter (state, bandIndex, "channel"), { "ST", "L", "R", "M", "S" }, ChoiceStrip::Style::segmented,
+      channel (bandParameter (state, bandIndex, "channel"),
+               params::choiceLabels (params::bandIndex (bandIndex, params::bandChannel)), ChoiceStrip::Style::segmented,
                bandColour),
       onValue (bandValue (state, bandIndex, "on")),
       typeValue (bandValue (state, bandIndex, "type")),
@@ -285,7 +286,7 @@ void BandTower::paint (juce::Graphics& g)
     const auto w = bounds.getWidth();
 
     // Behind every scope and fader repaint; the gradient fill is most of a paint's cost.
-    ground.draw (g, w, bounds.getHeight(), [&] (juce::Graphics& gg) {
+    ground.draw (g, bounds, 0, false, [&] (juce::Graphics& gg) {
         gg.setGradientFill (juce::ColourGradient (colours::towerTop, 0.0f, 0.0f, colours::towerBottom, 0.0f,
                                                   bounds.getHeight(), false));
         gg.fillRoundedRectangle (bounds, 16.0f);

@@ -3,8 +3,8 @@
 #include "ui/BandReadout.h"
 #include "ui/Controls.h"
 #include "ui/GainFader.h"
-#include "ui/GroundCache.h"
 #include "ui/KeyButton.h"
+#include "ui/LayerCache.h"
 #include "ui/TypePicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -116,7 +116,7 @@ private:
     bool on = true;
     float phase = 0.0f;
     juce::Path shapeIcon, roundedBounds;
-    GroundCache ground; // the tower gradient
+    LayerCache ground; // the tower gradient
     juce::String shapeName;
     const juce::Font shapeFont;
 

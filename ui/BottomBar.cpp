@@ -1,5 +1,6 @@
 #include "ui/BottomBar.h"
 
+#include "plugin/Params.h"
 #include "ui/LookAndFeel.h"
 
 namespace veltrane::ui
@@ -17,9 +18,9 @@ juce::String percentText (float v)
 
 namespace
 {
-juce::RangedAudioParameter& parameter (juce::AudioProcessorValueTreeState& parameters, const char* id)
+juce::RangedAudioParameter& parameter (juce::AudioProcessorValueTreeState& parameters, int index)
 {
-    auto* p = parameters.getParameter (id);
+    auto* p = parameters.getParameter (params::idOf (index));
     jassert (p != nullptr); // the parameter set always has the global parameters
     return *p;
 }
@@ -31,13 +32,16 @@ float tagWidth (const juce::String& tag)
 } // namespace
 
 BottomBar::BottomBar (juce::AudioProcessorValueTreeState& parameters)
-    : inSlider (parameter (parameters, "input_gain"), "In", 64.0f, decibelText),
-      outSlider (parameter (parameters, "output_gain"), "Out", 64.0f, decibelText),
-      mixSlider (parameter (parameters, "mix"), "Mix", 56.0f, percentText),
-      driveStrip (parameter (parameters, "drive_mode"), { "Subtle", "Medium", "Aggr." }, ChoiceStrip::Style::hot, {}),
-      deEmphasisStrip (parameter (parameters, "de_emphasis"), { "Off", "On" }, ChoiceStrip::Style::accent, {}),
-      qualityStrip (parameter (parameters, "quality"), { "1x", "4x", "16x" }, ChoiceStrip::Style::accent, {}),
-      linkAttachment (parameters, "link", linkButton),
+    : inSlider (parameter (parameters, params::inputGain), "In", 64.0f, decibelText),
+      outSlider (parameter (parameters, params::outputGain), "Out", 64.0f, decibelText),
+      mixSlider (parameter (parameters, params::mix), "Mix", 56.0f, percentText),
+      driveStrip (parameter (parameters, params::driveMode), params::choiceLabels (params::driveMode),
+                  ChoiceStrip::Style::hot, {}),
+      deEmphasisStrip (parameter (parameters, params::deEmphasis), params::choiceLabels (params::deEmphasis),
+                       ChoiceStrip::Style::accent, {}),
+      qualityStrip (parameter (parameters, params::quality), params::choiceLabels (params::quality),
+                    ChoiceStrip::Style::accent, {}),
+      linkAttachment (parameters, params::idOf (params::link), linkButton),
       boxes { { { {}, "DRIVE", &driveStrip, tagWidth ("DRIVE") },
                 { {}, "DE-EMPH", &deEmphasisStrip, tagWidth ("DE-EMPH") },
                 { {}, "QUALITY", &qualityStrip, tagWidth ("QUALITY") } } }

@@ -52,8 +52,7 @@ void drawTransferGlyph (juce::Graphics& g, juce::Rectangle<float> area, int type
     g.fillRect (x + 9.5f, y, 1.0f, 20.0f);
 
     constexpr int points = 49;
-    constexpr int bitCrusher = 7;
-    const float drive = type == bitCrusher ? 9.0f : 3.0f; // the crusher needs more to show its steps
+    const float drive = type == dsp::kBit ? 9.0f : 3.0f; // the crusher needs more to show its steps
     float out[points];
     float peak = 0.000001f;
     for (int i = 0; i < points; ++i)

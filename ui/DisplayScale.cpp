@@ -1,5 +1,7 @@
 #include "ui/DisplayScale.h"
 
+#include "ui/EditorScale.h"
+
 #include <cmath>
 
 namespace veltrane::ui
@@ -9,7 +11,8 @@ float limitScaleToArea (float scale, juce::Rectangle<int> userArea)
 {
     auto s = juce::jlimit (0.5f, 2.0f, std::isfinite (scale) ? scale : 1.0f);
     if (userArea.getWidth() > 0 && userArea.getHeight() > 0)
-        s = juce::jmin (s, ((float) userArea.getWidth() - 40.0f) / 1200.0f, ((float) userArea.getHeight() - 90.0f) / 900.0f);
+        s = juce::jmin (s, ((float) userArea.getWidth() - 40.0f) / (float) editorScale::designWidth,
+                        ((float) userArea.getHeight() - 90.0f) / (float) editorScale::designHeight);
     return juce::jlimit (0.5f, 2.0f, s);
 }
 

@@ -52,7 +52,7 @@ void EmberField::emit (const Source& source)
     {
         const int v = random.nextInt (profileSize);
         w = (*source.heatProfile)[(size_t) v];
-        if (w >= 0.3f && cappedFloat (random) < w)
+        if (w >= 0.3f && random.nextFloat() < w)
             point = v;
     }
     if (point < 0)
@@ -70,7 +70,7 @@ void EmberField::emit (const Source& source)
 
     float r[6];
     for (auto& v : r)
-        v = cappedFloat (random);
+        v = random.nextFloat();
 
     const float width = 1168.0f;
     const float x = width * ((float) point + r[0] - 0.5f) / (float) (profileSize - 1);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/Lcg48.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -50,7 +48,7 @@ private:
     void emit (const Source& source);
 
     std::array<Ember, capacity> embers {};
-    Lcg48 random { seed };
+    juce::Random random { seed };
     float emberCredit = 0.0f;
     int liveEmbers = 0;
 };

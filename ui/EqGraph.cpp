@@ -14,7 +14,9 @@ namespace veltrane::ui
 
 namespace
 {
-constexpr float kLn1000 = 6.9077554f;
+constexpr float kLn1000 = 6.9077554f; // ln of the axis span, 20 Hz to 20 kHz
+constexpr auto kAxis = params::kBandRows[params::bandFreq].range;
+constexpr auto kGains = params::kBandRows[params::bandGain].range;
 constexpr float kClickRadius = 16.0f;
 constexpr float kWheelRadius = 70.0f;
 constexpr float kHandleRadius = 9.0f;
@@ -104,12 +106,12 @@ EqGraph::~EqGraph() = default;
 //==============================================================================
 float EqGraph::xForFrequency (float hz) noexcept
 {
-    return plotWidth * std::log (juce::jlimit (1.0f, 1000.0f, hz / 20.0f)) / kLn1000;
+    return plotWidth * std::log (juce::jlimit (1.0f, kAxis.end / kAxis.start, hz / kAxis.start)) / kLn1000;
 }
 
 float EqGraph::frequencyForX (float x) noexcept
 {
-    return 20.0f * std::pow (1000.0f, x / plotWidth);
+    return kAxis.start * std::pow (kAxis.end / kAxis.start, x / plotWidth);
 }
 
 float EqGraph::dbScale() const noexcept
@@ -216,8 +218,8 @@ void EqGraph::updateViewTarget()
         lo = std::min (lo, v);
         hi = std::max (hi, v);
     }
-    view.targetTop = juce::jlimit (9.0f, 18.0f, 3.0f * std::ceil ((hi + 2.0f) / 3.0f));
-    view.targetBottom = juce::jlimit (-12.0f, -6.0f, 3.0f * std::floor ((lo - 2.0f) / 3.0f));
+    view.targetTop = juce::jlimit (9.0f, kGains.end, 3.0f * std::ceil ((hi + 2.0f) / 3.0f));
+    view.targetBottom = juce::jlimit (kGains.start, -6.0f, 3.0f * std::floor ((lo - 2.0f) / 3.0f));
 }
 
 //==============================================================================

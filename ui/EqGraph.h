@@ -2,7 +2,7 @@
 
 #include "ui/DirtyArea.h"
 #include "ui/Embers.h"
-#include "ui/GraphCache.h"
+#include "ui/LayerCache.h"
 #include "ui/HeatProfile.h"
 #include "ui/Analyser.h"
 #include "ui/AnalyserFill.h"
@@ -28,7 +28,7 @@ namespace veltrane::ui
 class EqGraph : public juce::Component
 {
 public:
-    static constexpr int numBands = 5;
+    static constexpr int numBands = dsp::numBands;
     static constexpr int numPoints = 586;
     static constexpr float plotWidth = 1168.0f;
     static constexpr float plotHeight = 382.0f;
@@ -253,7 +253,7 @@ private:
     std::uint32_t paintedLayers = allLayers;
     bool nodesPaintedAbove = false;
     juce::Rectangle<float> lastLiftArea;
-    GraphCache backCache, sumCache;
+    LayerCache backCache, sumCache;
     AnalyserFill spectrumFill;
     bool picturesEnabled = true;
     std::array<juce::Path, numBands> outlineStrokes;

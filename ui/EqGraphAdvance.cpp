@@ -3,6 +3,7 @@
 #include "ui/EqGraph.h"
 
 #include "plugin/EditorFace.h"
+#include "plugin/ParamTable.h"
 
 #include "ui/EqGraphStyle.h"
 
@@ -48,10 +49,11 @@ void EqGraph::advance (float dt)
     if (dragBand >= 0 && dragPart == nodePart && ! fineDrag)
     {
         const float y = lastMouse.y + grabOffset.y;
-        if (y < 42.0f && view.top < 18.0f)
-            view.targetTop = std::min (view.top + kRangePushDbPerSecond * dt, 18.0f);
-        else if (y > 320.0f && view.bottom > -12.0f)
-            view.targetBottom = std::max (view.bottom - kRangePushDbPerSecond * dt, -12.0f);
+        const auto& gains = params::kBandRows[params::bandGain].range;
+        if (y < 42.0f && view.top < gains.end)
+            view.targetTop = std::min (view.top + kRangePushDbPerSecond * dt, gains.end);
+        else if (y > 320.0f && view.bottom > gains.start)
+            view.targetBottom = std::max (view.bottom - kRangePushDbPerSecond * dt, gains.start);
     }
     needsRepaint |= moveViewRange (dt);
     const bool heatChanged = advanceHeat (dt);

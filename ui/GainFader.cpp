@@ -1,8 +1,8 @@
 #include "ui/GainFader.h"
 
+#include "plugin/ParamTable.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
-#include "ui/Lcg48.h"
 #include "ui/TowerColours.h"
 
 namespace veltrane::ui
@@ -13,8 +13,9 @@ namespace
 // The thumb reaches 11 above its centre and its shadow 13 below: its travel
 // (+18 dB at 11, -12 dB at 161) keeps the whole thumb inside the 174-unit fader.
 constexpr float kTopY = 11.0f, kBottomY = 161.0f;
-constexpr float kZeroY = kTopY + (kBottomY - kTopY) * 18.0f / 30.0f; // 101, the y of 0 dB
-constexpr float kPixelsPerDb = 18.0f;                                // drag speed; fine mode is five times slower
+constexpr auto kGainRange = params::kBandRows[params::bandGain].range;
+constexpr float kZeroY = kTopY + (kBottomY - kTopY) * kGainRange.end / (kGainRange.end - kGainRange.start); // 101, the y of 0 dB
+constexpr float kPixelsPerDb = 18.0f;                                                                       // drag speed; fine mode is five times slower
 
 // Fixed texts, built once so that painting builds no strings.
 struct Texts
@@ -66,8 +67,8 @@ float GainFader::heatAmount() const noexcept
 
 float GainFader::yFor (float decibels) noexcept
 {
-    const auto v = std::isfinite (decibels) ? juce::jlimit (-12.0f, 18.0f, decibels) : 0.0f;
-    return kTopY + (kBottomY - kTopY) * (18.0f - v) / 30.0f;
+    const auto v = std::isfinite (decibels) ? kGainRange.clamp (decibels) : 0.0f;
+    return kTopY + (kBottomY - kTopY) * (kGainRange.end - v) / (kGainRange.end - kGainRange.start);
 }
 
 float GainFader::bubbleTop (float thumbY, float faderHeight) noexcept
@@ -159,7 +160,7 @@ void GainFader::paintBar (juce::Graphics& g, float thumbY, float heatA)
     if (heatA > 0.05f)
     {
         // Seeded per band on every paint: the sparks stand still between repaints.
-        Lcg48 random (bandIndex * 13 + 7);
+        juce::Random random (bandIndex * 13 + 7);
         const int count = juce::roundToInt (10.0f * heatA);
         const auto colour = colours::heat (heatA);
         for (int i = 0; i < count; ++i)

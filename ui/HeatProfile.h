@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/HarmonicEq.h"
+
 #include <array>
 
 namespace veltrane::ui
@@ -10,7 +12,7 @@ namespace veltrane::ui
 struct HeatProfile
 {
     static constexpr int size = 112;
-    static constexpr int numBands = 5;
+    static constexpr int numBands = dsp::numBands;
 
     struct Band
     {

@@ -4,6 +4,7 @@
 #include "ui/BandReadout.h"
 #include "ui/BandTower.h"
 #include "ui/BottomBar.h"
+#include "ui/EditorScale.h"
 #include "ui/EqGraph.h"
 #include "ui/GraphNodeLayer.h"
 #include "ui/HarmonicOrbit.h"
@@ -30,7 +31,7 @@ namespace veltrane::ui
 class MainView : public juce::Component, private juce::Timer
 {
 public:
-    static constexpr int designWidth = 1200, designHeight = 900;
+    static constexpr int designWidth = editorScale::designWidth, designHeight = editorScale::designHeight;
     static constexpr int tickIntervalMs = 33;
 
     explicit MainView (EditorFace& face);

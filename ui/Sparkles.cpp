@@ -19,7 +19,7 @@ void SparkleField::spawn (juce::Rectangle<float> area, float amount, float level
 
     float r[9];
     for (auto& v : r)
-        v = cappedFloat (random);
+        v = random.nextFloat();
 
     // High air sparkles hug the right edge harder, live shorter and stay smaller.
     const float exponent = highAir ? 0.7f : 0.9f;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/Lcg48.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -44,13 +42,7 @@ public:
 
 private:
     std::array<Sparkle, capacity> sparkles {};
-    Lcg48 random { seed };
+    juce::Random random { seed };
 };
-
-// A nextFloat() draw kept strictly below 1, as every random decoration uses it.
-inline float cappedFloat (Lcg48& random) noexcept
-{
-    return std::min (random.nextFloat(), 0.9999999f);
-}
 
 } // namespace veltrane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Saturation.h"
 #include "ui/KeyControl.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,7 @@ namespace veltrane::ui
 {
 
 // Two-word character of each saturation curve, by type index (UTF-8).
-inline constexpr const char* kTags[11] = {
+inline constexpr const char* kTags[dsp::kNumSaturationTypes] = {
     "smooth \xc2\xb7 odd",
     "dark \xc2\xb7 odd",
     "punch \xc2\xb7 even",
@@ -25,7 +26,7 @@ inline constexpr const char* kTags[11] = {
     "pure \xc2\xb7 none",
 };
 
-inline constexpr int kCleanType = 10;
+inline constexpr int kCleanType = dsp::kClean;
 
 // a + " · " + b
 juce::String dotted (const juce::String& a, const juce::String& b);

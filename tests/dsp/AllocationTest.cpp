@@ -45,8 +45,8 @@ TEST (Allocation, NothingAfterConstruction)
     eq.prepare (44100.0, 512);
     for (int q = 0; q < 3; ++q)
     {
-        p.quality = q;
-        p.bands[2].channel = q + 2;
+        p.quality = Quality (q);
+        p.bands[2].channel = ChannelMode (q + 2);
         p.bands[3].solo = q == 1;
         p.bands[4].listen = q == 2;
         eq.setParams (p);

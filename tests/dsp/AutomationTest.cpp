@@ -39,13 +39,13 @@ HarmonicEqParams randomRecord (Random& r)
         b.gain = hostile (r, -12.0f, 18.0f);
         b.q = hostile (r, 0.1f, 10.0f);
         b.type = static_cast<int> (r.next() % 13) - 1;
-        b.channel = static_cast<int> (r.next() % 7) - 1;
+        b.channel = ChannelMode (static_cast<int> (r.next() % 7) - 1);
         b.solo = r.chance (0.08f);
         b.listen = r.chance (0.08f);
     }
-    p.driveMode = static_cast<int> (r.next() % 5) - 1;
+    p.driveMode = DriveMode (static_cast<int> (r.next() % 5) - 1);
     p.deEmphasis = r.chance (0.3f);
-    p.quality = static_cast<int> (r.next() % 5) - 1;
+    p.quality = Quality (static_cast<int> (r.next() % 5) - 1);
     p.airMid = hostile (r, 0.0f, 1.0f);
     p.airHigh = hostile (r, 0.0f, 1.0f);
     p.mix = hostile (r, 0.0f, 100.0f);

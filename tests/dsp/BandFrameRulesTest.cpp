@@ -66,7 +66,7 @@ TEST (FrameDrives, BoostFactorScalesTheModeDrive)
     {
         SCOPED_TRACE (::testing::Message() << c.gainDb << " dB, mode " << c.mode);
         HarmonicEqParams p = singleBand (2, 1000.0f, c.gainDb, kTube);
-        p.driveMode = c.mode;
+        p.driveMode = DriveMode (c.mode);
         ImplRig rig (p);
         rig.frames (2);
         const auto& band = rig.band (2);
@@ -156,7 +156,7 @@ TEST (FrameDrives, FixedDriveCurvesIgnoreLevelAndBoostFactors)
             SCOPED_TRACE (::testing::Message() << "type " << c.type << ", mode " << c.mode << ", " << c.gainDb
                                                << " dB, amplitude " << amplitude);
             HarmonicEqParams p = singleBand (2, 1000.0f, c.gainDb, c.type);
-            p.driveMode = c.mode;
+            p.driveMode = DriveMode (c.mode);
             ImplRig rig (p);
             rig.frames (1500, 1000.0, amplitude, amplitude);
             const double drive = fixedDrive (c.mode) * (1.0 + c.gainDb / 18.0);
@@ -176,7 +176,7 @@ TEST (FrameTables, PerTypeFactorsAndToneCoefficients)
         {
             SCOPED_TRACE (::testing::Message() << "type " << type << ", mode " << mode);
             HarmonicEqParams p = singleBand (2, 1000.0f, 6.0f, type);
-            p.driveMode = mode;
+            p.driveMode = DriveMode (mode);
             ImplRig rig (p);
             rig.frames (1);
             const auto& band = rig.band (2);
@@ -477,14 +477,14 @@ TEST (FrameSwitches, QualityChangedTwiceWithin20msSwitchesAgainOnlyAfterTheCross
     ImplRig rig (p);
     auto& eq = rig.impl();
     rig.frames (10, 500.0, 0.3, 0.3);
-    p.quality = 1;
+    p.quality = kQuality4x;
     rig.set (p);
     rig.frames (1, 500.0, 0.3, 0.3);
     ASSERT_EQ (eq.quality, 1);
     ASSERT_EQ (eq.previousQuality, 0);
     rig.frames (14, 500.0, 0.3, 0.3);
 
-    p.quality = 2; // 5 ms after the first change
+    p.quality = kQuality16x; // 5 ms after the first change
     rig.set (p);
     int frames = 15;
     while (frames < 3 * kTwentyMsFrames && eq.quality == 1)
@@ -510,7 +510,7 @@ TEST (FrameSwitches, ChannelModeSwitchesOnceFadedOutWithAFreshChannel)
     auto& band = rig.band (2);
     ASSERT_EQ (band.levelFactor, 1.0f); // loud content
 
-    p.bands[2].channel = 3; // "Mid"
+    p.bands[2].channel = kMid; // "Mid"
     rig.set (p);
     const int fadeOut = framesUntil (
         rig, [&] { return band.channel == 3; }, 100, 1000.0, 0.8);
@@ -552,7 +552,7 @@ TEST (FrameSwitches, IdleOnlyWhenFlatSettledAndNotSoloed)
     EXPECT_LE (typeFade, kTwentyMsFrames + 1);
 
     // So does a channel change.
-    p.bands[2].channel = 4;
+    p.bands[2].channel = kSide;
     rig.set (p);
     rig.frames (1, 1000.0, 0.3, 0.3);
     EXPECT_FALSE (band.idle);
@@ -622,7 +622,7 @@ TEST (FrameSmoothing, GlidesEndExactlyOnTheirTargets)
         p.bands[2].frequency = 10000.0f;
         p.bands[2].gain = 12.0f;
         p.bands[2].q = 20.0f;
-        p.driveMode = 2;
+        p.driveMode = kAggressive;
         p.mix = 100.0f;
         p.deEmphasis = true;
         rig.set (p);

@@ -36,7 +36,7 @@ TEST (BandPaths, CutsNeverSaturateWhateverTheTypeMixOrDrive)
     {
         HarmonicEqParams p = singleBand (2, 800.0f, -9.0f, type);
         p.mix = 100.0f;
-        p.driveMode = 2;
+        p.driveMode = kAggressive;
         HarmonicEq eq;
         prepareWith (eq, p);
         Stereo s = stereoSine (reference.size(), 800.0, 0.5);
@@ -96,7 +96,7 @@ Stereo twoDifferentSines (std::size_t n)
 std::vector<float> cleanDelta (HarmonicEqParams p, const std::vector<float>& x)
 {
     for (auto& b : p.bands)
-        b.channel = 0;
+        b.channel = kStereo;
     HarmonicEq eq;
     prepareWith (eq, p);
     Stereo s;
@@ -110,25 +110,17 @@ std::vector<float> cleanDelta (HarmonicEqParams p, const std::vector<float>& x)
 
 TEST (ChannelModes, RouteTheBandAsTheModeSays)
 {
-    enum Mode
-    {
-        StereoMode,
-        LeftMode,
-        RightMode,
-        MidMode,
-        SideMode
-    };
     struct Case
     {
-        int mode;
+        ChannelMode mode;
         float inLeft, inRight; // input of the band as a mix of left and right
         float toLeft, toRight; // how its delta reaches the outputs
     };
     const Case cases[] = {
-        { LeftMode, 1.0f, 0.0f, 1.0f, 0.0f },
-        { RightMode, 0.0f, 1.0f, 0.0f, 1.0f },
-        { MidMode, 0.5f, 0.5f, 1.0f, 1.0f },
-        { SideMode, 0.5f, -0.5f, 1.0f, -1.0f },
+        { kLeft, 1.0f, 0.0f, 1.0f, 0.0f },
+        { kRight, 0.0f, 1.0f, 0.0f, 1.0f },
+        { kMid, 0.5f, 0.5f, 1.0f, 1.0f },
+        { kSide, 0.5f, -0.5f, 1.0f, -1.0f },
     };
     const std::size_t n = 9600;
     const Stereo in = twoDifferentSines (n);
@@ -157,7 +149,7 @@ TEST (ChannelModes, RouteTheBandAsTheModeSays)
     }
 
     // Stereo: each side through its own channel.
-    p.bands[1].channel = StereoMode;
+    p.bands[1].channel = kStereo;
     HarmonicEq eq;
     prepareWith (eq, p);
     Stereo out = in;
@@ -173,9 +165,9 @@ TEST (ChannelModes, RouteTheBandAsTheModeSays)
 TEST (ChannelModes, SideOfIdenticalChannelsChangesNothing)
 {
     HarmonicEqParams p = singleBand (2, 400.0f, 12.0f, kTube);
-    p.bands[2].channel = 4;
+    p.bands[2].channel = kSide;
     p.bands[3] = singleBand (3, 2000.0f, 9.0f, kDigital).bands[3];
-    p.bands[3].channel = 4;
+    p.bands[3].channel = kSide;
     HarmonicEq eq;
     prepareWith (eq, p);
     const Stereo in = stereoSine (9600, 400.0, 0.7);

@@ -120,7 +120,7 @@ TEST (Facade, StaticTables)
         EXPECT_EQ (HarmonicEq::latencyForQuality (q), 0) << q;
     HarmonicEq eq;
     HarmonicEqParams p = boosted();
-    p.quality = 2;
+    p.quality = kQuality16x;
     prepareWith (eq, p);
     EXPECT_EQ (eq.getLatencySamples(), 0);
 }
@@ -172,11 +172,11 @@ TEST (Facade, RecordValuesAreRepaired)
     EXPECT_FALSE (close (withMix (100.0f), withMix (50.0f)));
 
     HarmonicEqParams wild = singleBand (2, 1000.0f, 9.0f, 99);
-    wild.bands[2].channel = -4;
+    wild.bands[2].channel = ChannelMode (-4);
     wild.bands[2].q = std::numeric_limits<float>::infinity();
-    wild.driveMode = 17;
+    wild.driveMode = DriveMode (17);
     HarmonicEqParams tame = singleBand (2, 1000.0f, 9.0f, kClean);
-    tame.driveMode = 2;
+    tame.driveMode = kAggressive;
     EXPECT_TRUE (sameOutput (processed (wild, in, 44100.0), processed (tame, in, 44100.0)));
 }
 
@@ -276,7 +276,7 @@ TEST (Facade, NonFiniteInputIsSilenceAndPoisonsNothing)
 
     // Saturating: exactly as if the bad samples had been 0, and finite throughout.
     HarmonicEqParams p = boosted();
-    p.quality = 2;
+    p.quality = kQuality16x;
     const Stereo out = processed (p, dirty);
     EXPECT_TRUE (sameOutput (out, processed (p, zeroed)));
     for (std::size_t i = 0; i < out.size(); ++i)

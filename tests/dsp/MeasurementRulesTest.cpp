@@ -86,7 +86,7 @@ TEST (MeasuredPowers, FollowTheBandSignalsWithTheModesChannelWeight)
     {
         SCOPED_TRACE (::testing::Message() << "mode " << mode);
         HarmonicEqParams p = singleBand (2, 500.0f, 9.0f, kRectify);
-        p.bands[2].channel = mode;
+        p.bands[2].channel = ChannelMode (mode);
         HarmonicEq eq;
         prepareWith (eq, p);
         Stereo out = in;
@@ -274,7 +274,7 @@ TEST (ListenGain, ScalesTheHarmonicSignalSegmentBySegment)
         in.left = sine (n, 700.0, c.amplitude);
         in.right = sine (n, 700.0, 0.7 * c.amplitude, kRate, 1.0);
         HarmonicEqParams p = singleBand (2, 700.0f, c.gainDb, kRectify);
-        p.driveMode = c.mode;
+        p.driveMode = DriveMode (c.mode);
         const Stereo plain = render (p, in), clean = render (withType (p, 2, kClean), in);
         p.bands[2].listen = true;
         const Stereo listened = render (p, in);

@@ -87,9 +87,9 @@ TEST (Measurement, ThdStaysWithinItsCap)
         for (float hz : { 20.0f, 1000.0f, 18000.0f })
         {
             HarmonicEqParams p = singleBand (2, hz, 30.0f, type, 20.0f);
-            p.driveMode = 2;
+            p.driveMode = kAggressive;
             p.mix = 100.0f;
-            p.quality = 1;
+            p.quality = kQuality4x;
             HarmonicEq eq;
             prepareWith (eq, p);
             Stereo s = stereoSine (9600, 3000.0, 1.0);

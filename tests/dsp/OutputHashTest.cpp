@@ -77,7 +77,7 @@ const Setting kSettings[] = {
           p.bands[1].gain = -4.0f;
           const int modes[5] = { kStereo, kMid, kSide, kLeft, kRight };
           for (int b = 0; b < numBands; ++b)
-              p.bands[b].channel = modes[b];
+              p.bands[b].channel = ChannelMode (modes[b]);
       },
       nullptr },
     { "saturating to Clean and back", 5.0, [] (HarmonicEqParams& p) { fiveBands (p, 6.0f, kSaturating); },
@@ -127,7 +127,7 @@ std::uint64_t render (const Setting& setting, const Variant& variant, std::uint3
     const auto record = [&] (double t) {
         HarmonicEqParams p;
         setting.start (p);
-        p.quality = variant.quality, p.driveMode = variant.driveMode, p.deEmphasis = variant.deEmphasis;
+        p.quality = Quality (variant.quality), p.driveMode = DriveMode (variant.driveMode), p.deEmphasis = variant.deEmphasis;
         p.mix = variant.mix, p.airMid = variant.airMid, p.airHigh = variant.airHigh;
         if (setting.at != nullptr)
             setting.at (t, p);

@@ -53,7 +53,7 @@ public:
     void setParams (const HarmonicEqParams& p)
     {
         const float fmax = std::max (10.0f, 0.49f * s);
-        driveMode = std::clamp (p.driveMode, 0, 2);
+        driveMode = std::clamp<int> (p.driveMode, 0, 2);
         const float modeDrives[3] = { 2.3713737f, 3.9810717f, 6.6834393f };
         const float fixedDrives[3] = { 1.0f, 2.8183830f, 7.9432821f };
         anySolo = anyListen = false;
@@ -67,7 +67,7 @@ public:
             band.modeDrive.t = std::log2 (modeDrives[driveMode]);
             band.fixedDrive.t = std::log2 (fixedDrives[driveMode]);
             band.targetType = std::clamp (bp.type, 0, 10);
-            band.targetChannel = std::clamp (bp.channel, 0, 4);
+            band.targetChannel = std::clamp<int> (bp.channel, 0, 4);
             band.solo = bp.enabled && bp.solo;
             band.listen = bp.enabled && bp.listen;
             anySolo = anySolo || band.solo;
@@ -76,7 +76,7 @@ public:
         deTarget = p.deEmphasis ? 1.0f : 0.0f;
         const float m = std::isfinite (p.mix) ? p.mix : 50.0f;
         mixTarget = m < 0.0f ? 0.0f : (m > 100.0f ? 3.4f : 0.034f * m);
-        targetQuality = std::clamp (p.quality, 0, 2);
+        targetQuality = std::clamp<int> (p.quality, 0, 2);
         air.setAmounts (std::isfinite (p.airMid) ? p.airMid : 0.0f, std::isfinite (p.airHigh) ? p.airHigh : 0.0f);
     }
 

@@ -40,7 +40,7 @@ void automate (HarmonicEqParams& p, Random& r)
         if (r.chance (0.08f))
             b.type = randomType (r);
         if (r.chance (0.05f))
-            b.channel = r.pick (5);
+            b.channel = ChannelMode (r.pick (5));
         if (r.chance (0.03f))
             b.enabled = ! b.enabled;
         if (r.chance (0.03f))
@@ -49,11 +49,11 @@ void automate (HarmonicEqParams& p, Random& r)
             b.listen = ! b.listen;
     }
     if (r.chance (0.05f))
-        p.driveMode = r.pick (3);
+        p.driveMode = DriveMode (r.pick (3));
     if (r.chance (0.05f))
         p.deEmphasis = ! p.deEmphasis;
     if (r.chance (0.05f))
-        p.quality = r.pick (3);
+        p.quality = Quality (r.pick (3));
     if (r.chance (0.05f))
         p.mix = r.uniform (0.0f, 100.0f);
     if (r.chance (0.03f))
@@ -153,8 +153,8 @@ TEST (ReferenceModel, BitCrusherPathFollowsTheRules)
     HarmonicEqParams p;
     p.bands[1] = singleBand (1, 300.0f, 9.0f, 7).bands[1];
     p.bands[3] = singleBand (3, 2000.0f, 12.0f, 7).bands[3];
-    p.quality = 1;
-    p.driveMode = 1;
+    p.quality = kQuality4x;
+    p.driveMode = kMedium;
     const std::size_t n = 48000;
     Stereo in;
     in.left = sine (n, 300.0, 0.3);
@@ -210,7 +210,7 @@ TEST (ReferenceModel, KeptFrameValuesFollowEachChange)
     const std::pair<const char*, void (*) (HarmonicEqParams&)> changes[] = {
         { "Q", [] (HarmonicEqParams& p) { p.bands[1].q = 3.0f; } },
         { "frequency", [] (HarmonicEqParams& p) { p.bands[2].frequency = 150.0f; } },
-        { "drive mode", [] (HarmonicEqParams& p) { p.driveMode = 2; } },
+        { "drive mode", [] (HarmonicEqParams& p) { p.driveMode = kAggressive; } },
         { "type", [] (HarmonicEqParams& p) { p.bands[1].type = kRectify; } },
         { "boost to cut", [] (HarmonicEqParams& p) { p.bands[3].gain = -6.0f; } },
         { "idle band wakes", [] (HarmonicEqParams& p) { p.bands[0].gain = 8.0f; } },
@@ -265,7 +265,7 @@ TEST (ReferenceModel, BandsThatStopSaturatingFollowTheRulesInEveryForm)
     start.bands[1] = singleBand (1, 300.0f, 9.0f, kTube).bands[1];
     start.bands[2] = singleBand (2, 700.0f, 6.0f, kTape).bands[2];
     start.bands[3] = singleBand (3, 3000.0f, 6.0f, kClean).bands[3];
-    start.quality = 1;
+    start.quality = kQuality4x;
     HarmonicEqParams stopped = start;
     stopped.bands[1].type = kClean;
     stopped.bands[2].gain = -6.0f;

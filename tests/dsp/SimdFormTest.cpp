@@ -39,13 +39,13 @@ void randomRecord (HarmonicEqParams& p, SeededRandom& r)
         b.gain = r.chance (0.3f) ? 0.0f : r.uniform (-12.0f, 18.0f);
         b.q = r.uniform (0.1f, 10.0f);
         b.type = r.pick (kNumSaturationTypes);
-        b.channel = r.pick (5);
+        b.channel = ChannelMode (r.pick (5));
         b.solo = r.chance (0.05f);
         b.listen = r.chance (0.05f);
     }
-    p.driveMode = r.pick (3);
+    p.driveMode = DriveMode (r.pick (3));
     p.deEmphasis = r.chance (0.5f);
-    p.quality = r.pick (3);
+    p.quality = Quality (r.pick (3));
     p.airMid = r.chance (0.5f) ? 0.0f : r.unit();
     p.airHigh = r.chance (0.5f) ? 0.0f : r.unit();
     p.mix = r.uniform (0.0f, 100.0f);

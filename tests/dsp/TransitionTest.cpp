@@ -47,8 +47,8 @@ Steps stepsAround (const HarmonicEqParams& from, const HarmonicEqParams& to)
 HarmonicEqParams tone (int type, int channel = 0, int quality = 0)
 {
     HarmonicEqParams p = singleBand (2, 220.0f, 9.0f, type);
-    p.bands[2].channel = channel;
-    p.quality = quality;
+    p.bands[2].channel = ChannelMode (channel);
+    p.quality = Quality (quality);
     return p;
 }
 } // namespace

@@ -46,13 +46,13 @@ veltrane::dsp::HarmonicEqParams readRecord (FuzzedDataProvider& in)
         b.gain = anyFloat (in);
         b.q = anyFloat (in);
         b.type = in.ConsumeIntegral<std::int32_t>();
-        b.channel = in.ConsumeIntegral<std::int32_t>();
+        b.channel = veltrane::dsp::ChannelMode (in.ConsumeIntegral<std::int32_t>());
         b.solo = in.ConsumeBool();
         b.listen = in.ConsumeBool();
     }
-    r.driveMode = in.ConsumeIntegral<std::int32_t>();
+    r.driveMode = veltrane::dsp::DriveMode (in.ConsumeIntegral<std::int32_t>());
     r.deEmphasis = in.ConsumeBool();
-    r.quality = in.ConsumeIntegral<std::int32_t>();
+    r.quality = veltrane::dsp::Quality (in.ConsumeIntegral<std::int32_t>());
     r.airMid = anyFloat (in);
     r.airHigh = anyFloat (in);
     r.mix = anyFloat (in);

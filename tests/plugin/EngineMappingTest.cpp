@@ -70,68 +70,61 @@ TEST (EngineMapping, RangesSwitchesAndPercentages)
     EXPECT_EQ (e.mix, 100.0f);
 }
 
-class MeterBallistics : public ::testing::Test
+// What the audio path makes of one raw value: the engine record's field or the
+// gain target the parameter drives.
+float mapped (VeltraneProcessor& p, int index, float raw)
 {
-protected:
-    void SetUp() override { p.prepareToPlay (48000.0, 480); }
-
-    void publish (int blocks, bool measure)
+    auto& impl = *p.impl;
+    *impl.rawValues[(size_t) index] = raw;
+    impl.updateEngineParams();
+    impl.computeGainTargets();
+    const auto& e = impl.engineParams;
+    if (params::isBandParam (index))
     {
-        const float peaks[4] = {};
-        for (int i = 0; i < blocks; ++i)
-            p.impl->publishMeters (p.meters, peaks, 480, measure);
+        const auto& band = e.bands[(size_t) params::bandOf (index)];
+        switch ((index - params::firstBand) % params::paramsPerBand)
+        {
+            case params::bandOn: return band.enabled;
+            case params::bandFreq: return band.frequency;
+            case params::bandGain: return band.gain;
+            case params::bandQ: return band.q;
+            case params::bandType: return (float) band.type;
+            case params::bandChannel: return (float) band.channel;
+            case params::bandSolo: return band.solo;
+            default: return band.listen;
+        }
     }
-
-    VeltraneProcessor p;
-};
-
-TEST_F (MeterBallistics, HeldPeakFallsSixtyDecibelsInThreeHundredMilliseconds)
-{
-    Meters::write (p.meters.inputPeak[0], 1.0f);
-    publish (30, true);
-    EXPECT_NEAR (Meters::read (p.meters.inputPeak[0]), 0.001f, 0.0001f);
-
-    // Once a held value would drop below 1e-6 it becomes exactly 0: 1e-6 is
-    // e^-13.8, twice the 300 ms fall, so after 600 ms it is gone.
-    publish (29, true);
-    EXPECT_GT (Meters::read (p.meters.inputPeak[0]), 0.0f);
-    publish (2, true);
-    EXPECT_EQ (Meters::read (p.meters.inputPeak[0]), 0.0f);
+    switch (index)
+    {
+        case params::inputGain: return impl.inputSmoother.target;
+        case params::outputGain:
+        case params::link: return impl.outputSmoother.target;
+        case params::mix: return e.mix;
+        case params::driveMode: return (float) e.driveMode;
+        case params::deEmphasis: return e.deEmphasis;
+        case params::quality: return (float) e.quality;
+        case params::airMid: return e.airMid;
+        default: return e.airHigh;
+    }
 }
 
-TEST_F (MeterBallistics, FreshPeaksWinOverTheDecayedValue)
+// The mapping holds each value to the table's range, no wider and no narrower:
+// past an end reads as the end, and a step inside the end reads differently.
+TEST (EngineMapping, ClampsEveryParameterAtTheTableRange)
 {
-    Meters::write (p.meters.outputPeak[1], 0.2f);
-    const float peaks[4] = { 0.5f, kNaN, 0.0f, 0.9f };
-    p.impl->publishMeters (p.meters, peaks, 480, true);
-    EXPECT_EQ (Meters::read (p.meters.inputPeak[0]), 0.5f);
-    EXPECT_EQ (Meters::read (p.meters.inputPeak[1]), 0.0f); // non-finite counts as 0
-    EXPECT_EQ (Meters::read (p.meters.outputPeak[1]), 0.9f);
-}
-
-TEST_F (MeterBallistics, BypassDecaysEverythingAndNeutralisesEvenRatio)
-{
-    Meters::write (p.meters.bandLevel[2], 1.0f);
-    Meters::write (p.meters.bandThd[1], 100.0f);
-    for (auto& even : p.meters.bandEvenRatio)
-        Meters::write (even, 0.9f);
-
-    publish (1, false);
-    for (auto& even : p.meters.bandEvenRatio)
-        EXPECT_EQ (Meters::read (even), 0.5f);
-
-    publish (60, false); // 0.61 s in all
-    EXPECT_EQ (Meters::read (p.meters.bandLevel[2]), 0.0f);
-    EXPECT_GT (Meters::read (p.meters.bandThd[1]), 0.0f);
-    publish (20, false); // 0.81 s: 100 % has fallen below 1e-6 too
-    EXPECT_EQ (Meters::read (p.meters.bandThd[1]), 0.0f);
-}
-
-TEST_F (MeterBallistics, AsyncUpdateWithNothingPendingOnlyReportsLatency)
-{
-    const auto before = p.apvts.copyState().toXmlString();
-    p.impl->latencySamples = 7;
-    p.impl->handleAsyncUpdate();
-    EXPECT_EQ (p.getLatencySamples(), 7);
-    EXPECT_EQ (p.apvts.copyState().toXmlString(), before);
+    for (int i = 0; i < params::numParams; ++i)
+    {
+        SCOPED_TRACE (params::idOf (i));
+        VeltraneProcessor p;
+        *p.impl->rawValues[params::inputGain] = 6.0f; // so that the link changes the output target
+        const auto& range = params::rangeOf (i);
+        const float step = params::rowOf (i).kind == params::Kind::number ? (range.end - range.start) * 1.0e-3f : 1.0f;
+        const float atStart = mapped (p, i, range.start), atEnd = mapped (p, i, range.end);
+        EXPECT_EQ (mapped (p, i, range.start - step), atStart);
+        EXPECT_EQ (mapped (p, i, range.start - 1.0e6f), atStart);
+        EXPECT_NE (mapped (p, i, range.start + step), atStart);
+        EXPECT_NE (mapped (p, i, range.end - step), atEnd);
+        EXPECT_EQ (mapped (p, i, range.end + step), atEnd);
+        EXPECT_EQ (mapped (p, i, range.end + 1.0e6f), atEnd);
+    }
 }

@@ -221,13 +221,13 @@ veltrane::dsp::HarmonicEqParams randomRecord (std::mt19937& rng, int quality, bo
         b.gain = pick (-12.0f + 30.0f * unit (rng));
         b.q = pick (0.1f + 9.9f * unit (rng));
         b.type = hostile && unit (rng) < 0.2f ? (int) (rng() % 41) - 20 : (int) (rng() % 11);
-        b.channel = hostile && unit (rng) < 0.2f ? (int) (rng() % 21) - 10 : (int) (rng() % 5);
+        b.channel = veltrane::dsp::ChannelMode (hostile && unit (rng) < 0.2f ? (int) (rng() % 21) - 10 : (int) (rng() % 5));
         b.solo = unit (rng) < 0.1f;
         b.listen = unit (rng) < 0.1f;
     }
-    r.driveMode = hostile && unit (rng) < 0.2f ? (int) (rng() % 11) - 5 : (int) (rng() % 3);
+    r.driveMode = veltrane::dsp::DriveMode (hostile && unit (rng) < 0.2f ? (int) (rng() % 11) - 5 : (int) (rng() % 3));
     r.deEmphasis = unit (rng) < 0.5f;
-    r.quality = hostile && unit (rng) < 0.2f ? (int) (rng() % 11) - 5 : quality;
+    r.quality = veltrane::dsp::Quality (hostile && unit (rng) < 0.2f ? (int) (rng() % 11) - 5 : quality);
     r.airMid = pick (unit (rng));
     r.airHigh = pick (unit (rng));
     r.mix = pick (100.0f * unit (rng));

@@ -102,6 +102,8 @@ TEST (RenderOptions, BadCommandLinesNameTheProblem)
         { "-j 0 --out-dir d a.wav", "-j expects a whole number from 1 to 256" },
         { "-jx --out-dir d a.wav", "got 'x'" },
         { "--float=1 a.wav b.wav", "option --float takes no value" },
+        { "--bogus=1 a.wav b.wav", "option --bogus takes no value" },
+        { "-j", "-j needs a value" },
         { "--flac a.wav b.flac", "--flac applies to --out-dir only" },
         { "--preset= a.wav b.wav", "--preset needs a value" },
         { "--set a.wav", "missing INPUT and OUTPUT" },

@@ -67,6 +67,10 @@ TEST (SnapshotOptions, MistakesAreNamed)
         { { "--preset" }, "--preset needs a value" },
         { { "--preset=", "o.png" }, "--preset needs a value" },
         { { "--zoom", "2", "o.png" }, "unknown option '--zoom'" },
+        { { "--zoom=2", "o.png" }, "unknown option '--zoom'" },
+        { { "-z=2", "o.png" }, "unknown option '-z'" },
+        { { "--help=1", "o.png" }, "unknown option '--help'" },
+        { { "-j8", "o.png" }, "unknown option '-j8'" },
     };
     for (const auto& c : cases)
     {

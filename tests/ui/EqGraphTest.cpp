@@ -121,7 +121,7 @@ TEST_F (Graph, CurvesMatchTheEngineWithinATenthOfADecibel)
         b.frequency = c.frequency;
         b.gain = c.gain;
         b.q = c.q;
-        engine.quality = 0;
+        engine.quality = veltrane::dsp::kQualityNormal;
         engine.mix = 100.0f;
         apply();
 

@@ -1,31 +1,12 @@
-// Sparkles and embers: the seeded generator, fixed stores and emission limits.
+// Sparkles and embers: fixed stores and emission limits.
 
 #include "ui/Embers.h"
-#include "ui/Lcg48.h"
 #include "ui/Sparkles.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 using namespace veltrane::ui;
-
-TEST (Lcg48, ReproducesJuceRandomForTheSeedsInUse)
-{
-    for (std::int64_t seed : { 1, 3, 12, 42, 24301, 58291 })
-    {
-        Lcg48 ours (seed);
-        juce::Random theirs (seed);
-        for (int i = 0; i < 500; ++i)
-        {
-            switch (i % 3)
-            {
-                case 0: ASSERT_EQ (ours.nextInt(), theirs.nextInt()) << "seed " << seed << " draw " << i; break;
-                case 1: ASSERT_EQ (ours.nextInt (112), theirs.nextInt (112)) << "seed " << seed << " draw " << i; break;
-                default: ASSERT_EQ (ours.nextFloat(), std::min (theirs.nextFloat(), 0.9999999f)) << "seed " << seed; break;
-            }
-        }
-    }
-}
 
 TEST (SparkleField, SpawnsIntoTheAreaAndStopsWhenFull)
 {

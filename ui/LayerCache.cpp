@@ -1,4 +1,4 @@
-#include "ui/GraphCache.h"
+#include "ui/LayerCache.h"
 
 namespace veltrane::ui
 {
@@ -30,7 +30,7 @@ namespace
 {
 } // namespace
 
-bool GraphCache::prepare (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, bool opaque)
+bool LayerCache::prepare (juce::Graphics& g, juce::Rectangle<float> area, std::uint64_t key, bool opaque)
 {
     auto* transform = RendererAccess::transformOf (g);
     if (transform == nullptr || transform->isRotated)
@@ -63,7 +63,7 @@ bool GraphCache::prepare (juce::Graphics& g, juce::Rectangle<float> area, std::u
     return true;
 }
 
-void GraphCache::blit (juce::Graphics& g)
+void LayerCache::blit (juce::Graphics& g)
 {
     // Draw in device pixels: an integer translation takes JUCE's exact blit path.
     // The low-level context saves at once (Graphics::saveState is deferred).

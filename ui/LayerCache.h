@@ -8,12 +8,12 @@
 namespace veltrane::ui
 {
 
-// A picture of a layer that changes only with size, scale or a few values (the
-// key), kept at device resolution and blitted pixel for pixel. It is rendered
-// with the same sub-pixel placement as the target, so it looks exactly like
-// painting the layer directly. Contexts other than the software renderer
+// A picture of a layer (a tower's ground, the graph's back layer) that changes
+// only with size, scale or a few values (the key), kept at device resolution and
+// blitted pixel for pixel. It is rendered with the same sub-pixel placement as
+// the target, so it looks exactly like painting the layer directly. Contexts other than the software renderer
 // (which the editor always uses on this platform) are painted directly.
-class GraphCache
+class LayerCache
 {
 public:
     // Paints `area` (component units) of what `paintContent` draws, from the
