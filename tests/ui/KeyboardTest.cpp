@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (KeyboardTest, TheHeaderStepsPresetsSwitchesSlotsAndOpensItsMenus)
 {
     auto& header = view->header;
-    auto& presets = *processor->presetManager;
+    auto& presets = processor->getPresetManager();
     ASSERT_GT (presets.presets.size(), 2u);
     tabTo (header.getPresetBrowser());
     EXPECT_TRUE (driver->key (right)); // from "Init" to the first preset
@@ -235,11 +235,11 @@ TEST_F (KeyboardTest, TheHeaderStepsPresetsSwitchesSlotsAndOpensItsMenus)
     EXPECT_TRUE (driver->key (tab));
     ASSERT_EQ (focused(), &header.getSlotSwitch());
     EXPECT_TRUE (driver->key (space));
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_TRUE (driver->key (right)); // B already
-    EXPECT_EQ (processor->activeSlot, 1);
+    EXPECT_EQ (processor->getActiveSlot(), 1);
     EXPECT_TRUE (driver->key (left));
-    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (processor->getActiveSlot(), 0);
     EXPECT_EQ (header.getSlotSwitch().getShownSlot(), 0);
 
     // Each menu opens from the keyboard and Escape closes it with nothing chosen.
@@ -258,7 +258,7 @@ TEST_F (KeyboardTest, TheHeaderStepsPresetsSwitchesSlotsAndOpensItsMenus)
         view->giveAwayKeyboardFocus();
     }
     EXPECT_EQ (presets.currentIndex, 0);
-    EXPECT_EQ (processor->activeSlot, 0);
+    EXPECT_EQ (processor->getActiveSlot(), 0);
 }
 
 TEST_F (KeyboardTest, SpaceFoldsTheHarmonicOrbitAsItsButtonDoes)
