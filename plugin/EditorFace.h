@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/Meters.h"
+#include "plugin/Params.h"
 #include "plugin/PresetList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +11,8 @@
 namespace veltrane
 {
 
-// All the editor sees of the processor and all it may do with it. The
+// All the editor sees of the processor and all it may do with it (with the
+// parameter table's names and texts, which it includes for the editor). The
 // processor implements it; tests drive panels with small fakes. Message thread
 // only, apart from what the audio thread writes behind the meters and the tap.
 class EditorFace

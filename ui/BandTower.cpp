@@ -2,7 +2,7 @@
 
 #include "dsp/HarmonicEq.h"
 #include "dsp/Saturation.h"
-#include "plugin/Params.h"
+#include "plugin/EditorFace.h"
 #include "ui/LookAndFeel.h"
 #include "ui/TowerColours.h"
 

@@ -1,6 +1,6 @@
 #include "ui/BottomBar.h"
 
-#include "plugin/Params.h"
+#include "plugin/EditorFace.h"
 #include "ui/LookAndFeel.h"
 
 namespace veltrane::ui

@@ -2,7 +2,6 @@
 
 #include "dsp/HarmonicEq.h"
 #include "plugin/EditorFace.h"
-#include "plugin/Params.h"
 #include "ui/Heat.h"
 #include "ui/LookAndFeel.h"
 

@@ -3,7 +3,6 @@
 #include "ui/EqGraph.h"
 
 #include "plugin/EditorFace.h"
-#include "plugin/ParamTable.h"
 
 #include "ui/EqGraphStyle.h"
 

@@ -1,6 +1,6 @@
 #include "ui/GainFader.h"
 
-#include "plugin/ParamTable.h"
+#include "plugin/EditorFace.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
 #include "ui/TowerColours.h"

@@ -2,7 +2,6 @@
 
 #include "dsp/HarmonicEq.h"
 #include "plugin/EditorFace.h"
-#include "plugin/Params.h"
 #include "ui/LookAndFeel.h"
 #include "ui/MainMenu.h"
 #include "ui/Settings.h"

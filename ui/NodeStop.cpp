@@ -2,7 +2,7 @@
 
 #include "ui/NodeStop.h"
 
-#include "plugin/Params.h"
+#include "plugin/EditorFace.h"
 #include "ui/ControlAccessibility.h"
 #include "ui/FocusRing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PresetList.h"
+#include "plugin/EditorFace.h"
 #include "ui/HeaderPart.h"
 
 #include <functional>

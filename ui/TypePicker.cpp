@@ -1,7 +1,7 @@
 #include "ui/TypePicker.h"
 
 #include "dsp/SaturationTypes.h"
-#include "plugin/Params.h"
+#include "plugin/EditorFace.h"
 #include "ui/ControlAccessibility.h"
 #include "ui/Controls.h"
 #include "ui/LookAndFeel.h"
