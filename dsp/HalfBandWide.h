@@ -20,6 +20,10 @@ inline constexpr int kMaxWideChains = 3;
 // piece, checking once at its end; longer ones go step by step.
 inline constexpr int kMaxWholeRun = 128;
 
+// Whether the form in use runs stages of `count` coefficients side by side
+// even where their memories would not fit eight-lane registers.
+bool wideSideBySide (int count) noexcept;
+
 // The kernel for `chains` (1..kMaxWideChains) side by side and `count` coefficients.
 WideUpRun wideUpRun (int chains, int count) noexcept;
 WideDownRun wideDownRun (int chains, int count) noexcept;

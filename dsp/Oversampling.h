@@ -180,15 +180,19 @@ private:
         const BasicHalfBandStage<V>& first = *stage[0];
         const bool together = P > 1 && sideBySide (first);
         if constexpr (std::is_same_v<V, Lanes>)
-            if (const auto wide = halfband::wideUpRun (together ? P : 1, first.pathA.count + first.pathB.count))
+        {
+            const int count = first.pathA.count + first.pathB.count;
+            const bool wideTogether = P > 1 && (together || halfband::wideSideBySide (count));
+            if (const auto wide = halfband::wideUpRun (wideTogether ? P : 1, count))
             {
-                if (together)
+                if (wideTogether)
                     wide (stage, in, out, length);
                 else
                     for (int p = 0; p < P; ++p)
                         wide (stage + p, in + p, out + p, length);
                 return;
             }
+        }
         if (together)
             halfband::multiKernelFor<V, P> (first).up (stage, in, out, length);
         else
@@ -202,15 +206,19 @@ private:
         const BasicHalfBandStage<V>& first = *stage[0];
         const bool together = P > 1 && sideBySide (first);
         if constexpr (std::is_same_v<V, Lanes>)
-            if (const auto wide = halfband::wideDownRun (together ? P : 1, first.pathA.count + first.pathB.count))
+        {
+            const int count = first.pathA.count + first.pathB.count;
+            const bool wideTogether = P > 1 && (together || halfband::wideSideBySide (count));
+            if (const auto wide = halfband::wideDownRun (wideTogether ? P : 1, count))
             {
-                if (together)
+                if (wideTogether)
                     wide (stage, buffers, length);
                 else
                     for (int p = 0; p < P; ++p)
                         wide (stage + p, buffers + p, length);
                 return;
             }
+        }
         if (together)
             halfband::multiKernelFor<V, P> (first).down (stage, buffers, length);
         else
