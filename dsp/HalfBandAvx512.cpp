@@ -185,10 +185,33 @@ struct StageSet
         return true;
     }
 
+    // The lanes that hold only zeros where this stage's input comes from an
+    // upper stage in the same loop: those whose memories here are zeros and
+    // whose upper stage holds only zeros for the run (`upper` is that
+    // stage's keep). Fewer than the input would show, which only costs
+    // flushes: a zero lane's flush leaves +0, as y & 0 does.
+    bool keepBehind (const StageSet& upperSet) noexcept
+    {
+        __m512i any = _mm512_setzero_si512();
+        for (int i = 0; i < NA; ++i)
+            any = _mm512_or_si512 (any, _mm512_or_si512 (_mm512_castps_si512 (xa[i]), _mm512_castps_si512 (ya[i])));
+        for (int i = 0; i < NB; ++i)
+            any = _mm512_or_si512 (any, _mm512_or_si512 (_mm512_castps_si512 (xb[i]), _mm512_castps_si512 (yb[i])));
+        const __mmask16 silent = _mm512_testn_epi32_mask (any, _mm512_set1_epi32 (0x7fffffff));
+        const __mmask16 upperZero = _mm512_testn_epi32_mask (_mm512_castps_si512 (upperSet.keep), _mm512_set1_epi32 (-1));
+        const __mmask16 zero = silent & upperZero & static_cast<__mmask16> ((1u << (4 * P)) - 1u);
+        if (zero == 0)
+            return false;
+        keep = _mm512_castsi512_ps (_mm512_maskz_set1_epi32 (static_cast<__mmask16> (~zero), -1));
+        watched &= static_cast<__mmask16> (~zero);
+        return true;
+    }
+
     // Both paths of every chain on one input each, in place; `least` takes
     // the least magnitude of every section's output.
+    // Always inline: called out of line, the memories would go through memory.
     template <bool Zeros>
-    void process (__m512& a, __m512& b, __m512i& least) noexcept
+    [[gnu::always_inline]] void process (__m512& a, __m512& b, __m512i& least) noexcept
     {
         for (int i = 0; i < NA; ++i)
         {
@@ -202,7 +225,7 @@ struct StageSet
         }
     }
 
-    bool anyTiny (__m512i least) const noexcept
+    [[gnu::always_inline]] bool anyTiny (__m512i least) const noexcept
     {
         const __m512i limit = _mm512_set1_epi32 (static_cast<int> (std::bit_cast<std::uint32_t> (kDenormalThreshold)));
         return _mm512_mask_cmplt_epi32_mask (watched, least, limit) != 0;
@@ -349,6 +372,159 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
     set.storeBack();
 }
 
+// Two successive up stages in one loop, the upper one's two outputs of a
+// step fed straight to the lower one (32 registers hold both stages'
+// memories): the recursions of the two stages overlap. Whole runs check
+// both stages at the end and go again step by step, from the saved input
+// and the memories the stages still hold, if either found a tiny value.
+template <bool Zeros, bool Zeros2, bool Whole, int NA, int NB, int NA2, int NB2, int P>
+bool upPairLoop (StageSet<NA, NB, P>& first, StageSet<NA2, NB2, P>& second, const Lanes* const* from, Lanes* const* to,
+                 Lanes (*save)[kWholeRun], int length) noexcept
+{
+    __m512i index[P];
+    for (int p = 0; p < P; ++p)
+        index[p] = pairOf (p);
+    __m512i whole = noneYet(), whole2 = noneYet();
+    for (int j = 0; j < length; ++j)
+    {
+        __m512i step = noneYet();
+        __m512i& least = Whole ? whole : step;
+        __m512 a = gather<P> ([&] (int p) { return load (from[p][j]); });
+        if constexpr (Whole)
+            for (int p = 0; p < P; ++p)
+                save[p][j] = from[p][j];
+        __m512 b = a;
+        first.template process<Zeros> (a, b, least);
+        if constexpr (! Whole)
+            if (__builtin_expect (first.anyTiny (least), 0))
+                first.flush();
+        // Sample 2j of the upper stage (path A) and 2j + 1 (path B).
+        const __m512 upper[2] = { a, b };
+        for (int t = 0; t < 2; ++t)
+        {
+            __m512i step2 = noneYet();
+            __m512i& least2 = Whole ? whole2 : step2;
+            __m512 a2 = upper[t], b2 = upper[t];
+            second.template process<Zeros2> (a2, b2, least2);
+            for (int p = 0; p < P; ++p)
+                _mm256_storeu_ps (reinterpret_cast<float*> (to[p] + 4 * j + 2 * t),
+                                  _mm512_castps512_ps256 (_mm512_permutex2var_ps (a2, index[p], b2)));
+            if constexpr (! Whole)
+                if (__builtin_expect (second.anyTiny (least2), 0))
+                    second.flush();
+        }
+    }
+    return ! Whole || ! (first.anyTiny (whole) || second.anyTiny (whole2));
+}
+
+template <bool Whole, int NA, int NB, int NA2, int NB2, int P>
+bool upPairRun (StageSet<NA, NB, P>& first, StageSet<NA2, NB2, P>& second, bool zeros, bool zeros2,
+                const Lanes* const* from, Lanes* const* to, Lanes (*save)[kWholeRun], int length) noexcept
+{
+    if (zeros)
+        return zeros2 ? upPairLoop<true, true, Whole> (first, second, from, to, save, length)
+                      : upPairLoop<true, false, Whole> (first, second, from, to, save, length);
+    return zeros2 ? upPairLoop<false, true, Whole> (first, second, from, to, save, length)
+                  : upPairLoop<false, false, Whole> (first, second, from, to, save, length);
+}
+
+// `length` samples in, through stages[p] and then nexts[p], 4 x length out.
+template <int NA, int NB, int NA2, int NB2, int P>
+void upPair (Stage* const* stages, Stage* const* nexts, const Lanes* const* in, Lanes* const* out, int length) noexcept
+{
+    StageSet<NA, NB, P> first (stages);
+    StageSet<NA2, NB2, P> second (nexts);
+    const Lanes* from[P];
+    Lanes* to[P];
+    for (int p = 0; p < P; ++p)
+        from[p] = in[p], to[p] = out[p];
+    bool zeros = first.keepZeroLanes (from, length);
+    bool zeros2 = zeros && second.keepBehind (first);
+    Lanes save[P][kWholeRun];
+    if (tryWhole (*stages[0], length))
+    {
+        if (upPairRun<true> (first, second, zeros, zeros2, from, to, save, length))
+        {
+            first.storeBack();
+            second.storeBack();
+            return;
+        }
+        stages[0]->stepwiseRuns = kStepwiseAfterMiss;
+        for (int p = 0; p < P; ++p)
+            from[p] = save[p];
+        first = StageSet<NA, NB, P> (stages);
+        second = StageSet<NA2, NB2, P> (nexts);
+        zeros = first.keepZeroLanes (from, length);
+        zeros2 = zeros && second.keepBehind (first);
+    }
+    upPairRun<false> (first, second, zeros, zeros2, from, to, nullptr, length);
+    first.storeBack();
+    second.storeBack();
+}
+
+// Two successive down stages in one loop: each step takes four samples
+// through the upper stage (two of its steps) and its two outputs through the
+// lower one, whose output is written over the input.
+template <bool Zeros, bool Zeros2, int NA, int NB, int NA2, int NB2, int P>
+void downPairLoop (StageSet<NA, NB, P>& upper, StageSet<NA2, NB2, P>& lower, Lanes* const* buffer, int length) noexcept
+{
+    const __m512i pickA = _mm512_setr_epi32 (4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+    const __m512i pickB = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const auto pairAt = [&] (int p, int m) {
+        return _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[p] + 2 * m));
+    };
+    for (int k = 0; k < length; ++k)
+    {
+        __m512 mean[2];
+        for (int t = 0; t < 2; ++t)
+        {
+            const int m = 2 * k + t;
+            __m512 low = _mm512_zextps256_ps512 (pairAt (0, m));
+            if constexpr (P > 1)
+                low = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (low), _mm256_castps_pd (pairAt (1, m)), 1));
+            __m512 high = _mm512_setzero_ps();
+            if constexpr (P > 2)
+                high = _mm512_zextps256_ps512 (pairAt (2, m));
+            if constexpr (P > 3)
+                high = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (high), _mm256_castps_pd (pairAt (3, m)), 1));
+            __m512 a = _mm512_permutex2var_ps (low, pickA, high);
+            __m512 b = _mm512_permutex2var_ps (low, pickB, high);
+            __m512i least = noneYet();
+            upper.template process<Zeros> (a, b, least);
+            mean[t] = _mm512_mul_ps (half, _mm512_add_ps (a, b));
+            if (__builtin_expect (upper.anyTiny (least), 0))
+                upper.flush();
+        }
+        // The lower stage's path A takes the upper's sample 2k + 1, path B 2k.
+        __m512 a = mean[1], b = mean[0];
+        __m512i least = noneYet();
+        lower.template process<Zeros2> (a, b, least);
+        scatter<P> (_mm512_mul_ps (half, _mm512_add_ps (a, b)), [&] (int p) -> Lanes& { return buffer[p][k]; });
+        if (__builtin_expect (lower.anyTiny (least), 0))
+            lower.flush();
+    }
+}
+
+// Decimates 4 x length samples in place to `length`, through stages[p] and then lowers[p].
+template <int NA, int NB, int NA2, int NB2, int P>
+void downPair (Stage* const* stages, Stage* const* lowers, Lanes* const* buffers, int length) noexcept
+{
+    StageSet<NA, NB, P> upper (stages);
+    StageSet<NA2, NB2, P> lower (lowers);
+    Lanes* buffer[P];
+    for (int p = 0; p < P; ++p)
+        buffer[p] = buffers[p];
+    const bool zeros = upper.keepZeroLanes (buffer, 4 * length);
+    const bool zeros2 = zeros && lower.keepBehind (upper);
+    if (zeros)
+        zeros2 ? downPairLoop<true, true> (upper, lower, buffer, length) : downPairLoop<true, false> (upper, lower, buffer, length);
+    else
+        downPairLoop<false, false> (upper, lower, buffer, length);
+    upper.storeBack();
+    lower.storeBack();
+}
+
 template <int P, std::size_t... Count>
 constexpr auto upTable (std::index_sequence<Count...>)
 {
@@ -371,6 +547,13 @@ extern constinit const std::array<WideUpRun, HalfBandCoefs::kMaxCoefs + 1> kUpRu
 extern constinit const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMaxWideChains] = {
     downTable<1> (Counts()), downTable<2> (Counts()), downTable<3> (Counts())
 };
+
+// The pairs of stages that run in one loop: three coefficients each, the
+// last two stages at 16x.
+extern constinit const WideUpPairRun kUpPairRuns[kMaxWideChains] = { &upPair<2, 1, 2, 1, 1>, &upPair<2, 1, 2, 1, 2>,
+                                                                     &upPair<2, 1, 2, 1, 3> };
+extern constinit const WideDownPairRun kDownPairRuns[kMaxWideChains] = { &downPair<2, 1, 2, 1, 1>, &downPair<2, 1, 2, 1, 2>,
+                                                                         &downPair<2, 1, 2, 1, 3> };
 
 } // namespace veltrane::dsp::halfband::avx512
 

@@ -166,6 +166,8 @@ private:
         }
     }
 
+    static int count (const BasicHalfBandStage<V>& stage) noexcept { return stage.pathA.count + stage.pathB.count; }
+
     // Stages of many sections already keep the processor busy on their own,
     // and side by side their memories no longer fit in registers.
     static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept
@@ -248,6 +250,21 @@ private:
                 dst[p] = out[p] + (total - 2 * length);
                 stage[p] = &chains[p]->up[i];
             }
+            if constexpr (std::is_same_v<V, Lanes>)
+                if (i + 1 < stages)
+                    if (const auto pair = halfband::wideUpPairRun (P, count (*stage[0]), count (chains[0]->up[i + 1])))
+                    {
+                        // Both stages at once, writing where the second would.
+                        BasicHalfBandStage<V>* next[P];
+                        for (int p = 0; p < P; ++p)
+                            next[p] = &chains[p]->up[i + 1], dst[p] = out[p] + (total - 4 * length);
+                        pair (stage, next, in, dst, length);
+                        for (int p = 0; p < P; ++p)
+                            in[p] = dst[p];
+                        length *= 4;
+                        ++i;
+                        continue;
+                    }
             upStage<P> (stage, in, dst, length);
             for (int p = 0; p < P; ++p)
                 in[p] = dst[p];
@@ -267,6 +284,17 @@ private:
         {
             for (int p = 0; p < P; ++p)
                 stage[p] = &chains[p]->down[i];
+            if constexpr (std::is_same_v<V, Lanes>)
+                if (i > 0)
+                    if (const auto pair = halfband::wideDownPairRun (P, count (*stage[0]), count (chains[0]->down[i - 1])))
+                    {
+                        BasicHalfBandStage<V>* lower[P];
+                        for (int p = 0; p < P; ++p)
+                            lower[p] = &chains[p]->down[i - 1];
+                        pair (stage, lower, buffers, n << (i - 1));
+                        --i;
+                        continue;
+                    }
             downStage<P> (stage, buffers, n << i);
         }
         for (int p = 0; p < P; ++p)

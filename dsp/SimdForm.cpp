@@ -30,6 +30,8 @@ namespace halfband::avx512
 {
 extern const std::array<WideUpRun, HalfBandCoefs::kMaxCoefs + 1> kUpRuns[kMaxWideChains];
 extern const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDownRuns[kMaxWideChains];
+extern const WideUpPairRun kUpPairRuns[kMaxWideChains];
+extern const WideDownPairRun kDownPairRuns[kMaxWideChains];
 } // namespace halfband::avx512
 namespace lanecurves::avx2
 {
@@ -152,6 +154,26 @@ airvoices::WideDetectors airvoices::wideDetectors() noexcept { return VELTRANE_W
 // Sixteen lanes hold one section of three chains, and 32 registers the
 // memories of eight sections.
 bool halfband::wideSideBySide (int count) noexcept { return activeSimdForm() == SimdForm::avx512 && count <= 8; }
+
+halfband::WideUpPairRun halfband::wideUpPairRun (int chains, int first, int second) noexcept
+{
+#if VELTRANE_X86
+    if (activeSimdForm() == SimdForm::avx512 && chains >= 1 && chains <= kMaxWideChains && first == 3 && second == 3)
+        return avx512::kUpPairRuns[chains - 1];
+#endif
+    (void) chains, (void) first, (void) second;
+    return nullptr;
+}
+
+halfband::WideDownPairRun halfband::wideDownPairRun (int chains, int upper, int lower) noexcept
+{
+#if VELTRANE_X86
+    if (activeSimdForm() == SimdForm::avx512 && chains >= 1 && chains <= kMaxWideChains && upper == 3 && lower == 3)
+        return avx512::kDownPairRuns[chains - 1];
+#endif
+    (void) chains, (void) upper, (void) lower;
+    return nullptr;
+}
 
 halfband::WideUpRun halfband::wideUpRun (int chains, int count) noexcept
 {
