@@ -325,31 +325,37 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
     set.storeBack();
 }
 
+// Chain p's samples 2m and 2m + 1 of a down stage's input: 2m + 1 to path
+// A (`a`) and 2m to path B (`b`), chain p in lanes 4p to 4p + 3 of each.
+template <int P>
+inline void downInputs (const Lanes* const* buffer, int m, __m512& a, __m512& b) noexcept
+{
+    const auto pairAt = [&] (int p) { return _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[p] + 2 * m)); };
+    // Chain p's pair in lanes 8p to 8p + 7 of two registers (chains 0-1, chains 2-3).
+    __m512 low = _mm512_zextps256_ps512 (pairAt (0));
+    if constexpr (P > 1)
+        low = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (low), _mm256_castps_pd (pairAt (1)), 1));
+    __m512 high = _mm512_setzero_ps();
+    if constexpr (P > 2)
+        high = _mm512_zextps256_ps512 (pairAt (2));
+    if constexpr (P > 3)
+        high = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (high), _mm256_castps_pd (pairAt (3)), 1));
+    const __m512i pickA = _mm512_setr_epi32 (4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+    const __m512i pickB = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+    a = _mm512_permutex2var_ps (low, pickA, high);
+    b = _mm512_permutex2var_ps (low, pickB, high);
+}
+
 // Down stages go step by step: path A takes sample 2k + 1 and path B
 // sample 2k, and their mean is sample k, written over the input.
 template <bool Zeros, int NA, int NB, int P>
 void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
 {
-    // Chain p's pair of samples lies in lanes 8p to 8p + 7 of two registers
-    // (chains 0-1, chains 2-3): its 2k + 1 to path A, its 2k to path B.
-    const __m512i pickA = _mm512_setr_epi32 (4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-    const __m512i pickB = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
     const __m512 half = _mm512_set1_ps (0.5f);
-    const auto pairAt = [&] (int p, int k) {
-        return _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[p] + 2 * k));
-    };
     for (int k = 0; k < length; ++k)
     {
-        __m512 low = _mm512_zextps256_ps512 (pairAt (0, k));
-        if constexpr (P > 1)
-            low = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (low), _mm256_castps_pd (pairAt (1, k)), 1));
-        __m512 high = _mm512_setzero_ps();
-        if constexpr (P > 2)
-            high = _mm512_zextps256_ps512 (pairAt (2, k));
-        if constexpr (P > 3)
-            high = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (high), _mm256_castps_pd (pairAt (3, k)), 1));
-        __m512 a = _mm512_permutex2var_ps (low, pickA, high);
-        __m512 b = _mm512_permutex2var_ps (low, pickB, high);
+        __m512 a, b;
+        downInputs<P> (buffer, k, a, b);
         __m512i least = noneYet();
         set.template process<Zeros> (a, b, least);
         scatter<P> (_mm512_mul_ps (half, _mm512_add_ps (a, b)), [&] (int p) -> Lanes& { return buffer[p][k]; });
@@ -468,28 +474,14 @@ void upPair (Stage* const* stages, Stage* const* nexts, const Lanes* const* in, 
 template <bool Zeros, bool Zeros2, int NA, int NB, int NA2, int NB2, int P>
 void downPairLoop (StageSet<NA, NB, P>& upper, StageSet<NA2, NB2, P>& lower, Lanes* const* buffer, int length) noexcept
 {
-    const __m512i pickA = _mm512_setr_epi32 (4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-    const __m512i pickB = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
     const __m512 half = _mm512_set1_ps (0.5f);
-    const auto pairAt = [&] (int p, int m) {
-        return _mm256_loadu_ps (reinterpret_cast<const float*> (buffer[p] + 2 * m));
-    };
     for (int k = 0; k < length; ++k)
     {
         __m512 mean[2];
         for (int t = 0; t < 2; ++t)
         {
-            const int m = 2 * k + t;
-            __m512 low = _mm512_zextps256_ps512 (pairAt (0, m));
-            if constexpr (P > 1)
-                low = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (low), _mm256_castps_pd (pairAt (1, m)), 1));
-            __m512 high = _mm512_setzero_ps();
-            if constexpr (P > 2)
-                high = _mm512_zextps256_ps512 (pairAt (2, m));
-            if constexpr (P > 3)
-                high = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (high), _mm256_castps_pd (pairAt (3, m)), 1));
-            __m512 a = _mm512_permutex2var_ps (low, pickA, high);
-            __m512 b = _mm512_permutex2var_ps (low, pickB, high);
+            __m512 a, b;
+            downInputs<P> (buffer, 2 * k + t, a, b);
             __m512i least = noneYet();
             upper.template process<Zeros> (a, b, least);
             mean[t] = _mm512_mul_ps (half, _mm512_add_ps (a, b));
