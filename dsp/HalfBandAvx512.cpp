@@ -225,6 +225,28 @@ struct StageSet
         }
     }
 
+    // The same without a check: each section's memory, where tiny, counts as
+    // +0 in the next step ((v - +0) c + x1 is v c + x1, worked out beside
+    // the recursion), so no branch waits on the values. The memories stay
+    // unflushed until flush(), which must run before they are stored.
+    [[gnu::always_inline]] void processFlushing (__m512& a, __m512& b) noexcept
+    {
+        for (int i = 0; i < NA; ++i)
+            a = flushingSection (a, ca[i], xa[i], ya[i]);
+        for (int i = 0; i < NB; ++i)
+            b = flushingSection (b, cb[i], xb[i], yb[i]);
+    }
+
+    [[gnu::always_inline]] static __m512 flushingSection (__m512 v, __m512 c, __m512& x1, __m512& y1) noexcept
+    {
+        const __mmask16 tiny = _mm512_cmp_ps_mask (_mm512_castsi512_ps (keyOf (y1)), _mm512_set1_ps (kDenormalThreshold), _CMP_LT_OQ);
+        const __m512 y = _mm512_add_ps (_mm512_mul_ps (_mm512_sub_ps (v, y1), c), x1);
+        const __m512 fromZero = _mm512_add_ps (_mm512_mul_ps (v, c), x1);
+        x1 = v;
+        y1 = _mm512_mask_blend_ps (tiny, y, fromZero);
+        return y1;
+    }
+
     [[gnu::always_inline]] bool anyTiny (__m512i least) const noexcept
     {
         const __m512i limit = _mm512_set1_epi32 (static_cast<int> (std::bit_cast<std::uint32_t> (kDenormalThreshold)));
@@ -470,8 +492,12 @@ void upPair (Stage* const* stages, Stage* const* nexts, const Lanes* const* in, 
 
 // Two successive down stages in one loop: each step takes four samples
 // through the upper stage (two of its steps) and its two outputs through the
-// lower one, whose output is written over the input.
-template <bool Zeros, bool Zeros2, int NA, int NB, int NA2, int NB2, int P>
+// lower one, whose output is written over the input. The residuals of curves
+// that sit at exact zeros for stretches (a rectifier's half waves) make a
+// checked flush's branch miss at every stretch's ends, so these take their
+// flush with no branch: each memory is flushed exactly when it is tiny, as
+// the checked flush does for every watched lane.
+template <int NA, int NB, int NA2, int NB2, int P>
 void downPairLoop (StageSet<NA, NB, P>& upper, StageSet<NA2, NB2, P>& lower, Lanes* const* buffer, int length) noexcept
 {
     const __m512 half = _mm512_set1_ps (0.5f);
@@ -482,20 +508,16 @@ void downPairLoop (StageSet<NA, NB, P>& upper, StageSet<NA2, NB2, P>& lower, Lan
         {
             __m512 a, b;
             downInputs<P> (buffer, 2 * k + t, a, b);
-            __m512i least = noneYet();
-            upper.template process<Zeros> (a, b, least);
+            upper.processFlushing (a, b);
             mean[t] = _mm512_mul_ps (half, _mm512_add_ps (a, b));
-            if (__builtin_expect (upper.anyTiny (least), 0))
-                upper.flush();
         }
         // The lower stage's path A takes the upper's sample 2k + 1, path B 2k.
         __m512 a = mean[1], b = mean[0];
-        __m512i least = noneYet();
-        lower.template process<Zeros2> (a, b, least);
+        lower.processFlushing (a, b);
         scatter<P> (_mm512_mul_ps (half, _mm512_add_ps (a, b)), [&] (int p) -> Lanes& { return buffer[p][k]; });
-        if (__builtin_expect (lower.anyTiny (least), 0))
-            lower.flush();
     }
+    upper.flush();
+    lower.flush();
 }
 
 // Decimates 4 x length samples in place to `length`, through stages[p] and then lowers[p].
@@ -507,12 +529,7 @@ void downPair (Stage* const* stages, Stage* const* lowers, Lanes* const* buffers
     Lanes* buffer[P];
     for (int p = 0; p < P; ++p)
         buffer[p] = buffers[p];
-    const bool zeros = upper.keepZeroLanes (buffer, 4 * length);
-    const bool zeros2 = zeros && lower.keepBehind (upper);
-    if (zeros)
-        zeros2 ? downPairLoop<true, true> (upper, lower, buffer, length) : downPairLoop<true, false> (upper, lower, buffer, length);
-    else
-        downPairLoop<false, false> (upper, lower, buffer, length);
+    downPairLoop (upper, lower, buffer, length);
     upper.storeBack();
     lower.storeBack();
 }
