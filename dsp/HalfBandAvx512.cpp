@@ -369,23 +369,10 @@ inline void downInputs (const Lanes* const* buffer, int m, __m512& a, __m512& b)
 }
 
 // Down stages go step by step: path A takes sample 2k + 1 and path B
-// sample 2k, and their mean is sample k, written over the input.
-template <bool Zeros, int NA, int NB, int P>
-void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
-{
-    const __m512 half = _mm512_set1_ps (0.5f);
-    for (int k = 0; k < length; ++k)
-    {
-        __m512 a, b;
-        downInputs<P> (buffer, k, a, b);
-        __m512i least = noneYet();
-        set.template process<Zeros> (a, b, least);
-        scatter<P> (_mm512_mul_ps (half, _mm512_add_ps (a, b)), [&] (int p) -> Lanes& { return buffer[p][k]; });
-        if (__builtin_expect (set.anyTiny (least), 0))
-            set.flush();
-    }
-}
-
+// sample 2k, and their mean is sample k, written over the input. Their
+// memories take the flush with no branch (processFlushing): residuals that
+// sit at exact zeros for stretches made a checked flush's branch miss at
+// each stretch's ends.
 template <int NA, int NB, int P>
 void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexcept
 {
@@ -393,10 +380,15 @@ void downStages (Stage* const* stages, Lanes* const* buffers, int length) noexce
     Lanes* buffer[P];
     for (int p = 0; p < P; ++p)
         buffer[p] = buffers[p];
-    if (set.keepZeroLanes (buffer, 2 * length))
-        downLoop<true> (set, buffer, length);
-    else
-        downLoop<false> (set, buffer, length);
+    const __m512 half = _mm512_set1_ps (0.5f);
+    for (int k = 0; k < length; ++k)
+    {
+        __m512 a, b;
+        downInputs<P> (buffer, k, a, b);
+        set.processFlushing (a, b);
+        scatter<P> (_mm512_mul_ps (half, _mm512_add_ps (a, b)), [&] (int p) -> Lanes& { return buffer[p][k]; });
+    }
+    set.flush();
     set.storeBack();
 }
 
@@ -492,11 +484,8 @@ void upPair (Stage* const* stages, Stage* const* nexts, const Lanes* const* in, 
 
 // Two successive down stages in one loop: each step takes four samples
 // through the upper stage (two of its steps) and its two outputs through the
-// lower one, whose output is written over the input. The residuals of curves
-// that sit at exact zeros for stretches (a rectifier's half waves) make a
-// checked flush's branch miss at every stretch's ends, so these take their
-// flush with no branch: each memory is flushed exactly when it is tiny, as
-// the checked flush does for every watched lane.
+// lower one, whose output is written over the input; the flush as in
+// downStages.
 template <int NA, int NB, int NA2, int NB2, int P>
 void downPairLoop (StageSet<NA, NB, P>& upper, StageSet<NA2, NB2, P>& lower, Lanes* const* buffer, int length) noexcept
 {
