@@ -547,7 +547,11 @@ extern constinit const std::array<WideDownRun, HalfBandCoefs::kMaxCoefs + 1> kDo
 };
 
 // The pairs of stages that run in one loop: three coefficients each, the
-// last two stages at 16x.
+// last two stages at 16x. Measured and not kept (five saturating bands at
+// 16x with full air, old/new): the first two stages (eight, then four) in
+// one loop as well, 1.00; the branch-free flush by zeroing the memory
+// before the step instead of choosing between two steps after it, 0.94
+// (it lengthens the recursion).
 extern constinit const WideUpPairRun kUpPairRuns[kMaxWideChains] = { &upPair<2, 1, 2, 1, 1>, &upPair<2, 1, 2, 1, 2>,
                                                                      &upPair<2, 1, 2, 1, 3> };
 extern constinit const WideDownPairRun kDownPairRuns[kMaxWideChains] = { &downPair<2, 1, 2, 1, 1>, &downPair<2, 1, 2, 1, 2>,
