@@ -38,6 +38,10 @@ namespace lanecurves::avx2
 extern const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns;
 extern const std::array<WholeRun, kNumSaturationTypes> kWholeRuns;
 } // namespace lanecurves::avx2
+namespace lanecurves::avx512
+{
+extern const std::array<PackRun, kNumSaturationTypes * kNumSaturationTypes> kPackRuns;
+} // namespace lanecurves::avx512
 namespace meter::avx2
 {
 extern const WideDetectorRun kTrackDetectors;
@@ -116,7 +120,7 @@ bool useSimdForm (SimdForm f) noexcept
 }
 
 #if VELTRANE_X86
-// The AVX-512 form runs every AVX2 kernel but the half-band stages'.
+// The AVX-512 form runs every AVX2 kernel but the half-band stages' and the paired curves'.
 #define VELTRANE_WHEN_AVX2(pointer) (activeSimdForm() >= SimdForm::avx2 ? (pointer) : nullptr)
 #else
 #define VELTRANE_WHEN_AVX2(pointer) nullptr
@@ -124,6 +128,10 @@ bool useSimdForm (SimdForm f) noexcept
 
 const lanecurves::PackRun* lanecurves::widePackRuns() noexcept
 {
+#if VELTRANE_X86
+    if (activeSimdForm() == SimdForm::avx512)
+        return avx512::kPackRuns.data();
+#endif
     return VELTRANE_WHEN_AVX2 (avx2::kPackRuns.data());
 }
 
