@@ -123,7 +123,10 @@ void packRun (const LaneCurveParams* p, const Lanes* x, Lanes previousInput, Lan
     }
 }
 
-// Every pair the AVX2 form takes: "Digital" on either side.
+// Every pair the AVX2 form takes: "Digital" on either side. Its quick float
+// decision in sixteen lanes, with eight samples handed to the AVX2 form
+// wherever it is not certain, measured 0.95 (old/new, five saturating bands
+// at 16x): each hand-over starts that form's run with a full decision.
 template <int Index>
 void viaAvx2 (const LaneCurveParams* p, const Lanes* x, Lanes previousInput, Lanes* out, int pairs) noexcept
 {
