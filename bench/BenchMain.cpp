@@ -1,6 +1,6 @@
 // Entry point of the benchmark binary; every other file here only registers
 // benchmarks. The engine's vector form in use goes into the report's context
-// ("simd_form"). VELTRANE_SIMD_FORM=SSE (or AVX2, scalar) runs another form
+// ("simd_form"). VELTRANE_SIMD_FORM=SSE (or AVX2, AVX512, scalar) runs another form
 // the processor supports, for comparing them.
 
 #include "dsp/SimdForm.h"
@@ -17,7 +17,7 @@ int main (int argc, char** argv)
     if (const char* wanted = std::getenv ("VELTRANE_SIMD_FORM"))
     {
         bool known = false;
-        for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+        for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512 })
             if (std::strcmp (wanted, veltrane::dsp::simdFormName (form)) == 0)
             {
                 known = true;
@@ -26,7 +26,7 @@ int main (int argc, char** argv)
                                   veltrane::dsp::simdFormName (veltrane::dsp::activeSimdForm()));
             }
         if (! known)
-            std::fprintf (stderr, "VELTRANE_SIMD_FORM=%s: no such form (scalar, SSE, AVX2)\n", wanted);
+            std::fprintf (stderr, "VELTRANE_SIMD_FORM=%s: no such form (scalar, SSE, AVX2, AVX512)\n", wanted);
     }
     benchmark::AddCustomContext ("simd_form", veltrane::dsp::simdFormName (veltrane::dsp::activeSimdForm()));
 

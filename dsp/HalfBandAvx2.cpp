@@ -506,7 +506,15 @@ void upStages (Stage* const* stages, const Lanes* const* in, Lanes* const* out, 
 // runs then going step by step anyway; the eight-coefficient stage, bound by
 // its own recursion, gained nothing. Two stages in one loop (the upper one's
 // outputs fed straight to the lower one) spill three chains' memories out of
-// the sixteen registers: slower still.
+// the sixteen registers: slower still. Measured since, on the five
+// saturating bands at 16x with full air (old/new), and reverted:
+// - one compare per layout against a per-lane limit and one vptest: 0.96;
+// - the paired layout's memories flushed as written, checked no more: 0.96;
+// - the tiny lanes by one float compare instead of a minimum and an equality: 0.93;
+// - exact zeros left out of the check (a timing probe, not exact for -0): 0.94;
+// - this unit built with AVX-512VL for 32 registers, still eight lanes: 1.00;
+// - kStepwiseAfterMiss at 4 or 64: 1.00 and 0.98.
+// What paid was sixteen lanes (HalfBandAvx512.cpp).
 template <bool Zeros, int NA, int NB, int P>
 void downLoop (StageSet<NA, NB, P>& set, Lanes* const* buffer, int length) noexcept
 {

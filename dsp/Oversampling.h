@@ -166,6 +166,8 @@ private:
         }
     }
 
+    static int count (const BasicHalfBandStage<V>& stage) noexcept { return stage.pathA.count + stage.pathB.count; }
+
     // Stages of many sections already keep the processor busy on their own,
     // and side by side their memories no longer fit in registers.
     static bool sideBySide (const BasicHalfBandStage<V>& stage) noexcept
@@ -180,15 +182,19 @@ private:
         const BasicHalfBandStage<V>& first = *stage[0];
         const bool together = P > 1 && sideBySide (first);
         if constexpr (std::is_same_v<V, Lanes>)
-            if (const auto wide = halfband::wideUpRun (together ? P : 1, first.pathA.count + first.pathB.count))
+        {
+            const int count = first.pathA.count + first.pathB.count;
+            const bool wideTogether = P > 1 && (together || halfband::wideSideBySide (count));
+            if (const auto wide = halfband::wideUpRun (wideTogether ? P : 1, count))
             {
-                if (together)
+                if (wideTogether)
                     wide (stage, in, out, length);
                 else
                     for (int p = 0; p < P; ++p)
                         wide (stage + p, in + p, out + p, length);
                 return;
             }
+        }
         if (together)
             halfband::multiKernelFor<V, P> (first).up (stage, in, out, length);
         else
@@ -202,15 +208,19 @@ private:
         const BasicHalfBandStage<V>& first = *stage[0];
         const bool together = P > 1 && sideBySide (first);
         if constexpr (std::is_same_v<V, Lanes>)
-            if (const auto wide = halfband::wideDownRun (together ? P : 1, first.pathA.count + first.pathB.count))
+        {
+            const int count = first.pathA.count + first.pathB.count;
+            const bool wideTogether = P > 1 && (together || halfband::wideSideBySide (count));
+            if (const auto wide = halfband::wideDownRun (wideTogether ? P : 1, count))
             {
-                if (together)
+                if (wideTogether)
                     wide (stage, buffers, length);
                 else
                     for (int p = 0; p < P; ++p)
                         wide (stage + p, buffers + p, length);
                 return;
             }
+        }
         if (together)
             halfband::multiKernelFor<V, P> (first).down (stage, buffers, length);
         else
@@ -240,6 +250,21 @@ private:
                 dst[p] = out[p] + (total - 2 * length);
                 stage[p] = &chains[p]->up[i];
             }
+            if constexpr (std::is_same_v<V, Lanes>)
+                if (i + 1 < stages)
+                    if (const auto pair = halfband::wideUpPairRun (P, count (*stage[0]), count (chains[0]->up[i + 1])))
+                    {
+                        // Both stages at once, writing where the second would.
+                        BasicHalfBandStage<V>* next[P];
+                        for (int p = 0; p < P; ++p)
+                            next[p] = &chains[p]->up[i + 1], dst[p] = out[p] + (total - 4 * length);
+                        pair (stage, next, in, dst, length);
+                        for (int p = 0; p < P; ++p)
+                            in[p] = dst[p];
+                        length *= 4;
+                        ++i;
+                        continue;
+                    }
             upStage<P> (stage, in, dst, length);
             for (int p = 0; p < P; ++p)
                 in[p] = dst[p];
@@ -259,6 +284,17 @@ private:
         {
             for (int p = 0; p < P; ++p)
                 stage[p] = &chains[p]->down[i];
+            if constexpr (std::is_same_v<V, Lanes>)
+                if (i > 0)
+                    if (const auto pair = halfband::wideDownPairRun (P, count (*stage[0]), count (chains[0]->down[i - 1])))
+                    {
+                        BasicHalfBandStage<V>* lower[P];
+                        for (int p = 0; p < P; ++p)
+                            lower[p] = &chains[p]->down[i - 1];
+                        pair (stage, lower, buffers, n << (i - 1));
+                        --i;
+                        continue;
+                    }
             downStage<P> (stage, buffers, n << i);
         }
         for (int p = 0; p < P; ++p)

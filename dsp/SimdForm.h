@@ -11,6 +11,7 @@ enum class SimdForm
     scalar, // no x86 vector unit: the generic lane code
     sse,    // four lanes, x86-64's baseline
     avx2,   // the half-band stages with eight lanes
+    avx512, // the AVX2 form, with the half-band stages and the paired curves in sixteen lanes
 };
 
 SimdForm activeSimdForm() noexcept;

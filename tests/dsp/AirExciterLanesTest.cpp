@@ -153,7 +153,7 @@ TEST_P (AirExciterForms, MatchTheScalarFormUnderRandomAmountsSignalsAndRates)
 }
 
 INSTANTIATE_TEST_SUITE_P (AirExciterLanes, AirExciterForms,
-                          ::testing::Values (SimdForm::scalar, SimdForm::sse, SimdForm::avx2),
+                          ::testing::Values (SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512),
                           [] (const ::testing::TestParamInfo<SimdForm>& info) { return std::string (simdFormName (info.param)); });
 
 // While both amounts are 0 the audio passes bit for bit, also right after the

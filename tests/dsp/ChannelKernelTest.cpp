@@ -45,7 +45,7 @@ TEST (ChannelKernel, SettledPacksGiveTheBitsOfTheWholeTailsInEveryForm)
     PackInput input;
     input.clean = 1.0f, input.finalScale = 3e38f, input.infinities = false, input.everyMemory = true;
     const std::uint32_t live[kMaxPacks] = { 0xf, 0xf, 0xf };
-    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512 })
     {
         if (! simdFormSupported (form))
             continue;

@@ -205,7 +205,7 @@ TEST (ListenGain, AimsAtMinus14dBBetweenUnityAndForty)
 TEST (MeasuredPowers, SideBySideTakeTheStepsOfOneBand)
 {
     const RateConstants rc = RateConstants::forRate (kRate);
-    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512 })
     {
         if (! simdFormSupported (form))
             continue;

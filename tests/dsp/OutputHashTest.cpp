@@ -183,7 +183,7 @@ constexpr std::uint64_t kRecordedHash = 0xd7d6de1b36c937a6ull;
 TEST (OutputHash, FortyConfigurationsKeepTheRecordedBitsInEveryForm)
 {
     static_assert (std::size (kSettings) * std::size (kVariants) == 40);
-    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512 })
     {
         if (! simdFormSupported (form))
             continue;

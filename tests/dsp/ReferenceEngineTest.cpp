@@ -274,7 +274,7 @@ TEST (ReferenceModel, BandsThatStopSaturatingFollowTheRulesInEveryForm)
     Stereo in;
     in.left = sine (n, 310.0, 0.3);
     in.right = sine (n, 690.0, 0.2, 48000.0, 0.5);
-    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2 })
+    for (const SimdForm form : { SimdForm::scalar, SimdForm::sse, SimdForm::avx2, SimdForm::avx512 })
     {
         if (! simdFormSupported (form))
             continue;

@@ -101,12 +101,15 @@ void rendersTheBaselineBits (SimdForm form)
 
 TEST (SimdForms, TheWidestSupportedFormIsChosen)
 {
-    const SimdForm widest = simdFormSupported (SimdForm::avx2) ? SimdForm::avx2 : baselineForm();
+    const SimdForm widest = simdFormSupported (SimdForm::avx512) ? SimdForm::avx512
+                            : simdFormSupported (SimdForm::avx2) ? SimdForm::avx2
+                                                                 : baselineForm();
     EXPECT_EQ (activeSimdForm(), widest) << simdFormName (activeSimdForm());
     EXPECT_TRUE (simdFormSupported (activeSimdForm()));
 }
 
 TEST (SimdForms, Avx2RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx2); }
+TEST (SimdForms, Avx512RendersTheBaselineBits) { rendersTheBaselineBits (SimdForm::avx512); }
 
 // The channel packs on their own, two or three side by side, every lane
 // live or some dead (as the third pack of five stereo bands has).
@@ -136,6 +139,8 @@ TEST (SimdForms, Avx2ChannelPacksMatchTheBaseline)
                 return renderPacks (c.count, c.live, seed, PackInput {}, runChannelBlocks);
             };
             expectSameBits (render (SimdForm::avx2), render (baselineForm()));
+            if (simdFormSupported (SimdForm::avx512))
+                expectSameBits (render (SimdForm::avx512), render (baselineForm()));
             if (::testing::Test::HasFatalFailure())
                 return;
         }

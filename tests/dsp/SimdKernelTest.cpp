@@ -32,10 +32,20 @@ using namespace veltrane::dsp::test;
 // count, with loud, tiny, denormal and silent input. Then with only lanes 0
 // and 1 watched while lanes 2 and 3 carry tiny values throughout: the
 // watched lanes must still match, whatever becomes of the others.
-TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
+// The half-band stages and the paired curves run in eight lanes (AVX2) and
+// in sixteen (AVX-512).
+class WideForms : public ::testing::TestWithParam<SimdForm>
 {
-    if (! simdFormSupported (SimdForm::avx2))
-        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+};
+
+INSTANTIATE_TEST_SUITE_P (SimdKernels, WideForms, ::testing::Values (SimdForm::avx2, SimdForm::avx512),
+                          [] (const ::testing::TestParamInfo<SimdForm>& info) { return std::string (simdFormName (info.param)); });
+
+TEST_P (WideForms, HalfBandStagesMatchTheBaseline)
+{
+    const SimdForm form = GetParam();
+    if (! simdFormSupported (form))
+        GTEST_SKIP() << "this processor cannot run the " << simdFormName (form) << " form: not compared";
     using Chain = BasicOversamplingChain<Lanes>;
     constexpr int kMax = Chain::kMaxChainsAtOnce;
     constexpr int kLength = Chain::kMaxRun * kMaxOversampledLength;
@@ -99,7 +109,7 @@ TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
                     }
                     const int n = Chain::kMaxRun;
                     {
-                        const FormScope scope (SimdForm::avx2);
+                        const FormScope scope (form);
                         Chain::upsampleRuns (wides, count, xs, n, ups[0]);
                     }
                     {
@@ -109,7 +119,7 @@ TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
                     const int lanes = halfWatched ? 2 : kLaneCount;
                     ASSERT_TRUE (compared (up[0], count, kLength, lanes) == compared (up[1], count, kLength, lanes)) << "up at " << i;
                     {
-                        const FormScope scope (SimdForm::avx2);
+                        const FormScope scope (form);
                         Chain::downsampleRuns (wides, count, ups[0], n, ys[0]);
                     }
                     {
@@ -128,10 +138,11 @@ TEST (SimdKernels, Avx2HalfBandStagesMatchTheBaseline)
 // zero and stop being zero in every order. The stages are fed directly, up
 // and down each with their own input, and must match bit for bit run after
 // run (the memories of one run decide the signs of the next one's zeros).
-TEST (SimdKernels, Avx2HalfBandZeroLanesMatchTheBaseline)
+TEST_P (WideForms, HalfBandZeroLanesMatchTheBaseline)
 {
-    if (! simdFormSupported (SimdForm::avx2))
-        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    const SimdForm form = GetParam();
+    if (! simdFormSupported (form))
+        GTEST_SKIP() << "this processor cannot run the " << simdFormName (form) << " form: not compared";
     using Chain = BasicOversamplingChain<Lanes>;
     constexpr int kMax = Chain::kMaxChainsAtOnce;
     constexpr int kRun = Chain::kMaxRun;
@@ -190,7 +201,7 @@ TEST (SimdKernels, Avx2HalfBandZeroLanesMatchTheBaseline)
                         ups[f][c] = up[f][c], buffers[f][c] = buffer[f][c], ys[f][c] = y[f][c];
                 }
                 {
-                    const FormScope scope (SimdForm::avx2);
+                    const FormScope scope (form);
                     Chain::upsampleRuns (wides[0], count, xs, kRun, ups[0]);
                     Chain::downsampleRuns (wides[1], count, buffers[0], kRun, ys[0]);
                 }
@@ -275,10 +286,11 @@ TEST (SimdKernels, Avx2DigitalDecidesTheEdgeStepAsTheBaseline)
 // and the highest drive, with inputs that mix plain values, loud values,
 // held values, signed zeros, values around the flush threshold, denormals,
 // huge values, infinities and NaN.
-TEST (SimdKernels, Avx2CurveRunsMatchTheBaseline)
+TEST_P (WideForms, CurveRunsMatchTheBaseline)
 {
-    if (! simdFormSupported (SimdForm::avx2))
-        GTEST_SKIP() << "this processor cannot run the AVX2 form: not compared";
+    const SimdForm form = GetParam();
+    if (! simdFormSupported (form))
+        GTEST_SKIP() << "this processor cannot run the " << simdFormName (form) << " form: not compared";
     SeededRandom r { 23u };
     constexpr int kCount = 300;
     const float edges[] = { 0.0f, -0.0f, 1e-20f, -1e-20f, 9.9e-21f, 1.01e-20f, 1e-40f, -1e-40f,
@@ -315,7 +327,7 @@ TEST (SimdKernels, Avx2CurveRunsMatchTheBaseline)
                 {
                     Lanes wide[kCount], base[kCount];
                     {
-                        const FormScope scope (SimdForm::avx2);
+                        const FormScope scope (form);
                         lanes.residuals (x, previous, wide, count);
                     }
                     {
